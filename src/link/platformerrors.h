@@ -1,0 +1,26 @@
+#pragma once
+
+// What a failed open means, in this system's own error numbers and texts.
+// The only platform-specific part of the serial layer.
+
+#include <QSerialPort>
+#include <QString>
+
+struct OpenFailure {
+    enum class Kind { Missing, InUse, Other };
+    Kind kind = Kind::Other;
+    int code = 0;   // the system's error number
+    QString text;   // the system's text for it, trailing blanks and full stops removed
+};
+
+// Classifies a failed QSerialPort::open() of the device called name.
+OpenFailure ClassifyOpenFailure(const QString &name, QSerialPort::SerialPortError error,
+                                const QString &qtErrorText);
+
+// The system's text for an error number, trailing blanks, line ends and full
+// stops removed.
+QString SystemErrorText(int code);
+
+// The error numbers the window tells apart in its status line.
+bool IsPortMissingError(int code);
+bool IsPortInUseError(int code);

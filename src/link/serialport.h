@@ -1,0 +1,75 @@
+#pragma once
+
+// The program's serial port object: one device, opened exclusively by name,
+// with blocking byte-wise receive. It never throws; every outcome is read from
+// lastError(), which is 0 after a successful operation.
+//
+// Bytes pass through two stages: the driver's queue (what the system has
+// received, including what Qt has already buffered for us) and the bytes this
+// object has taken in but not yet handed out ("held" bytes). waitingData()
+// counts the held bytes alone when there are any, otherwise the driver's queue.
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+class QSerialPort;
+
+class SerialPort
+{
+public:
+    // Error numbers of this unit's own (system error numbers are below these).
+    static constexpr int ErrPortNotOpen = 9994;
+    static constexpr int ErrTimeout = 9997;
+
+    SerialPort();
+    ~SerialPort();
+    SerialPort(const SerialPort &) = delete;
+    SerialPort &operator=(const SerialPort &) = delete;
+
+    // Opens the device for reading and writing, exclusively. On success the
+    // queues are purged and DTR and RTS raised where the device supports them.
+    // lastError() is 0 on success, else the system's error number.
+    void open(const QString &name);
+
+    // Applies baud rate, data bits, parity letter ('n', 'e', 'o'), stop-bit
+    // value (0 = one, 1 = one and a half, 2 = two) and flow control.
+    void configure(int baud, int dataBits, char parity, int stopBits, bool softwareFlow,
+                   bool hardwareFlow);
+
+    // Purges, drops RTS and DTR and closes, if open. Sets lastError() to 0.
+    void close();
+
+    bool isOpen() const;
+
+    // The device went away while open (unplugged, the peer closed).
+    bool deviceLost() const;
+
+    int lastError() const;
+    // "OK" for 0; the system's text for its number, without trailing blanks,
+    // line ends and full stops.
+    QString lastErrorText() const;
+
+    // Writes one byte. Failures go only to lastError().
+    void sendByte(quint8 byte);
+
+    // Number of bytes that can be received at once without waiting: the held
+    // bytes if there are any, otherwise the driver's queue; 0 when unknown.
+    int waitingData();
+
+    // Hands out the next byte. With nothing held, first takes in every byte
+    // waiting in the driver's queue; with none waiting, waits up to timeoutMs
+    // for data and takes in what arrived. Returns 0 and sets ErrTimeout when
+    // nothing came, ErrPortNotOpen at once when the port is not open.
+    quint8 recvByte(int timeoutMs);
+
+private:
+    void takeIn();
+    void setError(int code, const QString &text = {});
+
+    std::unique_ptr<QSerialPort> m_port;
+    QByteArray m_held;
+    int m_lastError = 0;
+    QString m_lastErrorText;
+    bool m_lost = false;
+};

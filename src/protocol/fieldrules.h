@@ -1,0 +1,28 @@
+#pragma once
+
+// The rules behind the configuration field checks that need no widget.
+
+#include <QString>
+
+namespace fields {
+
+// A two-digit field value: a "0" ahead of a number below 10 (7 gives 07).
+QString TwoDigits(qint32 number);
+
+// The port text: the number in decimal, at least five digits, zero-filled,
+// a minus sign ahead of the digits for a negative number (-5 gives -00005).
+QString FiveDigits(qint32 number);
+
+// The server check with DNS off, on the text with its blanks already removed.
+struct ServerVerdict {
+    enum class Kind {
+        HasLetter,   // field becomes "0.0.0.0"; flag and label unchanged
+        Accepted,    // field becomes normalized; label cleared; flag set
+        BadFormat    // label shows the format message; flag cleared; text kept
+    };
+    Kind kind;
+    QString normalized; // for Accepted
+};
+ServerVerdict CheckServerAddress(const QString &copyWithoutBlanks);
+
+} // namespace fields

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "shell/uPrincipal.h"
+
+// The program's entry, shared by corvella and corvella-demo: the
+// single-instance guard, the application title, the one window, the loop.
+// Exit code 0 in every case, also when another copy is running.
+int RunCorvella(int argc, char **argv, const TfrmCorvella::PortLister &listPorts);

@@ -1,0 +1,58 @@
+#pragma once
+
+// The two controls Qt lacks in the form the window needs.
+
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QList>
+
+class QButtonGroup;
+class QRadioButton;
+
+// A single-line edit whose length limit binds only what the operator types,
+// pastes or drops: a text the program writes with setText() is never cut
+// (QLineEdit::setMaxLength would cut it). Writing the text the edit already
+// holds emits nothing, as with any QLineEdit.
+class FieldEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit FieldEdit(QWidget *parent = nullptr);
+
+    // 0 means no limit.
+    void setTypingLimit(int limit);
+    int typingLimit() const { return m_limit; }
+
+    bool isOperatorInput() const { return m_operatorInput; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    int m_limit = 0;
+    bool m_operatorInput = false;
+    friend class TypingLimitValidator;
+};
+
+// A captionless group of radio items in columns, with one selected index.
+// itemIndexChanged is emitted whenever the selection changes, whoever makes
+// it; selecting the item already selected emits nothing.
+class RadioGroup : public QGroupBox
+{
+    Q_OBJECT
+public:
+    RadioGroup(const QStringList &items, int columns, QWidget *parent = nullptr);
+
+    int itemIndex() const;
+    void setItemIndex(int index);
+    QList<QRadioButton *> items() const;
+
+signals:
+    void itemIndexChanged(int index);
+
+private:
+    QButtonGroup *m_group;
+};
