@@ -98,6 +98,9 @@ public:
     // --- Window events (shell/) ---
     void FormShow();
     void FormClose();
+    // What FormClose does to end the program; QCoreApplication::quit by
+    // default. Tests replace it so that their own event loops keep working.
+    void SetQuitRequest(std::function<void()> requestQuit);
 
     // --- Port list and opening (supervision/opening.cpp) ---
     void WMStartLink();
@@ -156,5 +159,6 @@ private:
     QList<Step> m_pendingSteps;
 
     PortLister m_listPorts;
+    std::function<void()> m_requestQuit;
     bool m_shown = false;
 };
