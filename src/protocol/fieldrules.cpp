@@ -1,1 +1,39 @@
-// to be written
+#include "fieldrules.h"
+
+#include "talmorfunctions/talmorfunctions.h"
+
+namespace fields {
+
+QString TwoDigits(qint32 number)
+{
+    // Callers pass a number already checked against the field's range.
+    const QString digits = QString::number(number);
+    return number < 10 ? QStringLiteral("0") + digits : digits;
+}
+
+QString FiveDigits(qint32 number)
+{
+    return QString::asprintf("%.5d", number);
+}
+
+ServerVerdict CheckServerAddress(const QString &copyWithoutBlanks)
+{
+    int dots = 0;
+    for (const QChar c : copyWithoutBlanks) {
+        const char16_t code = c.unicode();
+        if ((code >= u'A' && code <= u'Z') || (code >= u'a' && code <= u'z'))
+            return {ServerVerdict::Kind::HasLetter, QString()};
+        if (code == u'.')
+            ++dots;
+    }
+
+    // An address whose rewrite would stop half-way (a sign or a hexadecimal
+    // marker ahead of a piece's digits, as in 1.+2.3.4) would be sent to the
+    // modem cut short; refuse it like any other malformed address.
+    if (dots != 3 || !NormalizeIPv4Completes(copyWithoutBlanks))
+        return {ServerVerdict::Kind::BadFormat, QString()};
+
+    return {ServerVerdict::Kind::Accepted, NormalizeIPv4(copyWithoutBlanks)};
+}
+
+} // namespace fields
