@@ -1,8 +1,10 @@
 #include "commandset.h"
 
-namespace cmd {
+namespace cmd
+{
 
-namespace {
+namespace
+{
 
 // Commands travel one byte per character. A character the modem's single-byte
 // set cannot hold goes out as '?' rather than being dropped, so the command
@@ -43,9 +45,12 @@ QString valueFrom(const QString &replyText)
 QStringList OperatorNames()
 {
     return {
-        QStringLiteral("1 - Amazônia Celular"), QStringLiteral("2 - Brasil Telecom"),
-        QStringLiteral("3 - Claro"),            QStringLiteral("4 - Oi"),
-        QStringLiteral("5 - Telemig"),          QStringLiteral("6 - Tim"),
+        QStringLiteral("1 - Amazônia Celular"),
+        QStringLiteral("2 - Brasil Telecom"),
+        QStringLiteral("3 - Claro"),
+        QStringLiteral("4 - Oi"),
+        QStringLiteral("5 - Telemig"),
+        QStringLiteral("6 - Tim"),
         QStringLiteral("7 - Vivo"),
     };
 }

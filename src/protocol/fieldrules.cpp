@@ -2,7 +2,8 @@
 
 #include "talmorfunctions/talmorfunctions.h"
 
-namespace fields {
+namespace fields
+{
 
 QString TwoDigits(qint32 number)
 {

@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-namespace {
+namespace
+{
 
 bool holdsIgnoringCase(const QStringList &names, const QString &name)
 {
@@ -18,22 +19,16 @@ bool holdsIgnoringCase(const QStringList &names, const QString &name)
 // character by character: COM10 comes before COM2.
 void sortPortNames(QStringList &names)
 {
-    const QLocale locale;
-    // The C locale's collation ranks every capital before every small letter
-    // even when case is to be ignored; there the plain case-insensitive order
-    // of the characters is what the operator expects.
-    const bool useCollator = locale.language() != QLocale::C;
-    QCollator collator(locale);
+    QCollator collator{QLocale()};
     collator.setCaseSensitivity(Qt::CaseInsensitive);
     collator.setNumericMode(false);
     collator.setIgnorePunctuation(false);
 
     std::stable_sort(names.begin(), names.end(), [&](const QString &a, const QString &b) {
-        if (useCollator) {
-            const int order = collator.compare(a, b);
-            if (order != 0)
-                return order < 0;
-        }
+        const int order = collator.compare(a, b);
+        if (order != 0)
+            return order < 0;
+        // Names the locale deems equal still get one fixed order.
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
     });
 }

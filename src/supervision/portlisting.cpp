@@ -11,7 +11,8 @@
 #include <QSerialPortInfo>
 #endif
 
-namespace {
+namespace
+{
 
 // One entry of a comma text: quoted when it holds a blank, a control
 // character, a comma or a double quote, with inner quotes doubled.

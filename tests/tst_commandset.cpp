@@ -1,0 +1,287 @@
+#include "protocol/commandset.h"
+
+#include <QTest>
+
+class TestCommandSet : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void operatorNames();
+
+    void builders_data();
+    void builders();
+
+    void trimControls_data();
+    void trimControls();
+
+    void isAcknowledged_data();
+    void isAcknowledged();
+
+    void endsWithOk_data();
+    void endsWithOk();
+
+    void extraction_data();
+    void extraction();
+
+    void hasBanner_data();
+    void hasBanner();
+};
+
+static QString withZero(const char *before, const char *after)
+{
+    return QString::fromLatin1(before) + QChar(0) + QString::fromLatin1(after);
+}
+
+void TestCommandSet::operatorNames()
+{
+    const QStringList expected{
+        QStringLiteral("1 - Amazônia Celular"),
+        QStringLiteral("2 - Brasil Telecom"),
+        QStringLiteral("3 - Claro"),
+        QStringLiteral("4 - Oi"),
+        QStringLiteral("5 - Telemig"),
+        QStringLiteral("6 - Tim"),
+        QStringLiteral("7 - Vivo"),
+    };
+    QCOMPARE(cmd::OperatorNames(), expected);
+}
+
+void TestCommandSet::builders_data()
+{
+    QTest::addColumn<QByteArray>("built");
+    QTest::addColumn<QByteArray>("expected");
+
+    QTest::newRow("dns off") << cmd::DnsCommand(0) << QByteArray("AT+DNS=0");
+    QTest::newRow("dns on") << cmd::DnsCommand(1) << QByteArray("AT+DNS=1");
+
+    QTest::newRow("server untrimmed")
+        << cmd::ServCommand(" 10.0.0.1 \r") << QByteArray("AT+SERV= 10.0.0.1 \r");
+    QTest::newRow("server empty") << cmd::ServCommand(QString()) << QByteArray("AT+SERV=");
+    QTest::newRow("server latin-1 byte")
+        << cmd::ServCommand(QStringLiteral("sé.br")) << QByteArray("AT+SERV=s\xe9.br");
+    QTest::newRow("server beyond latin-1")
+        << cmd::ServCommand(QStringLiteral("a€b")) << QByteArray("AT+SERV=a?b");
+
+    QTest::newRow("port trimmed") << cmd::PortCommand(" \t00080\r\n")
+                                  << QByteArray("AT+PORT=00080");
+    QTest::newRow("port inner blank kept")
+        << cmd::PortCommand(" 1 2 ") << QByteArray("AT+PORT=1 2");
+    QTest::newRow("port negative") << cmd::PortCommand("-00005") << QByteArray("AT+PORT=-00005");
+
+    QTest::newRow("operator none") << cmd::OperCommand(-1) << QByteArray("AT+OPER=0");
+    QTest::newRow("operator first") << cmd::OperCommand(0) << QByteArray("AT+OPER=1");
+    QTest::newRow("operator last") << cmd::OperCommand(6) << QByteArray("AT+OPER=7");
+
+    QTest::newRow("confirm disabled") << cmd::InicCommand(true) << QByteArray("AT+INIC=D");
+    QTest::newRow("confirm enabled or none") << cmd::InicCommand(false) << QByteArray("AT+INIC=H");
+
+    QTest::newRow("idle trimmed") << cmd::OcCommand("\r07 ") << QByteArray("AT+OC=07");
+    QTest::newRow("signal untrimmed") << cmd::SinalCommand(" 5") << QByteArray("AT+SINAL= 5");
+    QTest::newRow("signal plain") << cmd::SinalCommand("35") << QByteArray("AT+SINAL=35");
+}
+
+void TestCommandSet::builders()
+{
+    QFETCH(QByteArray, built);
+    QFETCH(QByteArray, expected);
+    QCOMPARE(built, expected);
+}
+
+void TestCommandSet::trimControls_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("trimmed");
+
+    QTest::newRow("blanks and line ends") << " \t\r\nabc d\r\n"
+                                          << "abc d";
+    QTest::newRow("zero character") << withZero("", "12") << "12";
+    QTest::newRow("only controls") << "\r\n \x01"
+                                   << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("del kept") << QString("x") + QChar(0x7f) << QString("x") + QChar(0x7f);
+    QTest::newRow("no-break space kept")
+        << QString(QChar(0xa0)) + "1" << QString(QChar(0xa0)) + "1";
+}
+
+void TestCommandSet::trimControls()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, trimmed);
+    QCOMPARE(cmd::TrimControls(text), trimmed);
+}
+
+void TestCommandSet::isAcknowledged_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("acknowledged");
+
+    QTest::newRow("ok at end") << "AT+DNS=1\r\nOK\r\n" << true;
+    QTest::newRow("ok before value") << "OK +SERV: host\r\n" << true;
+    QTest::newRow("ok inside word") << "BOOKED" << true;
+    QTest::newRow("value without ok") << "+DNS: 1\r\n" << false;
+    QTest::newRow("lower case") << "ok\r\n" << false;
+    QTest::newRow("mixed case") << "Ok oK\r\n" << false;
+    QTest::newRow("split letters") << "O K" << false;
+    QTest::newRow("after zero character") << withZero("x", "OK") << true;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestCommandSet::isAcknowledged()
+{
+    QFETCH(QString, reply);
+    QFETCH(bool, acknowledged);
+    QCOMPARE(cmd::IsAcknowledged(reply), acknowledged);
+}
+
+void TestCommandSet::endsWithOk_data()
+{
+    QTest::addColumn<QByteArray>("reply");
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("exactly four bytes") << QByteArray("OK\r\n") << true;
+    QTest::newRow("any two closing bytes") << QByteArray("xxOK\0\xff", 6) << true;
+    QTest::newRow("three bytes") << QByteArray("OK\r") << false;
+    QTest::newRow("one byte after") << QByteArray("xxOK\r") << false;
+    QTest::newRow("three bytes after") << QByteArray("OK\r\n\r") << false;
+    QTest::newRow("ok earlier only") << QByteArray("OK\r\n+DNS: 1\r\n") << false;
+    QTest::newRow("lower case") << QByteArray("ok\r\n") << false;
+    QTest::newRow("reversed") << QByteArray("KO\r\n") << false;
+    QTest::newRow("empty") << QByteArray() << false;
+}
+
+void TestCommandSet::endsWithOk()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(bool, ok);
+    QCOMPARE(cmd::EndsWithOk(reply), ok);
+}
+
+void TestCommandSet::extraction_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("one");    // DNS, OPER, INIC
+    QTest::addColumn<QString>("two");    // OC, SINAL
+    QTest::addColumn<QString>("port");   // five, then trimmed
+    QTest::addColumn<QString>("server"); // the rest less two
+
+    QTest::newRow("server name") << "OK +SERV: exemplo.com.br\r\n"
+                                 << "e"
+                                 << "ex"
+                                 << "exemp"
+                                 << "exemplo.com.br";
+    QTest::newRow("nothing but closing pair") << "OK +SERV: \r\n"
+                                              << "\r"
+                                              << "\r\n"
+                                              << ""
+                                              << "";
+    QTest::newRow("one closing character") << "OK +SERV: \r"
+                                           << "\r"
+                                           << "\r"
+                                           << ""
+                                           << "";
+    QTest::newRow("ends at separator") << "OK +SERV: "
+                                       << ""
+                                       << ""
+                                       << ""
+                                       << "";
+    QTest::newRow("single digit") << "OK +DNS: 1\r\n"
+                                  << "1"
+                                  << "1\r"
+                                  << "1"
+                                  << "1";
+    QTest::newRow("two digits") << "OK +OC: 07\r\n"
+                                << "0"
+                                << "07"
+                                << "07"
+                                << "07";
+    QTest::newRow("short port") << "OK +PORT: 80\r\n"
+                                << "8"
+                                << "80"
+                                << "80"
+                                << "80";
+    QTest::newRow("full port") << "OK +PORT: 65535\r\n"
+                               << "6"
+                               << "65"
+                               << "65535"
+                               << "65535";
+    QTest::newRow("port cut at five") << "OK: 123456\r\n"
+                                      << "1"
+                                      << "12"
+                                      << "12345"
+                                      << "123456";
+    QTest::newRow("port leading blank") << "OK +PORT:  8080\r\n"
+                                        << " "
+                                        << " 8"
+                                        << "8080"
+                                        << " 8080";
+    QTest::newRow("first separator wins") << "A: B: C\r\n"
+                                          << "B"
+                                          << "B:"
+                                          << "B: C"
+                                          << "B: C";
+    QTest::newRow("separator at start") << ": 42\r\n"
+                                        << "4"
+                                        << "42"
+                                        << "42"
+                                        << "42";
+    QTest::newRow("no separator") << "OKxyz"
+                                  << "K"
+                                  << "Kx"
+                                  << "Kxyz"
+                                  << "Kx";
+    QTest::newRow("colon without blank") << "OK:1\r\n"
+                                         << "K"
+                                         << "K:"
+                                         << "K:1"
+                                         << "K:1";
+    QTest::newRow("lone character") << "O"
+                                    << ""
+                                    << ""
+                                    << ""
+                                    << "";
+    QTest::newRow("empty") << ""
+                           << ""
+                           << ""
+                           << ""
+                           << "";
+    QTest::newRow("zero character kept") << withZero("OK: a", "b\r\n") << "a" << withZero("a", "")
+                                         << withZero("a", "b") << withZero("a", "b");
+}
+
+void TestCommandSet::extraction()
+{
+    QFETCH(QString, reply);
+    QFETCH(QString, one);
+    QFETCH(QString, two);
+    QFETCH(QString, port);
+    QFETCH(QString, server);
+
+    QCOMPARE(cmd::ExtractFixed(reply, 1), one);
+    QCOMPARE(cmd::ExtractFixed(reply, 2), two);
+    QCOMPARE(cmd::ExtractPort(reply), port);
+    QCOMPARE(cmd::ExtractServer(reply), server);
+}
+
+void TestCommandSet::hasBanner_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("banner");
+
+    QTest::newRow("report") << "AT+CONFIG?\r\n=== CONFIGURACOES ===\r\nDNS: 0\r\n" << true;
+    QTest::newRow("lower case") << "configuracoes" << false;
+    QTest::newRow("accented") << QStringLiteral("CONFIGURAÇÕES") << false;
+    QTest::newRow("cut short") << "CONFIGURACOE" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestCommandSet::hasBanner()
+{
+    QFETCH(QString, reply);
+    QFETCH(bool, banner);
+    QCOMPARE(cmd::HasBanner(reply), banner);
+}
+
+QTEST_GUILESS_MAIN(TestCommandSet)
+#include "tst_commandset.moc"
