@@ -13,7 +13,8 @@
 #include <QComboBox>
 #include <QLabel>
 
-namespace {
+namespace
+{
 
 const QString kInvalidCharacter = QStringLiteral("Caracter Inválido!");
 const QString kBadAddress = QStringLiteral("Formato de IP inválido!");
