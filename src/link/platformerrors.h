@@ -24,3 +24,7 @@ QString SystemErrorText(int code);
 // The error numbers the window tells apart in its status line.
 bool IsPortMissingError(int code);
 bool IsPortInUseError(int code);
+
+// True when the device behind an open port's handle has gone away: the line
+// hung up (a USB adapter unplugged, the far end of a pseudo-terminal closed).
+bool DeviceHungUp(qintptr handle);

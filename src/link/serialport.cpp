@@ -1,1 +1,296 @@
-// to be written
+#include "link/serialport.h"
+
+#include "link/platformerrors.h"
+
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QSerialPort>
+#include <climits>
+
+namespace
+{
+
+// How long one byte may take to leave Qt's write buffer before we give up on
+// it; at 115200 baud a byte needs well under a millisecond.
+constexpr int WriteBoundMs = 100;
+
+// Qt names its lock file after the port name it is given, so a device opened
+// once through a symbolic link and once under its own path would get two
+// lock files and both opens would succeed. Opening the link's target keeps one
+// lock file per device, the one other programs use too.
+QString DeviceName(const QString &name)
+{
+    if (!name.startsWith(QLatin1Char('/')))
+        return name;
+    const QString target = QFileInfo(name).canonicalFilePath();
+    return target.isEmpty() ? name : target;
+}
+
+} // namespace
+
+SerialPort::SerialPort() = default;
+
+SerialPort::~SerialPort()
+{
+    close();
+}
+
+void SerialPort::open(const QString &name)
+{
+    close();
+    m_port.reset();
+    m_lost = false;
+    m_shutdownQueued = false;
+
+    // Without a name there is nothing to open; asking Qt would open /dev/.
+    if (name.isEmpty()) {
+        const OpenFailure failure = ClassifyOpenFailure(name, QSerialPort::DeviceNotFoundError, {});
+        setError(failure.code, failure.text);
+        return;
+    }
+
+    auto port = std::make_unique<QSerialPort>();
+    port->setPortName(DeviceName(name));
+    if (!port->open(QIODevice::ReadWrite)) {
+        const OpenFailure failure = ClassifyOpenFailure(name, port->error(), port->errorString());
+        setError(failure.code, failure.text);
+        return;
+    }
+
+    port->clear(QSerialPort::AllDirections);
+    // A pseudo-terminal has no modem lines; that is no reason to fail.
+    port->setDataTerminalReady(true);
+    port->setRequestToSend(true);
+    port->clearError();
+
+    QObject::connect(port.get(), &QSerialPort::errorOccurred, port.get(),
+                     [this](QSerialPort::SerialPortError error) { onPortError(error); });
+    m_port = std::move(port);
+    setError(0);
+}
+
+void SerialPort::configure(int baud, int dataBits, char parity, int stopBits, bool softwareFlow,
+                           bool hardwareFlow)
+{
+    if (!isOpen()) {
+        setError(ErrPortNotOpen);
+        return;
+    }
+
+    QSerialPort::Parity qtParity = QSerialPort::NoParity;
+    switch (parity) {
+    case 'e':
+    case 'E':
+        qtParity = QSerialPort::EvenParity;
+        break;
+    case 'o':
+    case 'O':
+        qtParity = QSerialPort::OddParity;
+        break;
+    case 'm':
+    case 'M':
+        qtParity = QSerialPort::MarkParity;
+        break;
+    case 's':
+    case 'S':
+        qtParity = QSerialPort::SpaceParity;
+        break;
+    default:
+        break;
+    }
+
+    QSerialPort::StopBits qtStopBits = QSerialPort::OneStop;
+    if (stopBits == 1)
+        qtStopBits = QSerialPort::OneAndHalfStop;
+    else if (stopBits == 2)
+        qtStopBits = QSerialPort::TwoStop;
+
+    QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
+    if (hardwareFlow)
+        flow = QSerialPort::HardwareControl;
+    else if (softwareFlow)
+        flow = QSerialPort::SoftwareControl;
+
+    const bool ok = m_port->setBaudRate(baud) &&
+                    m_port->setDataBits(static_cast<QSerialPort::DataBits>(dataBits)) &&
+                    m_port->setParity(qtParity) && m_port->setStopBits(qtStopBits) &&
+                    m_port->setFlowControl(flow);
+    const QSerialPort::SerialPortError qtError = m_port->error();
+    const QString qtText = m_port->errorString();
+    m_port->clearError();
+    if (checkLost()) {
+        setError(ErrPortNotOpen);
+        return;
+    }
+    if (ok) {
+        setError(0);
+    } else {
+        const OpenFailure failure = ClassifyOpenFailure(m_port->portName(), qtError, qtText);
+        setError(failure.code, failure.text);
+    }
+}
+
+void SerialPort::close()
+{
+    if (m_port && m_port->isOpen()) {
+        m_port->clear(QSerialPort::AllDirections);
+        m_port->setRequestToSend(false);
+        m_port->setDataTerminalReady(false);
+        m_port->close();
+    }
+    m_held.clear();
+    setError(0);
+}
+
+bool SerialPort::isOpen() const
+{
+    return m_port && m_port->isOpen();
+}
+
+bool SerialPort::deviceLost() const
+{
+    return m_lost;
+}
+
+int SerialPort::lastError() const
+{
+    return m_lastError;
+}
+
+QString SerialPort::lastErrorText() const
+{
+    return m_lastErrorText;
+}
+
+void SerialPort::sendByte(quint8 byte)
+{
+    if (!isOpen()) {
+        setError(ErrPortNotOpen);
+        return;
+    }
+    const char c = char(byte);
+    const bool queued = m_port->write(&c, 1) == 1;
+    // Push it out now: the modem paces itself on what it receives, and the
+    // event loop may not run before the next byte.
+    if (queued && m_port->bytesToWrite() > 0)
+        m_port->waitForBytesWritten(WriteBoundMs);
+    if (checkLost()) {
+        setError(ErrPortNotOpen);
+        return;
+    }
+    if (!queued || m_port->bytesToWrite() > 0)
+        setError(ErrTimeout);
+    else
+        setError(0);
+}
+
+int SerialPort::waitingData()
+{
+    if (!m_held.isEmpty())
+        return int(m_held.size());
+    if (!isOpen()) {
+        setError(ErrPortNotOpen);
+        return 0;
+    }
+    // Let Qt take in what the system has received, without waiting.
+    m_port->waitForReadyRead(0);
+    if (checkLost()) {
+        setError(ErrPortNotOpen);
+        return 0;
+    }
+    setError(0);
+    return int(qMin<qint64>(m_port->bytesAvailable(), INT_MAX));
+}
+
+quint8 SerialPort::recvByte(int timeoutMs)
+{
+    if (!isOpen()) {
+        setError(ErrPortNotOpen);
+        return 0;
+    }
+    if (m_held.isEmpty()) {
+        takeIn();
+        if (m_held.isEmpty() && isOpen()) {
+            m_port->waitForReadyRead(timeoutMs);
+            takeIn();
+        }
+    }
+    if (m_held.isEmpty()) {
+        setError(isOpen() ? ErrTimeout : ErrPortNotOpen);
+        return 0;
+    }
+    const quint8 byte = quint8(m_held.at(0));
+    m_held.remove(0, 1);
+    setError(0);
+    return byte;
+}
+
+// Moves every byte the system and Qt have received into the held bytes.
+void SerialPort::takeIn()
+{
+    if (!isOpen())
+        return;
+    m_port->waitForReadyRead(0);
+    if (checkLost())
+        return;
+    m_held.append(m_port->readAll());
+}
+
+void SerialPort::setError(int code, const QString &text)
+{
+    m_lastError = code;
+    if (!text.isEmpty())
+        m_lastErrorText = text;
+    else if (code == 0)
+        m_lastErrorText = QStringLiteral("OK");
+    else if (code == ErrPortNotOpen)
+        m_lastErrorText = QStringLiteral("Port not open");
+    else if (code == ErrTimeout)
+        m_lastErrorText = QStringLiteral("Timeout during operation");
+    else
+        m_lastErrorText = SystemErrorText(code);
+}
+
+// Qt reports a vanished device in more than one way: as a resource error
+// (a USB adapter unplugged), or as a read or write error on a line that hung
+// up (the far end of a pseudo-terminal closed). Either way the descriptor
+// stays readable for ever, so Qt's read notifier would fire without pause;
+// the port is shut down as soon as we are back outside Qt's own code.
+void SerialPort::onPortError(int error)
+{
+    switch (error) {
+    case QSerialPort::ResourceError:
+        m_lost = true;
+        break;
+    case QSerialPort::ReadError:
+    case QSerialPort::WriteError:
+    case QSerialPort::UnknownError:
+        if (m_port && m_port->isOpen() && DeviceHungUp(m_port->handle()))
+            m_lost = true;
+        break;
+    default:
+        break;
+    }
+    if (m_lost && !m_shutdownQueued && m_port) {
+        m_shutdownQueued = true;
+        QSerialPort *port = m_port.get();
+        QMetaObject::invokeMethod(
+            port, [this] { shutDownLost(); }, Qt::QueuedConnection);
+    }
+}
+
+// True (and the port shut down) when the device has gone away.
+bool SerialPort::checkLost()
+{
+    if (!m_lost)
+        return false;
+    shutDownLost();
+    return true;
+}
+
+void SerialPort::shutDownLost()
+{
+    if (m_port && m_port->isOpen())
+        m_port->close();
+    m_held.clear();
+}

@@ -66,10 +66,14 @@ public:
 private:
     void takeIn();
     void setError(int code, const QString &text = {});
+    void onPortError(int error);
+    bool checkLost();
+    void shutDownLost();
 
     std::unique_ptr<QSerialPort> m_port;
     QByteArray m_held;
     int m_lastError = 0;
     QString m_lastErrorText;
     bool m_lost = false;
+    bool m_shutdownQueued = false;
 };

@@ -1,1 +1,138 @@
-// to be written
+#include "link/transaction.h"
+
+#include "talmorfunctions/talmorfunctions.h"
+
+#include <QThread>
+#include <cstring>
+
+namespace
+{
+
+constexpr quint8 CarriageReturn = 13;
+constexpr int ReceiveTimeoutMs = 100;
+constexpr int PassPauseMs = 100;
+constexpr int ReadLimitMs = 5000;
+
+// The port as the window holds it right now; a closed port counts as none.
+SerialPort *OpenPort(const PortSlot &port)
+{
+    SerialPort *serial = port.get();
+    return (serial && serial->isOpen()) ? serial : nullptr;
+}
+
+void Send(const PortSlot &port, quint8 byte)
+{
+    if (SerialPort *serial = OpenPort(port))
+        serial->sendByte(byte);
+}
+
+int Waiting(const PortSlot &port)
+{
+    SerialPort *serial = OpenPort(port);
+    return serial ? serial->waitingData() : 0;
+}
+
+// One byte, or 0 and false when none came (a missing port fails at once).
+quint8 Receive(const PortSlot &port, bool &ok)
+{
+    SerialPort *serial = port.get();
+    if (!serial || !serial->isOpen()) {
+        ok = false;
+        return 0;
+    }
+    const quint8 byte = serial->recvByte(ReceiveTimeoutMs);
+    ok = serial->lastError() == 0;
+    return byte;
+}
+
+// The buffer takes the new length; bytes it already had keep their values and
+// bytes it gains are 0.
+void ResizeKeeping(QByteArray &buffer, int length)
+{
+    const qsizetype old = buffer.size();
+    buffer.resize(length);
+    if (length > old)
+        std::memset(buffer.data() + old, 0, size_t(length - old));
+}
+
+// "OK" followed by exactly two more bytes closes a successful reply.
+bool EndsWithOk(const QByteArray &reply)
+{
+    const qsizetype n = reply.size();
+    return n >= 4 && reply.at(n - 4) == 'O' && reply.at(n - 3) == 'K';
+}
+
+} // namespace
+
+bool SendCommand(const PortSlot &port, const QByteArray &text, ReplyState &reply)
+{
+    try {
+        bool result = false;
+
+        // The modem takes its input one character at a time; the window stays
+        // responsive in between, and may even replace the port while we wait.
+        for (const char c : text) {
+            Send(port, quint8(c));
+            PumpedDelay(10);
+        }
+        PumpedDelay(20);
+        Send(port, CarriageReturn);
+        // The reply is whatever has arrived once this pause is over.
+        PumpedDelay(200);
+
+        const int n = Waiting(port);
+        reply.nReplyLen = n;
+        ResizeKeeping(reply.bufReply, n);
+
+        if (!ReadReply(port, reply.bufReply, n)) {
+            reply.bReplyComplete = false;
+            return false;
+        }
+        if (EndsWithOk(reply.bufReply))
+            result = true;
+        reply.bReplyComplete = true;
+        PumpedDelay(100);
+        return result;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ReadReply(const PortSlot &port, QByteArray &buffer, int count)
+{
+    try {
+        // Plain sleeps: no other handler may talk to the port while the
+        // reply is being read.
+        QThread::msleep(20);
+        int elapsed = 0;
+        for (;;) {
+            // Each pass reads the reply from its start again, over whatever an
+            // earlier pass left in the buffer.
+            int i = 0;
+            while (i < count) {
+                bool ok = false;
+                const quint8 byte = Receive(port, ok);
+                if (i >= buffer.size())
+                    return false;
+                buffer[i] = char(byte);
+                if (!ok)
+                    break;
+                ++i;
+            }
+            QThread::msleep(PassPauseMs);
+            elapsed += PassPauseMs;
+            if (i >= count)
+                return true;
+            if (elapsed >= ReadLimitMs)
+                return false;
+        }
+    } catch (...) {
+        return false;
+    }
+}
+
+QString ReplyText(const QByteArray &bufReply)
+{
+    // Every byte becomes the character of the same code, a zero byte included.
+    return QString::fromLatin1(bufReply.constData(), bufReply.size());
+}
