@@ -1,1 +1,486 @@
-// to be written
+#include "shell/uPrincipal.h"
+
+#include "protocol/commandset.h"
+#include "shell/widgets.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QTextOption>
+#include <QTimer>
+
+#include <exception>
+
+namespace
+{
+
+constexpr int kClientWidth = 720;
+constexpr int kClientHeight = 399;
+// lblLog keeps its right edge here and grows to the left.
+constexpr int kLogRightEdge = 705;
+constexpr int kLogTop = 5;
+
+const QString kClosingText = QStringLiteral("Aguarde, finalizando conexão.");
+
+QFont MakeFont(const QString &family, int pointSize, bool bold = false)
+{
+    QFont font(family, pointSize);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel *MakeLabel(QWidget *parent, const char *name, int left, int top, const QString &text = {})
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    // Port names and modem replies are shown as they are, never as markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+void SetTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
+}
+
+template <typename T>
+T *Place(T *widget, const char *name, int left, int top, int width, int height)
+{
+    widget->setObjectName(QLatin1String(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QPushButton *MakeButton(QWidget *parent, const char *name, const QString &caption, int left,
+                        int top, int width, int height, const QString &hint)
+{
+    auto *button = Place(new QPushButton(caption, parent), name, left, top, width, height);
+    button->setToolTip(hint);
+    return button;
+}
+
+FieldEdit *MakeEdit(QWidget *parent, const char *name, int left, int top, int width, int height,
+                    int typingLimit, const QString &hint)
+{
+    auto *edit = Place(new FieldEdit(parent), name, left, top, width, height);
+    edit->setTypingLimit(typingLimit);
+    edit->setToolTip(hint);
+    return edit;
+}
+
+} // namespace
+
+TfrmCorvella::TfrmCorvella(PortLister listPorts, QWidget *parent)
+    : QWidget(parent), m_listPorts(std::move(listPorts)),
+      m_requestQuit([] { QCoreApplication::quit(); })
+{
+    BuildLayout();
+    BindEvents();
+    // The poll timer runs from the window's creation to its end.
+    tmrConexao->start();
+}
+
+TfrmCorvella::~TfrmCorvella() = default;
+
+void TfrmCorvella::BuildLayout()
+{
+    setObjectName(QStringLiteral("frmCorvella"));
+    setWindowTitle(QStringLiteral("Corvella v1.0.5.0"));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    setFixedSize(kClientWidth, kClientHeight);
+    setFont(MakeFont(QStringLiteral("Tahoma"), 8));
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.left() + (area.width() - kClientWidth) / 2,
+             area.top() + (area.height() - kClientHeight) / 2);
+    }
+
+    // --- Top level ---
+    pnlPrincipal = Place(new QWidget(this), "pnlPrincipal", 0, 0, kClientWidth, kClientHeight);
+
+    pnlConectar = Place(new QFrame(pnlPrincipal), "pnlConectar", 5, 4, 284, 237);
+    pnlConectar->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    pnlConfiguracoes = Place(new QFrame(pnlPrincipal), "pnlConfiguracoes", 295, 4, 418, 237);
+    pnlConfiguracoes->setFrameStyle(QFrame::Panel | QFrame::Raised);
+
+    memoComandos = Place(new QPlainTextEdit(pnlPrincipal), "memoComandos", 5, 247, 708, 114);
+    memoComandos->setReadOnly(true);
+    memoComandos->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    memoComandos->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    {
+        QPalette palette = memoComandos->palette();
+        palette.setColor(QPalette::Base, Qt::black);
+        palette.setColor(QPalette::Text, QColor(0x00, 0xFF, 0x00));
+        memoComandos->setPalette(palette);
+        QFont font = MakeFont(QStringLiteral("System"), 8);
+        // Where there is no "System" font, a fixed-pitch one looks closest.
+        font.setStyleHint(QFont::TypeWriter);
+        memoComandos->setFont(font);
+    }
+    memoComandos->setPlainText(QStringLiteral("Inicializando..."));
+
+    pnlLog = Place(new QFrame(pnlPrincipal), "pnlLog", 5, 367, 708, 26);
+    pnlLog->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    pnlLog->setLineWidth(1);
+
+    tmrConexao = new QTimer(this);
+    tmrConexao->setObjectName(QStringLiteral("tmrConexao"));
+    tmrConexao->setInterval(800);
+
+    // --- Connection panel ---
+    Label1 = MakeLabel(pnlConectar, "Label1", 73, 23, QStringLiteral("Porta:"));
+    cbxPortas = Place(new QComboBox(pnlConectar), "cbxPortas", 109, 20, 94, 21);
+    cbxPortas->setEditable(false);
+    lblStatus = MakeLabel(pnlConectar, "lblStatus", 20, 72);
+    lblStatus->setFont(MakeFont(QStringLiteral("Tahoma"), 10));
+    btnAtualizar =
+        MakeButton(pnlConectar, "btnAtualizar", QStringLiteral("Atualizar lista de portas"), 73,
+                   169, 131, 21, QStringLiteral("Atualiza a Lista de Portas"));
+    btnResetar =
+        MakeButton(pnlConectar, "btnResetar", QStringLiteral("Restaurar configurações de fábrica"),
+                   32, 196, 217, 25, QStringLiteral("Reseta as configurações para default"));
+
+    // --- Configuration panel ---
+    lblDNS = MakeLabel(pnlConfiguracoes, "lblDNS", 12, 16, QStringLiteral("DNS:"));
+    lblServ =
+        MakeLabel(pnlConfiguracoes, "lblServ", 12, 41, QStringLiteral("IP ou nome do servidor:"));
+    lblPorta = MakeLabel(pnlConfiguracoes, "lblPorta", 12, 68, QStringLiteral("Porta:"));
+    lblOperadora =
+        MakeLabel(pnlConfiguracoes, "lblOperadora", 12, 95, QStringLiteral("Operadora:"));
+    lblIsAlive =
+        MakeLabel(pnlConfiguracoes, "lblIsAlive", 12, 120, QStringLiteral("Confirmar conexão:"));
+    lblOcioso =
+        MakeLabel(pnlConfiguracoes, "lblOcioso", 12, 146, QStringLiteral("Checagem de conexão:"));
+    lblSinal = MakeLabel(pnlConfiguracoes, "lblSinal", 12, 169,
+                         QStringLiteral("Qualidade mínima do sinal:"));
+
+    rgDNS = Place(new RadioGroup({QStringLiteral("Desativado"), QStringLiteral("Ativado")}, 2,
+                                 pnlConfiguracoes),
+                  "rgDNS", 147, 1, 185, 35);
+    rgDNS->setToolTip(QStringLiteral("Ativa ou desativa o DNS"));
+    // Selected before the click handler is bound: creating the window checks nothing.
+    rgDNS->setItemIndex(0);
+
+    edtServidor = MakeEdit(pnlConfiguracoes, "edtServidor", 145, 38, 207, 21, 0,
+                           QStringLiteral("Configura o ip ou nome do servidor"));
+    edtPorta = MakeEdit(pnlConfiguracoes, "edtPorta", 145, 65, 65, 21, 5,
+                        QStringLiteral("Campo do número da porta de conexão liberada"));
+    lblErrPorta = MakeLabel(pnlConfiguracoes, "lblErrPorta", 216, 70);
+
+    cbxOperadora = Place(new QComboBox(pnlConfiguracoes), "cbxOperadora", 144, 92, 154, 21);
+    cbxOperadora->setEditable(false);
+    cbxOperadora->addItems(cmd::OperatorNames());
+    cbxOperadora->setCurrentIndex(-1);
+    cbxOperadora->setToolTip(QStringLiteral("Configura a operadora selecionada."));
+
+    rbDesabilitado = Place(new QRadioButton(QStringLiteral("Desabilitado"), pnlConfiguracoes),
+                           "rbDesabilitado", 145, 119, 81, 17);
+    rbDesabilitado->setToolTip(
+        QStringLiteral("Quando desativado, o modem apenas realiza a conexão com sucesso."));
+    rbHabilitado = Place(new QRadioButton(QStringLiteral("Habilitado"), pnlConfiguracoes),
+                         "rbHabilitado", 240, 119, 81, 17);
+    rbHabilitado->setToolTip(QStringLiteral("Quando ativo, após a conexão com sucesso, o modem "
+                                            "envia um pacote confirmando a conexão."));
+
+    edtOcioso = MakeEdit(pnlConfiguracoes, "edtOcioso", 145, 142, 65, 21, 2,
+                         QStringLiteral("Configura o tempo de checagem de status da conexão, caso "
+                                        "não haja tráfego de dados (05 à 99 minutos)"));
+    lblErrOcioso = MakeLabel(pnlConfiguracoes, "lblErrOcioso", 216, 145);
+    edtSinal = MakeEdit(
+        pnlConfiguracoes, "edtSinal", 145, 169, 65, 21, 2,
+        QStringLiteral("Se a qualidade do sinal da operadora for inferior ao valor configurado, ") +
+            QLatin1Char('\r') +
+            QStringLiteral("o modem fará retentativas de checagem de sinal da operadora até") +
+            QLatin1Char('\r') + QStringLiteral(" que encontre uma qualidade superior. (05 à 35 )"));
+    lblErrSinal = MakeLabel(pnlConfiguracoes, "lblErrSinal", 216, 174);
+
+    btnEnviarConf =
+        MakeButton(pnlConfiguracoes, "btnEnviarConf", QStringLiteral("Enviar configurações"), 40,
+                   196, 129, 25, QStringLiteral("Envia as configurações do aparelho"));
+    btnReceberConf =
+        MakeButton(pnlConfiguracoes, "btnReceberConf", QStringLiteral("Receber configurações"), 239,
+                   196, 129, 25, QStringLiteral("Recebe as configurações do aparelho"));
+
+    for (QLabel *label : {lblErrPorta, lblErrOcioso, lblErrSinal}) {
+        label->setFont(MakeFont(QStringLiteral("Tahoma"), 8));
+        SetTextColor(label, QColor(0xFF, 0x00, 0x00));
+    }
+
+    // --- Log strip ---
+    lblError = MakeLabel(pnlLog, "lblError", 8, 6);
+    lblError->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblLog = MakeLabel(pnlLog, "lblLog", kLogRightEdge, kLogTop);
+    // Right-to-left reading order, anchored at the right edge; the absolute
+    // alignment keeps it on the right whatever the reading order.
+    lblLog->setLayoutDirection(Qt::RightToLeft);
+    lblLog->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    for (QLabel *label : {lblError, lblLog}) {
+        label->setFont(MakeFont(QStringLiteral("Arial"), 10, true));
+        SetTextColor(label, QColor(0xFF, 0x00, 0x00));
+    }
+    // Every label sized to its text in its final font.
+    for (QLabel *label : findChildren<QLabel *>())
+        label->adjustSize();
+    SetLabelText(lblLog, QString());
+
+    // --- Tab order, panel by panel ---
+    QWidget *firstDnsItem = rgDNS->items().value(rgDNS->itemIndex() < 0 ? 0 : rgDNS->itemIndex());
+    const QList<QWidget *> tabOrder = {btnResetar,     cbxPortas,   btnAtualizar, firstDnsItem,
+                                       edtServidor,    edtPorta,    cbxOperadora, rbDesabilitado,
+                                       rbHabilitado,   edtOcioso,   edtSinal,     btnEnviarConf,
+                                       btnReceberConf, memoComandos};
+    for (int i = 0; i + 1 < tabOrder.size(); ++i)
+        if (tabOrder.at(i) && tabOrder.at(i + 1))
+            setTabOrder(tabOrder.at(i), tabOrder.at(i + 1));
+}
+
+void TfrmCorvella::BindEvents()
+{
+    // Only the operator's pick runs the port change; selecting from code does not.
+    connect(cbxPortas, &QComboBox::activated, this, [this] { cbxPortasChange(cbxPortas); });
+    connect(btnAtualizar, &QPushButton::clicked, this, [this] { btnAtualizarClick(btnAtualizar); });
+    connect(tmrConexao, &QTimer::timeout, this, [this] { tmrConexaoTimer(tmrConexao); });
+    connect(rgDNS, &RadioGroup::itemIndexChanged, this, [this] { rgDNSClick(rgDNS); });
+
+    // A change check runs on every change of the text, the program's writes
+    // included, nested inside the write.
+    connect(edtPorta, &QLineEdit::textChanged, this, [this] { edtPortaChange(edtPorta); });
+    connect(edtOcioso, &QLineEdit::textChanged, this, [this] { edtOciosoChange(edtOcioso); });
+    connect(edtSinal, &QLineEdit::textChanged, this, [this] { edtSinalChange(edtSinal); });
+
+    lblLog->installEventFilter(this);
+
+    // Exit checks run when the focus leaves the field (see eventFilter).
+    for (QWidget *field : {static_cast<QWidget *>(edtServidor), static_cast<QWidget *>(edtPorta),
+                           static_cast<QWidget *>(cbxOperadora), static_cast<QWidget *>(edtOcioso),
+                           static_cast<QWidget *>(edtSinal)})
+        field->installEventFilter(this);
+
+    connect(btnEnviarConf, &QPushButton::clicked, this,
+            [this] { btnEnviarConfClick(btnEnviarConf); });
+    connect(btnReceberConf, &QPushButton::clicked, this,
+            [this] { btnReceberConfClick(btnReceberConf); });
+    connect(btnResetar, &QPushButton::clicked, this, [this] { btnResetarClick(btnResetar); });
+}
+
+bool TfrmCorvella::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lblLog && event->type() == QEvent::Paint) {
+        PaintLogLabel();
+        return true;
+    }
+    if (event->type() != QEvent::FocusOut)
+        return QWidget::eventFilter(watched, event);
+
+    // The window losing activation, or a menu or drop-down list opening, is
+    // not the operator leaving the field; neither is the field being
+    // switched off under the focus.
+    const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+    if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return false;
+    if (auto *widget = qobject_cast<QWidget *>(watched); widget && !widget->isEnabled())
+        return false;
+
+    if (watched == edtServidor)
+        edtServidorExit(edtServidor);
+    else if (watched == edtPorta)
+        edtPortaExit(edtPorta);
+    else if (watched == cbxOperadora)
+        cbxOperadoraExit(cbxOperadora);
+    else if (watched == edtOcioso)
+        edtOciosoExit(edtOcioso);
+    else if (watched == edtSinal)
+        edtSinalExit(edtSinal);
+    return false;
+}
+
+// A plain QLabel takes its reading order from the text itself; the log
+// label reads right to left whatever it shows, so a closing "!" or "." of a
+// message stands at its left end.
+void TfrmCorvella::PaintLogLabel()
+{
+    QPainter painter(lblLog);
+    painter.setFont(lblLog->font());
+    painter.setPen(lblLog->palette().color(
+        lblLog->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    QTextOption option(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    option.setTextDirection(Qt::RightToLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    painter.drawText(QRectF(lblLog->contentsRect()), lblLog->text(), option);
+}
+
+// --- Enable groups ---
+
+void TfrmCorvella::SetConfigControlsEnabled(bool enabled)
+{
+    for (QWidget *control :
+         {static_cast<QWidget *>(rgDNS), static_cast<QWidget *>(edtPorta),
+          static_cast<QWidget *>(edtServidor), static_cast<QWidget *>(cbxOperadora),
+          static_cast<QWidget *>(rbDesabilitado), static_cast<QWidget *>(rbHabilitado),
+          static_cast<QWidget *>(edtOcioso), static_cast<QWidget *>(edtSinal),
+          static_cast<QWidget *>(btnEnviarConf), static_cast<QWidget *>(btnResetar),
+          static_cast<QWidget *>(btnReceberConf)})
+        control->setEnabled(enabled);
+}
+
+void TfrmCorvella::SetActionButtonsEnabled(bool enabled)
+{
+    for (QPushButton *button : {btnEnviarConf, btnResetar, btnReceberConf, btnAtualizar})
+        button->setEnabled(enabled);
+}
+
+// --- Command transaction ---
+
+bool TfrmCorvella::SendCommand(const QByteArray &text)
+{
+    return ::SendCommand(serPort, text, reply);
+}
+
+bool TfrmCorvella::ReadReply(QByteArray &buffer, int count)
+{
+    return ::ReadReply(serPort, buffer, count);
+}
+
+QString TfrmCorvella::ReplyText() const
+{
+    return ::ReplyText(bufReply);
+}
+
+// --- Window events ---
+
+void TfrmCorvella::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous() && !m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TfrmCorvella::closeEvent(QCloseEvent *event)
+{
+    FormClose();
+    event->accept();
+}
+
+void TfrmCorvella::FormShow()
+{
+    // Queued: the port is listed and opened once the window is on screen,
+    // and before the first poll tick, which is 800 ms away.
+    QMetaObject::invokeMethod(
+        this, [this] { WMStartLink(); }, Qt::QueuedConnection);
+    SetConfigControlsEnabled(false);
+    bPortOpen = false;
+    bBusy = false;
+    nPollMisses = 0;
+    bReplyComplete = true;
+}
+
+void TfrmCorvella::FormClose()
+{
+    // While an operation is under way (we are inside one of its waits) it is
+    // left to finish and the port to close with the process.
+    try {
+        if (!bBusy) {
+            bPortOpen = false;
+            SetStatusText(kClosingText);
+            AppendLog(kClosingText);
+            if (serPort)
+                serPort->close();
+        }
+    } catch (const std::exception &error) {
+        qWarning("Closing down: %s", error.what());
+    } catch (...) {
+        qWarning("Closing down: unexpected error");
+    }
+    // Always: a step that failed above must never keep the program alive.
+    // The request ends the main loop once control is back there.
+    if (m_requestQuit)
+        m_requestQuit();
+}
+
+void TfrmCorvella::SetQuitRequest(std::function<void()> requestQuit)
+{
+    m_requestQuit = std::move(requestQuit);
+}
+
+// --- Message areas ---
+
+void TfrmCorvella::AppendLog(const QString &line)
+{
+    memoComandos->appendPlainText(line);
+}
+
+void TfrmCorvella::SetStatusText(const QString &text)
+{
+    SetLabelText(lblStatus, text);
+}
+
+void TfrmCorvella::SetLogText(const QString &text)
+{
+    SetLabelText(lblLog, text);
+}
+
+void TfrmCorvella::SetLogColor(const QColor &color)
+{
+    SetTextColor(lblLog, color);
+}
+
+void TfrmCorvella::SetLabelText(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->adjustSize();
+    if (label == lblLog)
+        lblLog->move(kLogRightEdge - lblLog->width(), kLogTop);
+}
+
+QString TfrmCorvella::Separator()
+{
+    return QString(50, QLatin1Char('+'));
+}
+
+// --- Waiting for the port ---
+
+bool TfrmCorvella::ProceedWhenPortFree(QObject *Sender, Step step)
+{
+    // A poll holds the port for its whole length, and we are running inside
+    // one of its waits: waiting here would never let it finish. Come back
+    // once it has.
+    if (!bPolling)
+        return true;
+    if (!m_pendingSteps.contains(step)) {
+        m_pendingSteps.append(step);
+        RetryWhenPortFree(Sender, step);
+    }
+    return false;
+}
+
+void TfrmCorvella::RetryWhenPortFree(QObject *Sender, Step step)
+{
+    QPointer<QObject> sender(Sender);
+    QTimer::singleShot(50, this, [this, sender, step] {
+        if (bPolling || bBusy) {
+            RetryWhenPortFree(sender, step);
+            return;
+        }
+        m_pendingSteps.removeOne(step);
+        (this->*step)(sender);
+    });
+}

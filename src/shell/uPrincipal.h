@@ -131,10 +131,10 @@ public:
     void btnResetarClick(QObject *Sender);
 
     // --- Message areas ---
-    void AppendLog(const QString &line);            // memoComandos, one new last line
-    void SetStatusText(const QString &text);        // lblStatus
-    void SetLogText(const QString &text);           // lblLog, keeps its colour
-    void SetLogColor(const QColor &color);          // lblLog
+    void AppendLog(const QString &line);                   // memoComandos, one new last line
+    void SetStatusText(const QString &text);               // lblStatus
+    void SetLogText(const QString &text);                  // lblLog, keeps its colour
+    void SetLogColor(const QColor &color);                 // lblLog
     void SetLabelText(QLabel *label, const QString &text); // any label, sized to its text
 
     // The separator that closes a fully successful sequence: fifty "+".
@@ -148,6 +148,7 @@ protected:
 private:
     void BuildLayout();
     void BindEvents();
+    void PaintLogLabel();
 
     // Runs step again in 50 ms when a poll is under way (the caller was
     // dispatched inside the poll's own waits, so it cannot wait there), or

@@ -1,1 +1,189 @@
-// to be written
+#include "shell/widgets.h"
+
+#include <QButtonGroup>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QMenu>
+#include <QPointer>
+#include <QRadioButton>
+#include <QValidator>
+
+#include <algorithm>
+#include <optional>
+
+// Cuts what the operator types, pastes or drops so that the text fits the
+// edit's limit, the way a Windows edit with a text limit does: the characters
+// that do not fit are dropped from the end of what was inserted, that is,
+// just before the caret. The program's own writes pass untouched.
+class TypingLimitValidator : public QValidator
+{
+public:
+    explicit TypingLimitValidator(FieldEdit *edit) : QValidator(edit), m_edit(edit) {}
+
+    State validate(QString &input, int &pos) const override
+    {
+        const int limit = m_edit->m_limit;
+        if (!m_edit->m_operatorInput || limit <= 0 || input.size() <= limit)
+            return Acceptable;
+
+        // What the operator added: the new length less what was kept of the
+        // old text (the selection is replaced by the input). A text the
+        // program made longer than the limit takes no more characters at all.
+        const int kept = m_edit->m_textBeforeInput.size() - m_edit->m_selectionBeforeInput;
+        const int inserted = input.size() - kept;
+        const int excess = std::min<int>(input.size() - limit, inserted);
+        if (excess <= 0)
+            return Acceptable; // a deletion inside an over-long text
+
+        const int start = std::max(0, pos - excess);
+        input.remove(start, excess);
+        pos = start;
+        // Nothing of the input fits: refuse it, so that the edit stays as it
+        // was and no change is reported.
+        if (input == m_edit->m_textBeforeInput)
+            return Invalid;
+        return Acceptable;
+    }
+
+private:
+    FieldEdit *m_edit;
+};
+
+// Marks the span of one piece of operator input. The mark ends early when
+// the edit reports its change, so that whatever the change handlers write
+// back into the edit counts as the program's own write.
+class OperatorInputScope
+{
+public:
+    explicit OperatorInputScope(FieldEdit *edit, bool &flag, QString &textBefore,
+                                int &selectionBefore)
+        : m_edit(edit), m_flag(flag)
+    {
+        textBefore = edit->text();
+        selectionBefore = edit->selectedText().size();
+        m_flag = true;
+    }
+    ~OperatorInputScope()
+    {
+        if (m_edit)
+            m_flag = false;
+    }
+    OperatorInputScope(const OperatorInputScope &) = delete;
+    OperatorInputScope &operator=(const OperatorInputScope &) = delete;
+
+private:
+    QPointer<FieldEdit> m_edit; // a handler may delete the edit
+    bool &m_flag;
+};
+
+FieldEdit::FieldEdit(QWidget *parent) : QLineEdit(parent)
+{
+    setValidator(new TypingLimitValidator(this));
+    // Connected before anyone else's handler, so it runs first.
+    connect(this, &QLineEdit::textChanged, this, [this] { m_operatorInput = false; });
+}
+
+void FieldEdit::setTypingLimit(int limit)
+{
+    m_limit = std::max(0, limit);
+}
+
+void FieldEdit::keyPressEvent(QKeyEvent *event)
+{
+    OperatorInputScope scope(this, m_operatorInput, m_textBeforeInput, m_selectionBeforeInput);
+    QLineEdit::keyPressEvent(event);
+}
+
+void FieldEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    OperatorInputScope scope(this, m_operatorInput, m_textBeforeInput, m_selectionBeforeInput);
+    QLineEdit::inputMethodEvent(event);
+}
+
+void FieldEdit::dropEvent(QDropEvent *event)
+{
+    OperatorInputScope scope(this, m_operatorInput, m_textBeforeInput, m_selectionBeforeInput);
+    QLineEdit::dropEvent(event);
+}
+
+void FieldEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    QPointer<QMenu> menu = createStandardContextMenu();
+    if (!menu)
+        return;
+    // The menu runs its own event loop, in which the program may write this
+    // edit (a read sequence under way). The operator's choice is carried out
+    // only after the menu has hidden itself, so the mark starts there.
+    std::optional<OperatorInputScope> scope;
+    connect(menu, &QMenu::aboutToHide, this, [&] {
+        scope.emplace(this, m_operatorInput, m_textBeforeInput, m_selectionBeforeInput);
+    });
+    menu->exec(event->globalPos());
+    if (menu) {
+        menu->disconnect(this);
+        delete menu;
+    }
+    scope.reset();
+}
+
+RadioGroup::RadioGroup(const QStringList &items, int columns, QWidget *parent)
+    : QGroupBox(parent), m_group(new QButtonGroup(this))
+{
+    m_group->setExclusive(true);
+    columns = std::max(1, columns);
+    const int rows = (static_cast<int>(items.size()) + columns - 1) / columns;
+
+    auto *layout = new QGridLayout(this);
+    layout->setContentsMargins(8, 2, 4, 2);
+    layout->setHorizontalSpacing(4);
+    layout->setVerticalSpacing(0);
+    for (int i = 0; i < items.size(); ++i) {
+        auto *button = new QRadioButton(items.at(i), this);
+        m_group->addButton(button, i);
+        // Items fill the first column from the top, then the next.
+        layout->addWidget(button, i % std::max(1, rows), i / std::max(1, rows));
+    }
+    for (int c = 0; c < columns; ++c)
+        layout->setColumnStretch(c, 1);
+
+    connect(m_group, &QButtonGroup::idToggled, this, [this](int id, bool checked) {
+        if (checked)
+            emit itemIndexChanged(id);
+    });
+    // The items are named after the group, whatever name it is given.
+    connect(this, &QObject::objectNameChanged, this, [this](const QString &name) {
+        const auto buttons = this->items();
+        for (int i = 0; i < buttons.size(); ++i)
+            buttons.at(i)->setObjectName(name + QLatin1Char('_') + QString::number(i));
+    });
+}
+
+int RadioGroup::itemIndex() const
+{
+    return m_group->checkedId();
+}
+
+void RadioGroup::setItemIndex(int index)
+{
+    if (QAbstractButton *button = m_group->button(index)) {
+        button->setChecked(true);
+        return;
+    }
+    // No item: an exclusive group cannot uncheck its last button, so lift the
+    // exclusivity for the moment. Clearing the selection reports nothing.
+    if (QAbstractButton *checked = m_group->checkedButton()) {
+        m_group->setExclusive(false);
+        checked->setChecked(false);
+        m_group->setExclusive(true);
+    }
+}
+
+QList<QRadioButton *> RadioGroup::items() const
+{
+    QList<QRadioButton *> result;
+    const auto buttons = m_group->buttons();
+    for (int i = 0; i < buttons.size(); ++i)
+        if (auto *radio = qobject_cast<QRadioButton *>(m_group->button(i)))
+            result.append(radio);
+    return result;
+}

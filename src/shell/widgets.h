@@ -34,6 +34,9 @@ protected:
 private:
     int m_limit = 0;
     bool m_operatorInput = false;
+    // The text and the length of the selection as the operator's input began.
+    QString m_textBeforeInput;
+    int m_selectionBeforeInput = 0;
     friend class TypingLimitValidator;
 };
 

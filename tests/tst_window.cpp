@@ -1,0 +1,696 @@
+// The main window: its controls, its state after the first showing, how
+// events reach the handlers, the message areas and closing down. Each test
+// runs a fresh window against its own simulated modem.
+
+#include "modemsimulator.h"
+#include "shell/uPrincipal.h"
+#include "shell/widgets.h"
+
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+namespace
+{
+
+constexpr int kWait = 10000;
+
+const QString kClosing = QStringLiteral("Aguarde, finalizando conexão.");
+
+// Every control the operator can use, in the order of the tab chain.
+const QStringList kOperatorControls = {
+    "btnResetar", "cbxPortas",     "btnAtualizar",   "rgDNS",        "edtServidor",
+    "edtPorta",   "cbxOperadora",  "rbDesabilitado", "rbHabilitado", "edtOcioso",
+    "edtSinal",   "btnEnviarConf", "btnReceberConf"};
+
+// True when some pixel of the widget, as drawn, has exactly this colour.
+bool DrawnInColour(QWidget *widget, const QColor &colour)
+{
+    const QImage image = widget->grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y) == colour)
+                return true;
+    return false;
+}
+
+QStringList MemoLines(const TfrmCorvella &w)
+{
+    return w.memoComandos->toPlainText().split(QLatin1Char('\n'));
+}
+
+} // namespace
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowFrame();
+    void controls_data();
+    void controls();
+    void hints_data();
+    void hints();
+    void looks();
+    void tabOrderFollowsThePanels();
+
+    void firstShowing();
+    void laterShowingsChangeNothing();
+    void enableGroups_data();
+    void enableGroups();
+
+    void programWritesAreNotCutButTypingIs();
+    void changeHandlerRunsNestedInsideTheWrite();
+    void sameTextWriteRunsNoChangeHandler();
+    void portListSelectionFromCodeRunsNothing();
+    void dnsSelectionFromCodeRunsTheClickOnce();
+    void focusLossRunsTheExitCheck_data();
+    void focusLossRunsTheExitCheck();
+    void focusReasons_data();
+    void focusReasons();
+    void returnRunsNoExitCheck();
+
+    void labelsShowPlainText();
+    void logLabelGrowsLeftwardsAndKeepsItsColour();
+    void logLabelReadsRightToLeft();
+    void waitsForThePollBeforeRunning();
+
+    void closingWhileIdle();
+    void closingWhileBusy();
+
+private:
+    void showWindow(bool stopTimer = false);
+    template <typename T = QWidget> T *control(const QString &name) const
+    {
+        return m_window->findChild<T *>(name);
+    }
+    bool enableAndFocus(QWidget *widget);
+
+    std::unique_ptr<ModemSimulator> m_modem;
+    std::unique_ptr<TfrmCorvella> m_window;
+    int m_quitRequests = 0;
+};
+
+void TestWindow::initTestCase()
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TestWindow::init()
+{
+    m_modem = std::make_unique<ModemSimulator>();
+    QVERIFY(m_modem->start());
+    m_quitRequests = 0;
+}
+
+void TestWindow::cleanup()
+{
+    m_window.reset();
+    m_modem.reset();
+}
+
+// A window listing the simulated modem's port, shown, with its start-up
+// link done (the port is open).
+void TestWindow::showWindow(bool stopTimer)
+{
+    const QString port = m_modem->portName();
+    m_window = std::make_unique<TfrmCorvella>([port] { return QStringList{port}; });
+    m_window->SetQuitRequest([this] { ++m_quitRequests; });
+    if (stopTimer)
+        m_window->tmrConexao->stop();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->bPortOpen && !m_window->bBusy, kWait);
+}
+
+bool TestWindow::enableAndFocus(QWidget *widget)
+{
+    m_window->SetConfigControlsEnabled(true);
+    m_window->activateWindow();
+    if (!QTest::qWaitForWindowActive(m_window.get()))
+        return false;
+    widget->setFocus(Qt::TabFocusReason);
+    return QTest::qWaitFor([widget] { return QApplication::focusWidget() == widget; }, kWait);
+}
+
+// --- Layout ---
+
+void TestWindow::windowFrame()
+{
+    showWindow();
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Corvella v1.0.5.0"));
+    QCOMPARE(m_window->size(), QSize(720, 399));
+    QCOMPARE(m_window->minimumSize(), QSize(720, 399));
+    QCOMPARE(m_window->maximumSize(), QSize(720, 399));
+    const Qt::WindowFlags flags = m_window->windowFlags();
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(flags & Qt::WindowMinimizeButtonHint);
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
+
+    QCOMPARE(m_window->tmrConexao->objectName(), QStringLiteral("tmrConexao"));
+    QCOMPARE(m_window->tmrConexao->interval(), 800);
+    QVERIFY(m_window->tmrConexao->isActive());
+}
+
+void TestWindow::controls_data()
+{
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("place"); // width and height -1: sized to the text
+
+    auto row = [](const char *name, const char *parent, int x, int y, int w = -1, int h = -1) {
+        QTest::newRow(name) << QString::fromLatin1(parent) << QRect(x, y, w, h);
+    };
+    row("pnlPrincipal", "frmCorvella", 0, 0, 720, 399);
+    row("pnlConectar", "pnlPrincipal", 5, 4, 284, 237);
+    row("pnlConfiguracoes", "pnlPrincipal", 295, 4, 418, 237);
+    row("memoComandos", "pnlPrincipal", 5, 247, 708, 114);
+    row("pnlLog", "pnlPrincipal", 5, 367, 708, 26);
+
+    row("Label1", "pnlConectar", 73, 23);
+    row("cbxPortas", "pnlConectar", 109, 20, 94, 21);
+    row("lblStatus", "pnlConectar", 20, 72);
+    row("btnAtualizar", "pnlConectar", 73, 169, 131, 21);
+    row("btnResetar", "pnlConectar", 32, 196, 217, 25);
+
+    row("lblDNS", "pnlConfiguracoes", 12, 16);
+    row("lblServ", "pnlConfiguracoes", 12, 41);
+    row("lblPorta", "pnlConfiguracoes", 12, 68);
+    row("lblOperadora", "pnlConfiguracoes", 12, 95);
+    row("lblIsAlive", "pnlConfiguracoes", 12, 120);
+    row("lblOcioso", "pnlConfiguracoes", 12, 146);
+    row("lblSinal", "pnlConfiguracoes", 12, 169);
+    row("rgDNS", "pnlConfiguracoes", 147, 1, 185, 35);
+    row("edtServidor", "pnlConfiguracoes", 145, 38, 207, 21);
+    row("edtPorta", "pnlConfiguracoes", 145, 65, 65, 21);
+    row("lblErrPorta", "pnlConfiguracoes", 216, 70);
+    row("cbxOperadora", "pnlConfiguracoes", 144, 92, 154, 21);
+    row("rbDesabilitado", "pnlConfiguracoes", 145, 119, 81, 17);
+    row("rbHabilitado", "pnlConfiguracoes", 240, 119, 81, 17);
+    row("edtOcioso", "pnlConfiguracoes", 145, 142, 65, 21);
+    row("lblErrOcioso", "pnlConfiguracoes", 216, 145);
+    row("edtSinal", "pnlConfiguracoes", 145, 169, 65, 21);
+    row("lblErrSinal", "pnlConfiguracoes", 216, 174);
+    row("btnEnviarConf", "pnlConfiguracoes", 40, 196, 129, 25);
+    row("btnReceberConf", "pnlConfiguracoes", 239, 196, 129, 25);
+
+    row("lblError", "pnlLog", 8, 6);
+}
+
+void TestWindow::controls()
+{
+    QFETCH(QString, parent);
+    QFETCH(QRect, place);
+    showWindow();
+
+    const QString name = QString::fromLatin1(QTest::currentDataTag());
+    QWidget *widget = control(name);
+    QVERIFY2(widget, qPrintable(name));
+    QCOMPARE(widget->parentWidget()->objectName(), parent);
+    QCOMPARE(widget->pos(), place.topLeft());
+    if (place.width() >= 0)
+        QCOMPARE(widget->size(), place.size());
+    else
+        QCOMPARE(widget->size(), widget->sizeHint()); // sized to its text
+}
+
+void TestWindow::hints_data()
+{
+    QTest::addColumn<QString>("hint");
+    auto row = [](const char *name, const QString &hint) { QTest::newRow(name) << hint; };
+    row("btnAtualizar", "Atualiza a Lista de Portas");
+    row("btnResetar", "Reseta as configurações para default");
+    row("rgDNS", "Ativa ou desativa o DNS");
+    row("edtServidor", "Configura o ip ou nome do servidor");
+    row("edtPorta", "Campo do número da porta de conexão liberada");
+    row("cbxOperadora", "Configura a operadora selecionada.");
+    row("rbDesabilitado", "Quando desativado, o modem apenas realiza a conexão com sucesso.");
+    row("rbHabilitado", "Quando ativo, após a conexão com sucesso, o modem envia um pacote "
+                        "confirmando a conexão.");
+    row("edtOcioso", "Configura o tempo de checagem de status da conexão, caso não haja tráfego "
+                     "de dados (05 à 99 minutos)");
+    row("edtSinal", "Se a qualidade do sinal da operadora for inferior ao valor configurado, \r"
+                    "o modem fará retentativas de checagem de sinal da operadora até\r"
+                    " que encontre uma qualidade superior. (05 à 35 )");
+    row("btnEnviarConf", "Envia as configurações do aparelho");
+    row("btnReceberConf", "Recebe as configurações do aparelho");
+    row("lblDNS", "");
+    row("cbxPortas", "");
+    row("lblStatus", "");
+    row("memoComandos", "");
+}
+
+void TestWindow::hints()
+{
+    QFETCH(QString, hint);
+    showWindow();
+    QWidget *widget = control(QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(widget);
+    QCOMPARE(widget->toolTip(), hint);
+    QVERIFY(!widget->toolTip().contains(QLatin1Char('\n')));
+}
+
+void TestWindow::looks()
+{
+    showWindow(true);
+    const QColor red(0xFF, 0x00, 0x00);
+    for (QLabel *label : {m_window->lblError, m_window->lblLog, m_window->lblErrPorta})
+        m_window->SetLabelText(label, QStringLiteral("Caracter Inválido!"));
+    QVERIFY(DrawnInColour(m_window->lblError, red));
+    QVERIFY(DrawnInColour(m_window->lblLog, red));
+    QVERIFY(DrawnInColour(m_window->lblErrPorta, red));
+    QVERIFY(!DrawnInColour(m_window->lblOcioso, red));
+    m_window->SetLogColor(QColor(0x00, 0x00, 0xFF));
+    QVERIFY(DrawnInColour(m_window->lblLog, QColor(0x00, 0x00, 0xFF)));
+
+    for (const char *name : {"lblError", "lblLog"}) {
+        auto *label = control<QLabel>(name);
+        QCOMPARE(label->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(label->font().pointSize(), 10);
+        QVERIFY(label->font().bold());
+    }
+    for (const char *name : {"lblErrPorta", "lblErrOcioso", "lblErrSinal"}) {
+        auto *label = control<QLabel>(name);
+        QCOMPARE(label->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(label->font().pointSize(), 8);
+        QCOMPARE(label->palette().color(QPalette::WindowText), red);
+    }
+    QCOMPARE(m_window->lblStatus->font().pointSize(), 10);
+    QCOMPARE(m_window->font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(m_window->font().pointSize(), 8);
+
+    QCOMPARE(m_window->lblLog->layoutDirection(), Qt::RightToLeft);
+    QVERIFY(m_window->lblLog->alignment() & Qt::AlignRight);
+    QVERIFY(m_window->lblLog->alignment() & Qt::AlignAbsolute);
+
+    QPlainTextEdit *memo = m_window->memoComandos;
+    QVERIFY(memo->isReadOnly());
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(memo->palette().color(QPalette::Text), QColor(0x00, 0xFF, 0x00));
+    QCOMPARE(memo->palette().color(QPalette::Base), QColor(Qt::black));
+    QVERIFY(DrawnInColour(memo->viewport(), QColor(0x00, 0xFF, 0x00)));
+    QVERIFY(DrawnInColour(memo->viewport(), QColor(Qt::black)));
+
+    QCOMPARE(m_window->pnlLog->frameShadow(), QFrame::Sunken);
+
+    QCOMPARE(m_window->cbxOperadora->count(), 7);
+    QCOMPARE(m_window->cbxOperadora->itemText(0), QStringLiteral("1 - Amazônia Celular"));
+    QCOMPARE(m_window->cbxOperadora->itemText(6), QStringLiteral("7 - Vivo"));
+    QVERIFY(!m_window->cbxOperadora->isEditable());
+    QVERIFY(!m_window->cbxPortas->isEditable());
+    QCOMPARE(m_window->edtServidor->typingLimit(), 0);
+    QCOMPARE(m_window->edtPorta->typingLimit(), 5);
+    QCOMPARE(m_window->edtOcioso->typingLimit(), 2);
+    QCOMPARE(m_window->edtSinal->typingLimit(), 2);
+}
+
+// The Tab key walks the connection panel, then the configuration panel, then
+// the command log. A set of radio items is one stop, reached at its selected
+// item (or its first); the arrow keys move within it.
+void TestWindow::tabOrderFollowsThePanels()
+{
+    showWindow();
+    QVERIFY(enableAndFocus(m_window->btnResetar));
+
+    QStringList visited{QApplication::focusWidget()->objectName()};
+    for (int i = 0; i < 20 && visited.last() != QLatin1String("memoComandos"); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        visited << QApplication::focusWidget()->objectName();
+    }
+    QCOMPARE(visited,
+             (QStringList{"btnResetar", "cbxPortas", "btnAtualizar", "rgDNS_0", "edtServidor",
+                          "edtPorta", "cbxOperadora", "rbDesabilitado", "edtOcioso", "edtSinal",
+                          "btnEnviarConf", "btnReceberConf", "memoComandos"}));
+}
+
+// --- State ---
+
+void TestWindow::firstShowing()
+{
+    // The poll is not what is looked at here; without it nothing can change
+    // the window after the start-up link.
+    showWindow(true);
+
+    for (const QString &name : kOperatorControls) {
+        const bool expected =
+            name == QLatin1String("cbxPortas") || name == QLatin1String("btnAtualizar");
+        QVERIFY2(control(name)->isEnabled() == expected, qPrintable(name));
+    }
+    QCOMPARE(m_window->cbxPortas->currentText(), m_modem->portName());
+
+    QCOMPARE(m_window->rgDNS->itemIndex(), 0);
+    QVERIFY(m_window->rgDNS->items().at(0)->isChecked());
+    QCOMPARE(m_window->rgDNS->items().at(0)->text(), QStringLiteral("Desativado"));
+    QCOMPARE(m_window->rgDNS->items().at(1)->text(), QStringLiteral("Ativado"));
+    QCOMPARE(m_window->cbxOperadora->currentIndex(), -1);
+    QVERIFY(!m_window->rbDesabilitado->isChecked());
+    QVERIFY(!m_window->rbHabilitado->isChecked());
+    for (const char *name : {"edtServidor", "edtPorta", "edtOcioso", "edtSinal"})
+        QVERIFY2(control<FieldEdit>(name)->text().isEmpty(), name);
+    for (const char *name : {"lblError", "lblLog", "lblErrPorta", "lblErrOcioso", "lblErrSinal"})
+        QVERIFY2(control<QLabel>(name)->text().isEmpty(), name);
+    QCOMPARE(MemoLines(*m_window), QStringList{"Inicializando..."});
+
+    QVERIFY(!m_window->bBusy);
+    QVERIFY(!m_window->bPolling);
+    QCOMPARE(m_window->nPollMisses, 0);
+    QVERIFY(m_window->bReplyComplete);
+    QVERIFY(!m_window->bServerValid && !m_window->bIdleValid && !m_window->bSignalValid);
+}
+
+void TestWindow::laterShowingsChangeNothing()
+{
+    showWindow();
+    m_window->SetConfigControlsEnabled(true);
+    m_window->hide();
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QTest::qWait(100);
+    QVERIFY(m_window->edtPorta->isEnabled());
+    QCOMPARE(m_window->cbxPortas->count(), 1);
+}
+
+void TestWindow::enableGroups_data()
+{
+    QTest::addColumn<bool>("configGroup");
+    QTest::addColumn<QStringList>("members");
+    QTest::newRow("configuration")
+        << true << QStringList{"rgDNS",          "edtPorta",     "edtServidor",   "cbxOperadora",
+                               "rbDesabilitado", "rbHabilitado", "edtOcioso",     "edtSinal",
+                               "btnEnviarConf",  "btnResetar",   "btnReceberConf"};
+    QTest::newRow("action buttons")
+        << false << QStringList{"btnEnviarConf", "btnResetar", "btnReceberConf", "btnAtualizar"};
+}
+
+void TestWindow::enableGroups()
+{
+    QFETCH(bool, configGroup);
+    QFETCH(QStringList, members);
+    showWindow(true);
+    for (const QString &name : kOperatorControls)
+        control(name)->setEnabled(true);
+
+    for (bool enabled : {false, true}) {
+        if (configGroup)
+            m_window->SetConfigControlsEnabled(enabled);
+        else
+            m_window->SetActionButtonsEnabled(enabled);
+        for (const QString &name : kOperatorControls) {
+            const bool expected = members.contains(name) ? enabled : true;
+            QVERIFY2(control(name)->isEnabled() == expected, qPrintable(name));
+        }
+    }
+}
+
+// --- Events ---
+
+void TestWindow::programWritesAreNotCutButTypingIs()
+{
+    showWindow();
+    m_window->edtPorta->setText(QStringLiteral("-00005"));
+    QCOMPARE(m_window->edtPorta->text(), QStringLiteral("-00005"));
+
+    m_window->edtPorta->clear();
+    QVERIFY(enableAndFocus(m_window->edtPorta));
+    QTest::keyClicks(m_window->edtPorta, QStringLiteral("123456"));
+    QCOMPARE(m_window->edtPorta->text(), QStringLiteral("12345"));
+
+    QVERIFY(enableAndFocus(m_window->edtSinal));
+    QTest::keyClicks(m_window->edtSinal, QStringLiteral("123"));
+    QCOMPARE(m_window->edtSinal->text(), QStringLiteral("12"));
+}
+
+// The change check runs inside the write: an invalid character is already
+// gone, and reported, when setText returns.
+void TestWindow::changeHandlerRunsNestedInsideTheWrite()
+{
+    showWindow();
+    m_window->edtOcioso->setText(QStringLiteral("7a"));
+    QCOMPARE(m_window->edtOcioso->text(), QStringLiteral("7"));
+    QCOMPARE(m_window->lblErrOcioso->text(), QStringLiteral("Caracter Inválido!"));
+
+    // Typed, the same: the handler's own write back is not the operator's.
+    QVERIFY(enableAndFocus(m_window->edtPorta));
+    QTest::keyClicks(m_window->edtPorta, QStringLiteral("8x"));
+    QCOMPARE(m_window->edtPorta->text(), QStringLiteral("8"));
+}
+
+void TestWindow::sameTextWriteRunsNoChangeHandler()
+{
+    showWindow();
+    for (FieldEdit *edit : {m_window->edtPorta, m_window->edtOcioso, m_window->edtSinal}) {
+        edit->setText(QStringLiteral("12"));
+        QSignalSpy changes(edit, &QLineEdit::textChanged);
+        edit->setText(QStringLiteral("12"));
+        QCOMPARE(changes.count(), 0);
+        edit->setText(QStringLiteral("13"));
+        QCOMPARE(changes.count(), 1);
+    }
+}
+
+void TestWindow::portListSelectionFromCodeRunsNothing()
+{
+    showWindow();
+    const QString missing = QStringLiteral("/dev/corvella-no-such-port");
+    m_window->cbxPortas->addItem(missing);
+    const SerialPort *port = m_window->serPort.get();
+    const QString status = m_window->lblStatus->text();
+
+    m_window->cbxPortas->setCurrentIndex(1);
+    QTest::qWait(100);
+    QCOMPARE(m_window->serPort.get(), port);
+    QCOMPARE(m_window->lblStatus->text(), status);
+    QVERIFY(m_window->bPortOpen);
+
+    // The operator's pick does run the port change.
+    m_window->cbxPortas->setCurrentIndex(0);
+    QVERIFY(enableAndFocus(m_window->cbxPortas));
+    QTest::keyClick(m_window->cbxPortas, Qt::Key_Down);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        m_window->lblStatus->text(),
+        QStringLiteral("Porta ") + missing + QStringLiteral(" não encontrada!"), kWait);
+}
+
+void TestWindow::dnsSelectionFromCodeRunsTheClickOnce()
+{
+    showWindow();
+    QSignalSpy clicks(m_window->rgDNS, &RadioGroup::itemIndexChanged);
+
+    // Selecting the item already selected checks nothing.
+    m_window->rgDNS->setItemIndex(0);
+    QCOMPARE(clicks.count(), 0);
+    QVERIFY(m_window->edtServidor->text().isEmpty());
+
+    // Another item runs the server check: an empty server becomes 0.0.0.0.
+    m_window->rgDNS->setItemIndex(1);
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(m_window->edtServidor->text(), QStringLiteral("0.0.0.0"));
+
+    m_window->edtServidor->setText(QStringLiteral("modem.example"));
+    m_window->rgDNS->setItemIndex(1);
+    QCOMPARE(clicks.count(), 1);
+    QCOMPARE(m_window->edtServidor->text(), QStringLiteral("modem.example"));
+
+    // Back to "Desativado": a name is no address.
+    m_window->rgDNS->setItemIndex(0);
+    QCOMPARE(clicks.count(), 2);
+    QCOMPARE(m_window->edtServidor->text(), QStringLiteral("0.0.0.0"));
+}
+
+void TestWindow::focusLossRunsTheExitCheck_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("expected"); // what an empty field becomes
+    QTest::newRow("server") << "edtServidor"
+                            << "0.0.0.0";
+    QTest::newRow("port") << "edtPorta"
+                          << "00000";
+    QTest::newRow("operator") << "cbxOperadora"
+                              << "4 - Oi";
+    QTest::newRow("idle") << "edtOcioso"
+                          << "05";
+    QTest::newRow("signal") << "edtSinal"
+                            << "05";
+}
+
+void TestWindow::focusLossRunsTheExitCheck()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, expected);
+    showWindow();
+    QWidget *widget = control(field);
+    QVERIFY(enableAndFocus(widget));
+
+    auto text = [widget] {
+        if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            return edit->text();
+        return static_cast<QComboBox *>(widget)->currentText();
+    };
+    QVERIFY(text().isEmpty());
+    // The operator clicks another control.
+    QTest::mouseClick(m_window->rbHabilitado, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != widget, kWait);
+    QCOMPARE(text(), expected);
+}
+
+void TestWindow::focusReasons_data()
+{
+    QTest::addColumn<int>("reason");
+    QTest::addColumn<bool>("runs");
+    QTest::newRow("tab") << int(Qt::TabFocusReason) << true;
+    QTest::newRow("backtab") << int(Qt::BacktabFocusReason) << true;
+    QTest::newRow("mouse") << int(Qt::MouseFocusReason) << true;
+    QTest::newRow("shortcut") << int(Qt::ShortcutFocusReason) << true;
+    QTest::newRow("other") << int(Qt::OtherFocusReason) << true;
+    QTest::newRow("window deactivated") << int(Qt::ActiveWindowFocusReason) << false;
+    QTest::newRow("popup opened") << int(Qt::PopupFocusReason) << false;
+}
+
+void TestWindow::focusReasons()
+{
+    QFETCH(int, reason);
+    QFETCH(bool, runs);
+    showWindow();
+    m_window->SetConfigControlsEnabled(true);
+    QFocusEvent out(QEvent::FocusOut, static_cast<Qt::FocusReason>(reason));
+    QApplication::sendEvent(m_window->edtSinal, &out);
+    QCOMPARE(m_window->edtSinal->text(), runs ? QStringLiteral("05") : QString());
+}
+
+void TestWindow::returnRunsNoExitCheck()
+{
+    showWindow();
+    QVERIFY(enableAndFocus(m_window->edtOcioso));
+    QTest::keyClick(m_window->edtOcioso, Qt::Key_Return);
+    QTest::keyClick(m_window->edtOcioso, Qt::Key_Enter);
+    QVERIFY(m_window->edtOcioso->text().isEmpty());
+
+    // Nor does switching the field off under the focus: that is not the
+    // operator leaving it.
+    m_window->SetConfigControlsEnabled(false);
+    QVERIFY(m_window->edtOcioso->text().isEmpty());
+}
+
+// --- Message areas ---
+
+void TestWindow::labelsShowPlainText()
+{
+    showWindow();
+    const auto labels = m_window->findChildren<QLabel *>();
+    QVERIFY(labels.size() >= 14);
+    for (const QLabel *label : labels)
+        QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName()));
+
+    const QString markup = QStringLiteral("Porta <b>COM1</b> em uso!");
+    m_window->SetStatusText(markup);
+    QCOMPARE(m_window->lblStatus->text(), markup);
+    QCOMPARE(m_window->lblStatus->size(), m_window->lblStatus->sizeHint());
+}
+
+void TestWindow::logLabelGrowsLeftwardsAndKeepsItsColour()
+{
+    showWindow(true);
+    QLabel *log = m_window->lblLog;
+    m_window->SetLogText(QStringLiteral("Erro 2"));
+    QCOMPARE(log->geometry().right() + 1, 705);
+    const int shortLeft = log->x();
+    QCOMPARE(log->y(), 5);
+
+    m_window->SetLogText(QStringLiteral("Erro 2: No such file or directory"));
+    QCOMPARE(log->geometry().right() + 1, 705);
+    QVERIFY(log->x() < shortLeft);
+
+    m_window->SetLogColor(QColor(0x00, 0x00, 0xFF));
+    m_window->SetLogText(QStringLiteral("Configurações recebidas com sucesso!"));
+    QCOMPARE(log->palette().color(QPalette::WindowText), QColor(0x00, 0x00, 0xFF));
+    m_window->SetLogText(QString());
+    QCOMPARE(log->palette().color(QPalette::WindowText), QColor(0x00, 0x00, 0xFF));
+
+    QCOMPARE(TfrmCorvella::Separator(), QString(50, QLatin1Char('+')));
+}
+
+// Read right to left, a message's closing marks stand at its left end: the
+// words keep their place at the right edge of the strip.
+void TestWindow::logLabelReadsRightToLeft()
+{
+    showWindow(true);
+    auto drawn = [this](const QString &text, int width) {
+        m_window->SetLogText(text);
+        return m_window->pnlLog->grab().toImage().copy(705 - width, 0, width, 26);
+    };
+    m_window->SetLogText(QStringLiteral("Erro 5"));
+    const int width = m_window->lblLog->width();
+    const QImage words = drawn(QStringLiteral("Erro 5"), width);
+    QCOMPARE(drawn(QStringLiteral("Erro 5!!!"), width), words);
+    QCOMPARE(drawn(QStringLiteral("Erro 5..."), width), words);
+    QVERIFY(drawn(QStringLiteral("Erro 6"), width) != words);
+}
+
+// A handler dispatched inside a poll's waits cannot wait there: it runs
+// again once the poll has ended.
+void TestWindow::waitsForThePollBeforeRunning()
+{
+    showWindow();
+    const SerialPort *port = m_window->serPort.get();
+    m_window->bPolling = true;
+    m_window->btnAtualizarClick(m_window->btnAtualizar);
+    m_window->btnAtualizarClick(m_window->btnAtualizar);
+    QTest::qWait(300);
+    QCOMPARE(m_window->serPort.get(), port);
+
+    m_window->bPolling = false;
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->serPort.get() != port, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->bPortOpen && !m_window->bBusy, kWait);
+    // The two clicks while the poll ran make one refresh.
+    const SerialPort *reopened = m_window->serPort.get();
+    QTest::qWait(300);
+    QCOMPARE(m_window->serPort.get(), reopened);
+}
+
+// --- Closing ---
+
+void TestWindow::closingWhileIdle()
+{
+    showWindow();
+    QVERIFY(m_window->serPort && m_window->serPort->isOpen());
+    m_window->close();
+
+    QCOMPARE(m_window->lblStatus->text(), kClosing);
+    QCOMPARE(MemoLines(*m_window).last(), kClosing);
+    QCOMPARE(MemoLines(*m_window).first(), QStringLiteral("Inicializando..."));
+    QVERIFY(!m_window->serPort->isOpen());
+    QVERIFY(!m_window->bPortOpen);
+    QCOMPARE(m_quitRequests, 1);
+}
+
+// An operation under way finishes first; the port closes with the process.
+void TestWindow::closingWhileBusy()
+{
+    showWindow();
+    const QString status = m_window->lblStatus->text();
+    const QStringList lines = MemoLines(*m_window);
+    m_window->bBusy = true;
+    m_window->close();
+
+    QCOMPARE(m_window->lblStatus->text(), status);
+    QCOMPARE(MemoLines(*m_window), lines);
+    QVERIFY(m_window->serPort->isOpen());
+    QCOMPARE(m_quitRequests, 1);
+    m_window->bBusy = false;
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
