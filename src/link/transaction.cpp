@@ -55,6 +55,22 @@ void ResizeKeeping(QByteArray &buffer, int length)
         std::memset(buffer.data() + old, 0, size_t(length - old));
 }
 
+ReadReplyObserver g_readObserver = nullptr;
+
+// Tells the observer, if any, about one read from its start to its end.
+struct ObservedRead {
+    ObservedRead()
+    {
+        if (g_readObserver)
+            g_readObserver(true);
+    }
+    ~ObservedRead()
+    {
+        if (g_readObserver)
+            g_readObserver(false);
+    }
+};
+
 // "OK" followed by exactly two more bytes closes a successful reply.
 bool EndsWithOk(const QByteArray &reply)
 {
@@ -98,8 +114,14 @@ bool SendCommand(const PortSlot &port, const QByteArray &text, ReplyState &reply
     }
 }
 
+void SetReadReplyObserver(ReadReplyObserver observer)
+{
+    g_readObserver = observer;
+}
+
 bool ReadReply(const PortSlot &port, QByteArray &buffer, int count)
 {
+    const ObservedRead observed;
     try {
         // Plain sleeps: no other handler may talk to the port while the
         // reply is being read.

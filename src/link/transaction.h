@@ -23,5 +23,11 @@ using PortSlot = std::unique_ptr<SerialPort>;
 bool SendCommand(const PortSlot &port, const QByteArray &text, ReplyState &reply);
 bool ReadReply(const PortSlot &port, QByteArray &buffer, int count);
 
+// Told when the reply reader starts (true) and ends (false). The reader
+// processes no events by design, so tools that measure how long the window
+// goes without processing events leave that time out. Null by default.
+using ReadReplyObserver = void (*)(bool starting);
+void SetReadReplyObserver(ReadReplyObserver observer);
+
 // The reply as text, one character per byte with the same code (0 to 255).
 QString ReplyText(const QByteArray &bufReply);

@@ -10,7 +10,8 @@
 #include <QComboBox>
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
 const QString kConnecting = QStringLiteral("Conectando a Porta ");
 

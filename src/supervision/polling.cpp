@@ -8,7 +8,8 @@
 
 #include <QPushButton>
 
-namespace {
+namespace
+{
 
 // After this many polls in a row that got a report without the modem's
 // banner, the configuration can no longer be trusted to be the device's.

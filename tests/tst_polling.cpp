@@ -1,0 +1,392 @@
+// The presence poll and the reopen of a lost port, driven by the window's
+// own 800 ms timer against simulated modems on pseudo-terminals.
+
+#include "modemsimulator.h"
+#include "protocol/commandset.h"
+#include "shell/uPrincipal.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+namespace
+{
+
+// Generous: what the window does within a few ticks of 800 ms.
+constexpr int kWait = 10000;
+
+std::unique_ptr<TfrmCorvella> ShowWindow(const QStringList &names)
+{
+    auto window = std::make_unique<TfrmCorvella>([names] { return names; });
+    window->SetQuitRequest([] {});
+    window->show();
+    return window;
+}
+
+QString LabelText(const TfrmCorvella &w, const char *name)
+{
+    const auto *label = w.findChild<QLabel *>(QLatin1String(name));
+    return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
+}
+
+bool IsEnabled(const TfrmCorvella &w, const char *name)
+{
+    const auto *widget = w.findChild<QWidget *>(QLatin1String(name));
+    return widget && widget->isEnabled();
+}
+
+QString Connected(const QString &name)
+{
+    return QStringLiteral("Equipamento conectado na porta ") + name + QStringLiteral(".");
+}
+
+QString Waiting(const QString &name)
+{
+    return QStringLiteral("Aguardando equipamento na porta ") + name + QStringLiteral(".");
+}
+
+qsizetype PollsReceived(const ModemSimulator &sim)
+{
+    return sim.receivedCommands().count(QByteArray(cmd::Config));
+}
+
+// Answers the report with silence on the polls whose number (from 1) is
+// listed, and normally otherwise; counts every poll it sees.
+struct PollScript {
+    std::atomic<int> polls{0};
+    QList<int> silentPolls;
+    bool silentFromNowOn = false;
+
+    ModemSimulator::Responder responder()
+    {
+        return [this](const QByteArray &command) -> std::optional<ModemSimulator::Reply> {
+            if (command != cmd::Config)
+                return std::nullopt;
+            const int number = ++polls;
+            if (silentFromNowOn || silentPolls.contains(number))
+                return ModemSimulator::Reply{};
+            return std::nullopt;
+        };
+    }
+};
+
+// Records, for every time the watched control is switched off, how many
+// polls the modem had seen and whether a poll was under way.
+class DisableWatcher : public QObject
+{
+public:
+    struct Event {
+        int polls;
+        bool polling;
+    };
+
+    DisableWatcher(QWidget *watched, const TfrmCorvella &w, const std::atomic<int> *polls)
+        : m_watched(watched), m_window(w), m_polls(polls)
+    {
+        watched->installEventFilter(this);
+    }
+
+    QList<Event> disabled;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_watched && event->type() == QEvent::EnabledChange &&
+            !m_watched->isEnabled())
+            disabled.append({m_polls ? m_polls->load() : 0, m_window.bPolling});
+        return false;
+    }
+
+private:
+    QWidget *m_watched;
+    const TfrmCorvella &m_window;
+    const std::atomic<int> *m_polls;
+};
+
+} // namespace
+
+class TestPolling : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void replyJudgement_data();
+    void replyJudgement();
+    void everyThirdMissDisablesConfiguration();
+    void recognitionResetsMissCount();
+    void vanishedPortIsReopenedAtEveryTick();
+    void tickInsideLatePollIsSkipped();
+    void portWorkDuringPollWaitsForIt_data();
+    void portWorkDuringPollWaitsForIt();
+};
+
+enum class Status { Unchanged, Waiting, Connected };
+Q_DECLARE_METATYPE(Status)
+
+void TestPolling::replyJudgement_data()
+{
+    QTest::addColumn<QByteArray>("reply"); // empty: the modem's own report
+    QTest::addColumn<Status>("status");
+    QTest::addColumn<bool>("receiveEnabled");
+
+    QTest::newRow("report with banner") << QByteArray() << Status::Connected << true;
+    // An acknowledgement is passed over, banner or not.
+    QTest::newRow("banner with OK ending")
+        << QByteArray("CONFIGURACOES\r\nOK\r\n") << Status::Unchanged << false;
+    QTest::newRow("banner in lower case")
+        << QByteArray("\r\nconfiguracoes\r\nDNS: 0\r\n\r\n>") << Status::Waiting << false;
+    QTest::newRow("banner with accent")
+        << QByteArray("\r\nCONFIGURA\xc7\xd5\x45S\r\n\r\n>") << Status::Waiting << false;
+    QTest::newRow("banner after a zero byte")
+        << (QByteArray("\r\n") + '\0' + "CONFIGURACOES\r\n\r\n>") << Status::Connected << true;
+}
+
+void TestPolling::replyJudgement()
+{
+    QFETCH(QByteArray, reply);
+    QFETCH(Status, status);
+    QFETCH(bool, receiveEnabled);
+
+    ModemSimulator sim;
+    if (!reply.isEmpty())
+        sim.setResponder(ModemSimulator::ReplyAlways(cmd::Config, {{0, reply}}));
+    QVERIFY(sim.start());
+    const QString name = sim.portName();
+    auto w = ShowWindow({name});
+
+    // Judged at the first tick: a poll runs inside one tick, so by the time
+    // the modem's first command is seen here that poll has ended.
+    QTRY_VERIFY_WITH_TIMEOUT(PollsReceived(sim) >= 1, kWait);
+    QVERIFY(!w->bPolling);
+
+    const QString expected = status == Status::Connected ? Connected(name)
+                             : status == Status::Waiting
+                                 ? Waiting(name)
+                                 : QStringLiteral("Conectando a Porta ") + name;
+    QCOMPARE(LabelText(*w, "lblStatus"), expected);
+    QCOMPARE(IsEnabled(*w, "btnReceberConf"), receiveEnabled);
+    QCOMPARE(LabelText(*w, "lblLog"), QString());
+    QVERIFY(w->bPortOpen);
+    if (status == Status::Unchanged)
+        QCOMPARE(w->nPollMisses, 0);
+}
+
+void TestPolling::everyThirdMissDisablesConfiguration()
+{
+    ModemSimulator sim;
+    PollScript script;
+    sim.setResponder(script.responder());
+    QVERIFY(sim.start());
+    const QString name = sim.portName();
+    auto w = ShowWindow({name});
+    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(name), kWait);
+
+    // As if the configuration had been read; then the modem goes silent.
+    w->SetConfigControlsEnabled(true);
+    DisableWatcher watcher(w->btnEnviarConf, *w, &script.polls);
+    const int recognised = script.polls;
+    script.silentFromNowOn = true;
+
+    QTRY_COMPARE_WITH_TIMEOUT(w->nPollMisses, 1, kWait);
+    QCOMPARE(LabelText(*w, "lblStatus"), Waiting(name));
+    QVERIFY(IsEnabled(*w, "btnEnviarConf"));
+
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.disabled.size(), 1, kWait);
+    QCOMPARE(watcher.disabled.at(0).polls - recognised, 3);
+    QCOMPARE(w->nPollMisses, 0);
+    QVERIFY(!IsEnabled(*w, "edtServidor"));
+    QVERIFY(!IsEnabled(*w, "btnReceberConf"));
+
+    // Still silent: off again at the sixth miss.
+    w->SetConfigControlsEnabled(true);
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.disabled.size(), 2, kWait);
+    QCOMPARE(watcher.disabled.at(1).polls - recognised, 6);
+    QCOMPARE(LabelText(*w, "lblStatus"), Waiting(name));
+    QCOMPARE(LabelText(*w, "lblLog"), QString());
+    QVERIFY(w->bPortOpen);
+}
+
+void TestPolling::recognitionResetsMissCount()
+{
+    ModemSimulator sim;
+    PollScript script;
+    script.silentPolls = {1, 2, 4, 5};
+    sim.setResponder(script.responder());
+    QVERIFY(sim.start());
+    const QString name = sim.portName();
+    auto w = ShowWindow({name});
+    QTRY_VERIFY_WITH_TIMEOUT(w->bPortOpen, kWait);
+    w->SetConfigControlsEnabled(true);
+    DisableWatcher watcher(w->btnEnviarConf, *w, &script.polls);
+
+    // Two misses, a recognition, two more misses, a recognition.
+    QTRY_VERIFY_WITH_TIMEOUT(script.polls >= 6 && !w->bPolling, 3 * kWait);
+    QVERIFY(watcher.disabled.isEmpty());
+    QVERIFY(IsEnabled(*w, "btnEnviarConf"));
+    QCOMPARE(LabelText(*w, "lblStatus"), Connected(name));
+}
+
+void TestPolling::vanishedPortIsReopenedAtEveryTick()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ModemSimulator sim(dir.filePath(QStringLiteral("ttyModem")));
+    QVERIFY(sim.start());
+    const QString name = sim.portName();
+    auto w = ShowWindow({name});
+    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(name), kWait);
+
+    // Unplugged: the poll notices and gives the port up.
+    sim.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblLog"),
+                              QStringLiteral("Erro ao comunicar com a Porta ") + name, kWait);
+    QVERIFY(!w->bPolling);
+
+    // Every tick tries again, repeating the messages: wiped, they come back.
+    const QString missing = QStringLiteral("Porta ") + name + QStringLiteral(" não encontrada!");
+    const QString error = QStringLiteral("Erro 2: No such file or directory");
+    for (int round = 0; round < 2; ++round) {
+        if (round > 0)
+            w->SetLogText(QString());
+        QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblLog"), error, kWait);
+        QCOMPARE(LabelText(*w, "lblStatus"), missing);
+        QVERIFY(!w->bPortOpen);
+    }
+
+    // Plugged in again under the same name.
+    sim.clearReceivedCommands();
+    QVERIFY(sim.start());
+    QTRY_VERIFY_WITH_TIMEOUT(w->bPortOpen, kWait);
+    QCOMPARE(LabelText(*w, "lblLog"), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(name), kWait);
+    QVERIFY(IsEnabled(*w, "btnReceberConf"));
+}
+
+// Holds the user-interface thread for a while inside a poll's own waits, as
+// a slow machine might, so that ticks fall due while the poll is under way.
+void TestPolling::tickInsideLatePollIsSkipped()
+{
+    ModemSimulator sim;
+    sim.setReplyDelay(150);
+    QVERIFY(sim.start());
+    const QString name = sim.portName();
+    auto w = ShowWindow({name});
+    QTRY_VERIFY_WITH_TIMEOUT(w->bPortOpen, kWait);
+
+    int held = 0;
+    bool heldThisPoll = false;
+    QTimer stall;
+    stall.setInterval(5);
+    connect(&stall, &QTimer::timeout, this, [&] {
+        if (!w->bPolling) {
+            heldThisPoll = false;
+            return;
+        }
+        if (heldThisPoll || held >= 3)
+            return;
+        heldThisPoll = true;
+        ++held;
+        QThread::msleep(1000);
+    });
+    stall.start();
+
+    QTRY_VERIFY_WITH_TIMEOUT(held >= 3 && !w->bPolling, 3 * kWait);
+    stall.stop();
+    QTRY_VERIFY_WITH_TIMEOUT(PollsReceived(sim) >= 4, kWait);
+
+    // Had a tick started a second poll inside a held one, its characters
+    // would have mixed with the first one's command.
+    const QList<QByteArray> commands = sim.receivedCommands();
+    for (const QByteArray &command : commands)
+        QCOMPARE(command, QByteArray(cmd::Config));
+    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(name), kWait);
+    QCOMPARE(LabelText(*w, "lblLog"), QString());
+}
+
+void TestPolling::portWorkDuringPollWaitsForIt_data()
+{
+    QTest::addColumn<bool>("refresh");
+    QTest::newRow("refresh") << true;
+    QTest::newRow("port change") << false;
+}
+
+// The operator acts while a poll is sending its command: the port is
+// replaced only once the poll has ended.
+void TestPolling::portWorkDuringPollWaitsForIt()
+{
+    QFETCH(bool, refresh);
+
+    ModemSimulator first;
+    ModemSimulator added;
+    QVERIFY(first.start());
+    QVERIFY(added.start());
+    // A refresh finds the new port listed first; a port change steps to it.
+    auto names = std::make_shared<QStringList>(
+        refresh ? QStringList{first.portName()} : QStringList{first.portName(), added.portName()});
+    auto w = std::make_unique<TfrmCorvella>([names] { return *names; });
+    w->SetQuitRequest([] {});
+    w->show();
+    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(first.portName()), kWait);
+    w->SetConfigControlsEnabled(true);
+    DisableWatcher watcher(w->btnEnviarConf, *w, nullptr);
+    QList<bool> listChangedWhilePolling;
+    const QMetaObject::Connection watchList =
+        connect(w->cbxPortas, &QComboBox::currentIndexChanged, this,
+                [&] { listChangedWhilePolling.append(w->bPolling); });
+    // The window goes before the list this records into.
+    const auto unwatchList = qScopeGuard([&] { disconnect(watchList); });
+    *names = QStringList{added.portName(), first.portName()};
+
+    bool acted = false;
+    QTimer operatorActs;
+    operatorActs.setInterval(5);
+    connect(&operatorActs, &QTimer::timeout, this, [&] {
+        if (acted || !w->bPolling)
+            return;
+        acted = true;
+        if (refresh) {
+            QTest::mouseClick(w->btnAtualizar, Qt::LeftButton);
+        } else {
+            w->cbxPortas->setFocus();
+            QTest::keyClick(w->cbxPortas, Qt::Key_Down);
+            // The list is handed back only when the change is done.
+            QVERIFY(!w->cbxPortas->isEnabled());
+            QVERIFY(!w->btnAtualizar->isEnabled());
+        }
+    });
+    operatorActs.start();
+
+    QTRY_VERIFY_WITH_TIMEOUT(acted && w->bPortOpen && !w->bBusy && w->btnAtualizar->isEnabled() &&
+                                 w->cbxPortas->isEnabled() &&
+                                 w->cbxPortas->currentText() == added.portName(),
+                             kWait);
+    operatorActs.stop();
+    // The configuration went off, and the refresh rebuilt the list, only
+    // after the poll had ended.
+    QCOMPARE(watcher.disabled.size(), 1);
+    QVERIFY(!watcher.disabled.at(0).polling);
+    if (refresh) {
+        QVERIFY(!listChangedWhilePolling.isEmpty());
+        QVERIFY(!listChangedWhilePolling.contains(true));
+    }
+
+    // The poll's command went out whole on the old port, and the new port is
+    // polled as usual.
+    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(added.portName()), kWait);
+    const QList<QByteArray> commands = first.receivedCommands();
+    QVERIFY(!commands.isEmpty());
+    for (const QByteArray &command : commands)
+        QCOMPARE(command, QByteArray(cmd::Config));
+    for (const QByteArray &command : added.receivedCommands())
+        QCOMPARE(command, QByteArray(cmd::Config));
+}
+
+QTEST_MAIN(TestPolling)
+#include "tst_polling.moc"
