@@ -13,7 +13,8 @@
 #include <QString>
 #include <functional>
 
-namespace {
+namespace
+{
 
 struct Query {
     const char *command;
@@ -23,8 +24,14 @@ struct Query {
     QString failText;
 };
 
-QString OneChar(const QString &reply) { return cmd::ExtractFixed(reply, 1); }
-QString TwoChars(const QString &reply) { return cmd::ExtractFixed(reply, 2); }
+QString OneChar(const QString &reply)
+{
+    return cmd::ExtractFixed(reply, 1);
+}
+QString TwoChars(const QString &reply)
+{
+    return cmd::ExtractFixed(reply, 2);
+}
 
 } // namespace
 
@@ -90,14 +97,16 @@ void TfrmCorvella::btnReceberConfClick(QObject *Sender)
         Apply apply;
     } steps[] = {
         {{cmd::DnsQuery, OneChar, QStringLiteral("DNS recebido: "),
-          QStringLiteral("Erro ao receber DNS!"), QStringLiteral("Falha ao receber DNS. Tente novamente")},
+          QStringLiteral("Erro ao receber DNS!"),
+          QStringLiteral("Falha ao receber DNS. Tente novamente")},
          applyDns},
         {{cmd::ServQuery, cmd::ExtractServer, QStringLiteral("Servidor recebido: "),
           QStringLiteral("Erro ao receber Servidor!"),
           QStringLiteral("Falha ao receber Servidor. Tente novamente")},
          applyServer},
         {{cmd::PortQuery, cmd::ExtractPort, QStringLiteral("Porta recebida: "),
-          QStringLiteral("Erro ao receber Porta!"), QStringLiteral("Falha ao receber Porta. Tente novamente")},
+          QStringLiteral("Erro ao receber Porta!"),
+          QStringLiteral("Falha ao receber Porta. Tente novamente")},
          applyPort},
         {{cmd::OperQuery, OneChar, QStringLiteral("Operadora recebida: "),
           QStringLiteral("Erro ao receber Operadora!"),

@@ -10,7 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace {
+namespace
+{
 
 // A control character in an argument would end the command early on the
 // wire and let the rest of the text run as a command of its own.
