@@ -110,6 +110,19 @@ private:
     const std::atomic<int> *m_polls;
 };
 
+// A port that announces three bytes more than arrive, as a driver might when
+// a device goes quiet in the middle of a reply. No live peer on a
+// pseudo-terminal can do that, so this one case uses a stand-in.
+class CutShortPort : public SerialPort
+{
+public:
+    int waitingData() override
+    {
+        const int real = SerialPort::waitingData();
+        return real > 0 ? real + 3 : 0;
+    }
+};
+
 } // namespace
 
 class TestPolling : public QObject
@@ -123,6 +136,7 @@ private slots:
     void recognitionResetsMissCount();
     void vanishedPortIsReopenedAtEveryTick();
     void tickInsideLatePollIsSkipped();
+    void cutShortReplyIsLoggedWithoutAMiss();
     void portWorkDuringPollWaitsForIt_data();
     void portWorkDuringPollWaitsForIt();
 };
@@ -386,6 +400,35 @@ void TestPolling::portWorkDuringPollWaitsForIt()
         QCOMPARE(command, QByteArray(cmd::Config));
     for (const QByteArray &command : added.receivedCommands())
         QCOMPARE(command, QByteArray(cmd::Config));
+}
+
+void TestPolling::cutShortReplyIsLoggedWithoutAMiss()
+{
+    ModemSimulator sim;
+    QVERIFY(sim.start());
+    const QString name = sim.portName();
+    auto w = ShowWindow({name});
+    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(name), kWait);
+    w->nPollMisses = 2;
+
+    // Between two ticks, swap in a port that announces more than arrives.
+    auto port = std::make_unique<CutShortPort>();
+    w->serPort->close();
+    port->open(name);
+    QCOMPARE(port->lastError(), 0);
+    port->configure(115200, 8, 'n', 0, false, false);
+    w->serPort = std::move(port);
+
+    // The reader gives up only after all of its passes.
+    QTRY_COMPARE_WITH_TIMEOUT(
+        LabelText(*w, "lblLog"),
+        QStringLiteral("Resposta do aparelho em ") + name + QStringLiteral(" inválido!"), 30000);
+    QVERIFY(!w->bReplyComplete);
+    QCOMPARE(w->nPollMisses, 2);
+    QVERIFY(w->bPortOpen);
+    QVERIFY(!w->bPolling);
+    QCOMPARE(LabelText(*w, "lblStatus"), Connected(name));
+    QVERIFY(IsEnabled(*w, "btnReceberConf"));
 }
 
 QTEST_MAIN(TestPolling)

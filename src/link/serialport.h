@@ -23,7 +23,7 @@ public:
     static constexpr int ErrTimeout = 9997;
 
     SerialPort();
-    ~SerialPort();
+    virtual ~SerialPort();
     SerialPort(const SerialPort &) = delete;
     SerialPort &operator=(const SerialPort &) = delete;
 
@@ -55,7 +55,9 @@ public:
 
     // Number of bytes that can be received at once without waiting: the held
     // bytes if there are any, otherwise the driver's queue; 0 when unknown.
-    int waitingData();
+    // Virtual so that a test can stand in a port that announces bytes it
+    // never delivers, which no live device does.
+    virtual int waitingData();
 
     // Hands out the next byte. With nothing held, first takes in every byte
     // waiting in the driver's queue; with none waiting, waits up to timeoutMs
