@@ -7,7 +7,7 @@ packages=(
     g++ cmake ninja-build
     qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
     libgl-dev
-    fonts-dejavu-core
+    fonts-dejavu-core fonts-liberation2
 )
 # Only the run command shows a real window.
 if [[ "${1:-}" == "--display" ]]; then

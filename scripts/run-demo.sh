@@ -10,6 +10,6 @@ cmake --build build/release -j2 --target corvella corvella-demo corvella-modem-s
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
     exec build/release/corvella-demo
 else
-    echo "No display found: running under Xvfb (take screenshots with xwd, or set DISPLAY)."
+    echo "No display found: running on a virtual display (Xvfb)."
     exec xvfb-run -a build/release/corvella-demo
 fi

@@ -100,6 +100,12 @@ TfrmCorvella::~TfrmCorvella() = default;
 
 void TfrmCorvella::BuildLayout()
 {
+    // Where the Windows fonts are missing, Liberation Sans keeps their
+    // widths closest, so the captions still fit beside their fields.
+    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    QFont::insertSubstitutions(QStringLiteral("Arial"),
+                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     setObjectName(QStringLiteral("frmCorvella"));
     setWindowTitle(QStringLiteral("Corvella v1.0.5.0"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
