@@ -4,6 +4,7 @@
 #include "link/serialport.h"
 #include "modemsimulator.h"
 #include "shell/uPrincipal.h"
+#include "windowprobe.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -20,33 +21,6 @@ namespace
 constexpr int kWait = 10000;
 constexpr int kTick = 800;
 
-using Names = std::shared_ptr<QStringList>;
-
-std::unique_ptr<TfrmCorvella> ShowWindow(const Names &names)
-{
-    auto window = std::make_unique<TfrmCorvella>([names] { return *names; });
-    window->SetQuitRequest([] {});
-    window->show();
-    return window;
-}
-
-std::unique_ptr<TfrmCorvella> ShowWindow(const QStringList &names)
-{
-    return ShowWindow(std::make_shared<QStringList>(names));
-}
-
-QString LabelText(const TfrmCorvella &w, const char *name)
-{
-    const auto *label = w.findChild<QLabel *>(QLatin1String(name));
-    return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
-}
-
-bool IsEnabled(const TfrmCorvella &w, const char *name)
-{
-    const auto *widget = w.findChild<QWidget *>(QLatin1String(name));
-    return widget && widget->isEnabled();
-}
-
 QComboBox *PortList(const TfrmCorvella &w)
 {
     return w.findChild<QComboBox *>(QStringLiteral("cbxPortas"));
@@ -58,11 +32,6 @@ QStringList Entries(const QComboBox *box)
     for (int i = 0; i < box->count(); ++i)
         entries << box->itemText(i);
     return entries;
-}
-
-QString Connected(const QString &name)
-{
-    return QStringLiteral("Equipamento conectado na porta ") + name + QStringLiteral(".");
 }
 
 QString Missing(const QString &name)

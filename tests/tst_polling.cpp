@@ -4,6 +4,7 @@
 #include "modemsimulator.h"
 #include "protocol/commandset.h"
 #include "shell/uPrincipal.h"
+#include "windowprobe.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -21,31 +22,6 @@ namespace
 
 // Generous: what the window does within a few ticks of 800 ms.
 constexpr int kWait = 10000;
-
-std::unique_ptr<TfrmCorvella> ShowWindow(const QStringList &names)
-{
-    auto window = std::make_unique<TfrmCorvella>([names] { return names; });
-    window->SetQuitRequest([] {});
-    window->show();
-    return window;
-}
-
-QString LabelText(const TfrmCorvella &w, const char *name)
-{
-    const auto *label = w.findChild<QLabel *>(QLatin1String(name));
-    return label ? label->text() : QStringLiteral("<no %1>").arg(QLatin1String(name));
-}
-
-bool IsEnabled(const TfrmCorvella &w, const char *name)
-{
-    const auto *widget = w.findChild<QWidget *>(QLatin1String(name));
-    return widget && widget->isEnabled();
-}
-
-QString Connected(const QString &name)
-{
-    return QStringLiteral("Equipamento conectado na porta ") + name + QStringLiteral(".");
-}
 
 QString Waiting(const QString &name)
 {

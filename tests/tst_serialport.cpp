@@ -6,6 +6,7 @@
 #include "link/platformerrors.h"
 #include "link/serialport.h"
 #include "modemsimulator.h"
+#include "portio.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,23 +39,9 @@ QString NameFor(const ModemSimulator &sim, const QString &devicePath, NameForm f
     return {};
 }
 
-QByteArray ReceiveAll(SerialPort &port, int expected)
-{
-    QByteArray bytes;
-    while (bytes.size() < expected) {
-        const quint8 byte = port.recvByte(Generous);
-        if (port.lastError() != 0)
-            break;
-        bytes.append(char(byte));
-    }
-    return bytes;
-}
-
 void SendLine(SerialPort &port, const QByteArray &command)
 {
-    for (const char c : command)
-        port.sendByte(quint8(c));
-    port.sendByte('\r');
+    SendBytes(port, command + '\r');
 }
 
 } // namespace
@@ -134,7 +121,7 @@ void TestSerialPort::opensTheSimulatorPort()
     SendLine(port, "AT+DNS?");
     QVERIFY(m_sim->waitForCommand("AT+DNS?", Generous));
     const QByteArray expected = "OK\r\n+DNS: 0\r\n";
-    QCOMPARE(ReceiveAll(port, int(expected.size())), expected);
+    QCOMPARE(ReceiveBytes(port, expected.size()), expected);
 
     port.close();
     QCOMPARE(port.lastError(), 0);
@@ -381,7 +368,7 @@ void TestSerialPort::heldBytesAreCountedAlone()
     QCOMPARE(port.recvByte(100), quint8('B'));
     // Nothing held any more: the driver's queue counts again.
     QCOMPARE(port.waitingData(), 3);
-    QCOMPARE(ReceiveAll(port, 3), QByteArray("CDE"));
+    QCOMPARE(ReceiveBytes(port, 3), QByteArray("CDE"));
     QCOMPARE(port.waitingData(), 0);
 
     // Closing drops what was held.

@@ -4,6 +4,7 @@
 
 #include "link/serialport.h"
 #include "modemsimulator.h"
+#include "portio.h"
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -16,25 +17,6 @@ constexpr int Generous = 5000;
 
 using Reply = ModemSimulator::Reply;
 using Chunk = ModemSimulator::Chunk;
-
-void SendRaw(SerialPort &port, const QByteArray &bytes)
-{
-    for (const char c : bytes)
-        port.sendByte(quint8(c));
-}
-
-// Collects bytes until expected.size() have come or the line stays silent.
-QByteArray Receive(SerialPort &port, qsizetype expected)
-{
-    QByteArray bytes;
-    while (bytes.size() < expected) {
-        const quint8 byte = port.recvByte(Generous);
-        if (port.lastError() != 0)
-            break;
-        bytes.append(char(byte));
-    }
-    return bytes;
-}
 
 } // namespace
 
@@ -179,11 +161,11 @@ void TestSimulator::refusedCommands()
 
 void TestSimulator::writeThenQueryOverTheWire()
 {
-    SendRaw(*m_port, "AT+SERV=modem.exemplo.com\r");
-    QCOMPARE(Receive(*m_port, 4), QByteArray("OK\r\n"));
-    SendRaw(*m_port, "AT+SERV?\r");
+    SendBytes(*m_port, "AT+SERV=modem.exemplo.com\r");
+    QCOMPARE(ReceiveBytes(*m_port, 4), QByteArray("OK\r\n"));
+    SendBytes(*m_port, "AT+SERV?\r");
     const QByteArray expected = "OK\r\n+SERV: modem.exemplo.com\r\n";
-    QCOMPARE(Receive(*m_port, expected.size()), expected);
+    QCOMPARE(ReceiveBytes(*m_port, expected.size()), expected);
     QCOMPARE(m_sim->settings().serv, QByteArray("modem.exemplo.com"));
     QCOMPARE(m_sim->receivedCommands(),
              (QList<QByteArray>{"AT+SERV=modem.exemplo.com", "AT+SERV?"}));
@@ -196,8 +178,8 @@ void TestSimulator::clearRestoresFactorySettings()
         QCOMPARE(m_sim->builtinReply(command), QByteArray("OK\r\n"));
     QCOMPARE(m_sim->settings().port, QByteArray("8080"));
 
-    SendRaw(*m_port, "AT+CLEAR\r");
-    QCOMPARE(Receive(*m_port, 4), QByteArray("OK\r\n"));
+    SendBytes(*m_port, "AT+CLEAR\r");
+    QCOMPARE(ReceiveBytes(*m_port, 4), QByteArray("OK\r\n"));
     const ModemSimulator::Settings now = m_sim->settings();
     const ModemSimulator::Settings factory = ModemSimulator::FactorySettings();
     QCOMPARE(now.dns, factory.dns);
@@ -225,11 +207,11 @@ void TestSimulator::configReport()
 void TestSimulator::framingIgnoresLineFeedsAndZeroBytesBetweenCommands()
 {
     const char raw[] = "\n\0AT+DNS=1\r\n\0\nAT+DNS?\r\r";
-    SendRaw(*m_port, QByteArray(raw, sizeof raw - 1));
+    SendBytes(*m_port, QByteArray(raw, sizeof raw - 1));
     QTRY_COMPARE_WITH_TIMEOUT(m_sim->receivedCommands().size(), 3, Generous);
     QCOMPARE(m_sim->receivedCommands(), (QList<QByteArray>{"AT+DNS=1", "AT+DNS?", ""}));
     const QByteArray expected = "OK\r\nOK\r\n+DNS: 1\r\nERROR\r\n";
-    QCOMPARE(Receive(*m_port, expected.size()), expected);
+    QCOMPARE(ReceiveBytes(*m_port, expected.size()), expected);
 }
 
 void TestSimulator::scriptedReplies()
@@ -238,29 +220,29 @@ void TestSimulator::scriptedReplies()
     // built-in answer; a scripted answer changes no setting.
     m_sim->setResponder(ModemSimulator::ReplyOnce(
         "AT+OC", Reply{Chunk{0, "O"}, Chunk{50, "K\r"}, Chunk{20, QByteArray("\n\0", 2)}}));
-    SendRaw(*m_port, "AT+OC=30\r");
-    QCOMPARE(Receive(*m_port, 5), QByteArray("OK\r\n\0", 5));
+    SendBytes(*m_port, "AT+OC=30\r");
+    QCOMPARE(ReceiveBytes(*m_port, 5), QByteArray("OK\r\n\0", 5));
     QCOMPARE(m_sim->settings().oc, QByteArray("15"));
-    SendRaw(*m_port, "AT+OC=30\r");
-    QCOMPARE(Receive(*m_port, 4), QByteArray("OK\r\n"));
+    SendBytes(*m_port, "AT+OC=30\r");
+    QCOMPARE(ReceiveBytes(*m_port, 4), QByteArray("OK\r\n"));
     QCOMPARE(m_sim->settings().oc, QByteArray("30"));
 
     // Always, and silence: nothing comes back at all.
     m_sim->setResponder(ModemSimulator::ReplyAlways("AT+CONFIG?", Reply{}));
-    SendRaw(*m_port, "AT+CONFIG?\r");
+    SendBytes(*m_port, "AT+CONFIG?\r");
     QVERIFY(m_sim->waitForCommand("AT+CONFIG?", Generous));
-    SendRaw(*m_port, "AT+DNS?\r");
+    SendBytes(*m_port, "AT+DNS?\r");
     QVERIFY(m_sim->waitForCommand("AT+DNS?", Generous));
     const QByteArray expected = "OK\r\n+DNS: 0\r\n";
-    QCOMPARE(Receive(*m_port, expected.size()), expected);
+    QCOMPARE(ReceiveBytes(*m_port, expected.size()), expected);
 
     // A responder may build on the built-in answer.
     ModemSimulator *sim = m_sim.get();
     m_sim->setResponder([sim](const QByteArray &command) -> std::optional<Reply> {
         return Reply{Chunk{0, "garbage" + sim->builtinReply(command)}};
     });
-    SendRaw(*m_port, "AT+INIC=H\r");
-    QCOMPARE(Receive(*m_port, 11), QByteArray("garbageOK\r\n"));
+    SendBytes(*m_port, "AT+INIC=H\r");
+    QCOMPARE(ReceiveBytes(*m_port, 11), QByteArray("garbageOK\r\n"));
     QCOMPARE(m_sim->settings().inic, QByteArray("H"));
 
     m_sim->setResponder({});
@@ -272,17 +254,17 @@ void TestSimulator::scriptedReplies()
 void TestSimulator::replyDelay()
 {
     m_sim->setReplyDelay(1500);
-    SendRaw(*m_port, "AT+OPER?\r");
+    SendBytes(*m_port, "AT+OPER?\r");
     QVERIFY(m_sim->waitForCommand("AT+OPER?", Generous));
     QCOMPARE(m_port->waitingData(), 0);
     const QByteArray expected = "OK\r\n+OPER: 4\r\n";
-    QCOMPARE(Receive(*m_port, expected.size()), expected);
+    QCOMPARE(ReceiveBytes(*m_port, expected.size()), expected);
 }
 
 void TestSimulator::unsolicitedBytes()
 {
     m_sim->sendUnsolicited(QByteArray("RING\0\xff", 6));
-    QCOMPARE(Receive(*m_port, 6), QByteArray("RING\0\xff", 6));
+    QCOMPARE(ReceiveBytes(*m_port, 6), QByteArray("RING\0\xff", 6));
     QVERIFY(m_sim->receivedCommands().isEmpty());
 }
 
@@ -313,9 +295,9 @@ void TestSimulator::stopAndStartKeepTheLinkName()
     QCOMPARE(sim.portName(), link);
     port.open(link);
     QCOMPARE(port.lastError(), 0);
-    SendRaw(port, "AT+SINAL?\r");
+    SendBytes(port, "AT+SINAL?\r");
     const QByteArray expected = "OK\r\n+SINAL: 20\r\n";
-    QCOMPARE(Receive(port, expected.size()), expected);
+    QCOMPARE(ReceiveBytes(port, expected.size()), expected);
 }
 
 void TestSimulator::stopWithoutLink()

@@ -9,8 +9,8 @@
 struct OpenFailure {
     enum class Kind { Missing, InUse, Other };
     Kind kind = Kind::Other;
-    int code = 0;   // the system's error number
-    QString text;   // the system's text for it, trailing blanks and full stops removed
+    int code = 0; // the system's error number
+    QString text; // the system's text for it, trailing blanks and full stops removed
 };
 
 // Classifies a failed QSerialPort::open() of the device called name.
@@ -21,7 +21,7 @@ OpenFailure ClassifyOpenFailure(const QString &name, QSerialPort::SerialPortErro
 // stops removed.
 QString SystemErrorText(int code);
 
-// The error numbers the window tells apart in its status line.
+// The system's numbers for a missing device and for one in use.
 bool IsPortMissingError(int code);
 bool IsPortInUseError(int code);
 

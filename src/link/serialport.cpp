@@ -41,10 +41,12 @@ void SerialPort::open(const QString &name)
     m_port.reset();
     m_lost = false;
     m_shutdownQueued = false;
+    m_openFailure = OpenFailure::Kind::Other;
 
     // Without a name there is nothing to open; asking Qt would open /dev/.
     if (name.isEmpty()) {
         const OpenFailure failure = ClassifyOpenFailure(name, QSerialPort::DeviceNotFoundError, {});
+        m_openFailure = failure.kind;
         setError(failure.code, failure.text);
         return;
     }
@@ -53,6 +55,7 @@ void SerialPort::open(const QString &name)
     port->setPortName(DeviceName(name));
     if (!port->open(QIODevice::ReadWrite)) {
         const OpenFailure failure = ClassifyOpenFailure(name, port->error(), port->errorString());
+        m_openFailure = failure.kind;
         setError(failure.code, failure.text);
         return;
     }
@@ -155,6 +158,11 @@ bool SerialPort::deviceLost() const
 int SerialPort::lastError() const
 {
     return m_lastError;
+}
+
+OpenFailure::Kind SerialPort::openFailureKind() const
+{
+    return m_openFailure;
 }
 
 QString SerialPort::lastErrorText() const

@@ -9,6 +9,8 @@
 // object has taken in but not yet handed out ("held" bytes). waitingData()
 // counts the held bytes alone when there are any, otherwise the driver's queue.
 
+#include "link/platformerrors.h"
+
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -46,6 +48,9 @@ public:
     bool deviceLost() const;
 
     int lastError() const;
+    // What the last failed open means to the operator: a missing device, one
+    // in use by another program, or anything else (the empty name included).
+    OpenFailure::Kind openFailureKind() const;
     // "OK" for 0; the system's text for its number, without trailing blanks,
     // line ends and full stops.
     QString lastErrorText() const;
@@ -77,5 +82,6 @@ private:
     int m_lastError = 0;
     QString m_lastErrorText;
     bool m_lost = false;
+    OpenFailure::Kind m_openFailure = OpenFailure::Kind::Other;
     bool m_shutdownQueued = false;
 };

@@ -1,5 +1,6 @@
 #include "link/transaction.h"
 
+#include "protocol/commandset.h"
 #include "talmorfunctions/talmorfunctions.h"
 
 #include <QThread>
@@ -71,13 +72,6 @@ struct ObservedRead {
     }
 };
 
-// "OK" followed by exactly two more bytes closes a successful reply.
-bool EndsWithOk(const QByteArray &reply)
-{
-    const qsizetype n = reply.size();
-    return n >= 4 && reply.at(n - 4) == 'O' && reply.at(n - 3) == 'K';
-}
-
 } // namespace
 
 bool SendCommand(const PortSlot &port, const QByteArray &text, ReplyState &reply)
@@ -104,7 +98,8 @@ bool SendCommand(const PortSlot &port, const QByteArray &text, ReplyState &reply
             reply.bReplyComplete = false;
             return false;
         }
-        if (EndsWithOk(reply.bufReply))
+        // "OK" followed by exactly two more bytes closes a successful reply.
+        if (cmd::EndsWithOk(reply.bufReply))
             result = true;
         reply.bReplyComplete = true;
         PumpedDelay(100);

@@ -16,14 +16,6 @@
 namespace
 {
 
-struct Query {
-    const char *command;
-    std::function<QString(const QString &reply)> extract;
-    QString logPrefix;
-    QString failLine;
-    QString failText;
-};
-
 QString OneChar(const QString &reply)
 {
     return cmd::ExtractFixed(reply, 1);
@@ -50,22 +42,21 @@ void TfrmCorvella::btnReceberConfClick(QObject *Sender)
     SetActionButtonsEnabled(false);
     PumpedDelay(800);
 
-    // Each value is applied as extracted; the fields' own change checks run
-    // on the written text. Returns false when the value cannot be applied.
+    // Each value is applied as extracted; writing a field runs its change
+    // check on the written text. Returns false when the value cannot be
+    // applied.
     using Apply = std::function<bool(const QString &value)>;
+    const auto writeInto = [](FieldEdit *field) -> Apply {
+        return [field](const QString &v) {
+            field->setText(v);
+            return true;
+        };
+    };
     const Apply applyDns = [this](const QString &v) {
         if (v == QLatin1String("0"))
             rgDNS->setItemIndex(0);
         else if (v == QLatin1String("1"))
             rgDNS->setItemIndex(1);
-        return true;
-    };
-    const Apply applyServer = [this](const QString &v) {
-        edtServidor->setText(v);
-        return true;
-    };
-    const Apply applyPort = [this](const QString &v) {
-        edtPorta->setText(v);
         return true;
     };
     const Apply applyOperator = [this](const QString &v) {
@@ -83,47 +74,38 @@ void TfrmCorvella::btnReceberConfClick(QObject *Sender)
             rbDesabilitado->setChecked(true);
         return true;
     };
-    const Apply applyIdle = [this](const QString &v) {
-        edtOcioso->setText(v);
-        return true;
-    };
-    const Apply applySignal = [this](const QString &v) {
-        edtSinal->setText(v);
-        return true;
-    };
 
     const struct {
-        Query query;
+        const char *command;
+        std::function<QString(const QString &reply)> extract;
         Apply apply;
+        QString logPrefix;
+        QString failLine;
+        QString failText;
     } steps[] = {
-        {{cmd::DnsQuery, OneChar, QStringLiteral("DNS recebido: "),
-          QStringLiteral("Erro ao receber DNS!"),
-          QStringLiteral("Falha ao receber DNS. Tente novamente")},
-         applyDns},
-        {{cmd::ServQuery, cmd::ExtractServer, QStringLiteral("Servidor recebido: "),
-          QStringLiteral("Erro ao receber Servidor!"),
-          QStringLiteral("Falha ao receber Servidor. Tente novamente")},
-         applyServer},
-        {{cmd::PortQuery, cmd::ExtractPort, QStringLiteral("Porta recebida: "),
-          QStringLiteral("Erro ao receber Porta!"),
-          QStringLiteral("Falha ao receber Porta. Tente novamente")},
-         applyPort},
-        {{cmd::OperQuery, OneChar, QStringLiteral("Operadora recebida: "),
-          QStringLiteral("Erro ao receber Operadora!"),
-          QStringLiteral("Falha ao receber Operadora. Tente novamente")},
-         applyOperator},
-        {{cmd::InicQuery, OneChar, QStringLiteral("Confirmar conexão recebida: "),
-          QStringLiteral("Erro ao receber status de Confirmar conexão!"),
-          QStringLiteral("Falha ao receber status de Confirmar conexão. Tente novamente")},
-         applyConfirm},
-        {{cmd::OcQuery, TwoChars, QStringLiteral("Checagem de conexão recebida: "),
-          QStringLiteral("Erro ao receber Checagem de conexão!"),
-          QStringLiteral("Falha ao receber Checagem de conexão. Tente novamente")},
-         applyIdle},
-        {{cmd::SinalQuery, TwoChars, QStringLiteral("Qualidade mínima do sinal recebida: "),
-          QStringLiteral("Erro ao receber Qualidade Mínima do Sinal!"),
-          QStringLiteral("Falha ao receber Qualidade mínima do sinal. Tente novamente")},
-         applySignal},
+        {cmd::DnsQuery, OneChar, applyDns, QStringLiteral("DNS recebido: "),
+         QStringLiteral("Erro ao receber DNS!"),
+         QStringLiteral("Falha ao receber DNS. Tente novamente")},
+        {cmd::ServQuery, cmd::ExtractServer, writeInto(edtServidor),
+         QStringLiteral("Servidor recebido: "), QStringLiteral("Erro ao receber Servidor!"),
+         QStringLiteral("Falha ao receber Servidor. Tente novamente")},
+        {cmd::PortQuery, cmd::ExtractPort, writeInto(edtPorta), QStringLiteral("Porta recebida: "),
+         QStringLiteral("Erro ao receber Porta!"),
+         QStringLiteral("Falha ao receber Porta. Tente novamente")},
+        {cmd::OperQuery, OneChar, applyOperator, QStringLiteral("Operadora recebida: "),
+         QStringLiteral("Erro ao receber Operadora!"),
+         QStringLiteral("Falha ao receber Operadora. Tente novamente")},
+        {cmd::InicQuery, OneChar, applyConfirm, QStringLiteral("Confirmar conexão recebida: "),
+         QStringLiteral("Erro ao receber status de Confirmar conexão!"),
+         QStringLiteral("Falha ao receber status de Confirmar conexão. Tente novamente")},
+        {cmd::OcQuery, TwoChars, writeInto(edtOcioso),
+         QStringLiteral("Checagem de conexão recebida: "),
+         QStringLiteral("Erro ao receber Checagem de conexão!"),
+         QStringLiteral("Falha ao receber Checagem de conexão. Tente novamente")},
+        {cmd::SinalQuery, TwoChars, writeInto(edtSinal),
+         QStringLiteral("Qualidade mínima do sinal recebida: "),
+         QStringLiteral("Erro ao receber Qualidade Mínima do Sinal!"),
+         QStringLiteral("Falha ao receber Qualidade mínima do sinal. Tente novamente")},
     };
 
     bool first = true;
@@ -132,20 +114,18 @@ void TfrmCorvella::btnReceberConfClick(QObject *Sender)
             PumpedDelay(200);
         first = false;
 
-        SendCommand(QByteArray(step.query.command));
+        SendCommand(QByteArray(step.command));
         const QString reply = ReplyText();
         bool ok = cmd::IsAcknowledged(reply);
         if (ok) {
-            const QString value = step.query.extract(reply);
-            AppendLog(step.query.logPrefix + value);
+            const QString value = step.extract(reply);
+            AppendLog(step.logPrefix + value);
             ok = step.apply(value);
         }
         if (!ok) {
-            AppendLog(step.query.failLine);
-            SetLogText(step.query.failText);
-            bBusy = false;
-            btnAtualizar->setEnabled(true);
-            cbxPortas->setEnabled(true);
+            AppendLog(step.failLine);
+            SetLogText(step.failText);
+            EndFailedSequence();
             return;
         }
     }

@@ -42,9 +42,7 @@ void TfrmCorvella::btnEnviarConfClick(QObject *Sender)
     const auto fail = [this](const QString &logLine, const QString &labelText) {
         AppendLog(logLine);
         SetLogText(labelText);
-        bBusy = false;
-        btnAtualizar->setEnabled(true);
-        cbxPortas->setEnabled(true);
+        EndFailedSequence();
     };
     const auto acknowledged = [this] { return cmd::IsAcknowledged(ReplyText()); };
 
@@ -94,9 +92,7 @@ void TfrmCorvella::btnEnviarConfClick(QObject *Sender)
     edtOciosoExit(Sender);
     if (!bIdleValid) {
         AppendLog(QStringLiteral("Erro de formatação da Checagem de conexão!"));
-        bBusy = false;
-        btnAtualizar->setEnabled(true);
-        cbxPortas->setEnabled(true);
+        EndFailedSequence();
         return;
     }
     SendCommand(cmd::OcCommand(edtOcioso->text()));

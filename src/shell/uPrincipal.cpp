@@ -462,6 +462,13 @@ QString TfrmCorvella::Separator()
     return QString(50, QLatin1Char('+'));
 }
 
+void TfrmCorvella::EndFailedSequence()
+{
+    bBusy = false;
+    btnAtualizar->setEnabled(true);
+    cbxPortas->setEnabled(true);
+}
+
 // --- Waiting for the port ---
 
 bool TfrmCorvella::ProceedWhenPortFree(QObject *Sender, Step step)

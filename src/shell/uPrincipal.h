@@ -159,6 +159,10 @@ private:
     void RetryWhenPortFree(QObject *Sender, Step step);
     QList<Step> m_pendingSteps;
 
+    // A failed read or send ends here: the port is free again and only the
+    // refresh button comes back; Send, Reset and Receive stay off.
+    void EndFailedSequence();
+
     PortLister m_listPorts;
     std::function<void()> m_requestQuit;
     bool m_shown = false;

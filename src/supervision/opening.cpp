@@ -3,7 +3,6 @@
 // The open attempt itself is shared with the poll's reopen.
 
 #include "shell/uPrincipal.h"
-#include "link/platformerrors.h"
 #include "link/serialport.h"
 #include "talmorfunctions/talmorfunctions.h"
 
@@ -15,6 +14,15 @@ namespace
 
 const QString kConnecting = QStringLiteral("Conectando a Porta ");
 
+// A fresh list; the previous selection goes with the old entries, and
+// selecting the first entry from code raises no port change.
+void RefillPortList(QComboBox *list, const TfrmCorvella::PortLister &listPorts)
+{
+    list->clear();
+    list->addItems(listPorts ? listPorts() : QStringList());
+    list->setCurrentIndex(0);
+}
+
 } // namespace
 
 QString TfrmCorvella::SelectedPortName() const
@@ -25,10 +33,8 @@ QString TfrmCorvella::SelectedPortName() const
 
 bool TfrmCorvella::OpenAttempt(bool clearLogOnSuccess)
 {
-    // One port object at a time: the one being replaced is closed before it
-    // is released, so the device is free before it is opened again.
-    if (serPort)
-        serPort->close();
+    // One port object at a time: the one being replaced closes as it is
+    // released, so the device is free before it is opened again.
     serPort.reset(new SerialPort);
 
     // The name is read now: the selection may have changed since the caller
@@ -47,12 +53,17 @@ bool TfrmCorvella::OpenAttempt(bool clearLogOnSuccess)
 
     // Port names come from the system and may hold any character, so the
     // messages are joined piece by piece rather than through placeholders.
-    // An empty name is no device at all: there is nothing to call missing,
-    // and the status keeps saying which (empty) name was tried.
-    if (IsPortMissingError(code) && !name.isEmpty())
+    // Any other failure (an empty name among them) leaves the status alone.
+    switch (serPort->openFailureKind()) {
+    case OpenFailure::Kind::Missing:
         SetStatusText(QStringLiteral("Porta ") + name + QStringLiteral(" não encontrada!"));
-    else if (IsPortInUseError(code))
+        break;
+    case OpenFailure::Kind::InUse:
         SetStatusText(QStringLiteral("Porta ") + name + QStringLiteral(" em uso!"));
+        break;
+    case OpenFailure::Kind::Other:
+        break;
+    }
     SetLogText(QStringLiteral("Erro ") + QString::number(code) + QStringLiteral(": ") +
                serPort->lastErrorText());
     bPortOpen = false;
@@ -61,10 +72,8 @@ bool TfrmCorvella::OpenAttempt(bool clearLogOnSuccess)
 
 void TfrmCorvella::WMStartLink()
 {
-    // 1-2. A fresh list; selecting from code raises no port change.
-    cbxPortas->clear();
-    cbxPortas->addItems(m_listPorts ? m_listPorts() : QStringList());
-    cbxPortas->setCurrentIndex(0);
+    // 1-2.
+    RefillPortList(cbxPortas, m_listPorts);
 
     // 3.
     SetStatusText(kConnecting + SelectedPortName());
@@ -124,11 +133,9 @@ void TfrmCorvella::btnAtualizarClick(QObject *Sender)
     if (!ProceedWhenPortFree(Sender, &TfrmCorvella::btnAtualizarClick))
         return;
 
-    // 2-4. The previous selection is lost with the old list.
+    // 2-4.
     bBusy = true;
-    cbxPortas->clear();
-    cbxPortas->addItems(m_listPorts ? m_listPorts() : QStringList());
-    cbxPortas->setCurrentIndex(0);
+    RefillPortList(cbxPortas, m_listPorts);
 
     // 5-6. The first entry is reopened even when it is the port already open.
     cbxPortasChange(Sender);
