@@ -8,7 +8,7 @@
 #include "link/serialport.h"
 #include "link/transaction.h"
 #include "modemsimulator.h"
-#include "protocol/commandset.h"
+#include "rules/commandset.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -40,13 +40,14 @@ int main(int argc, char **argv)
     const QByteArray command(cmd::Config);
     const double minimumMs = 10.0 * command.size() + 440.0;
 
-    ReplyState reply;
+    Transaction transaction(port);
+    const ReplyState &reply = transaction.reply();
     std::vector<double> ratios;
     int recognised = 0;
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
-        SendCommand(port, command, reply);
+        transaction.SendCommand(command);
         ratios.push_back(double(timer.nsecsElapsed()) / 1e6 / minimumMs);
         if (reply.bReplyComplete && cmd::HasBanner(ReplyText(reply.bufReply)))
             ++recognised;

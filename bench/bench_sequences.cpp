@@ -5,10 +5,10 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bench/bench_sequences [runs]
 
-#include "link/transaction.h"
 #include "modemsimulator.h"
-#include "protocol/commandset.h"
+#include "rules/commandset.h"
 #include "shell/uPrincipal.h"
+#include "windowprobe.h"
 #include "shell/widgets.h"
 
 #include <QApplication>
@@ -33,9 +33,8 @@ double TransactionMinimumMs(int k)
     return 10.0 * k + 440.0;
 }
 
-// Watches the event loop: the longest gap between two dispatches, leaving
-// out the time spent inside the reply reader, which by design processes
-// nothing while it reads.
+// Watches the event loop: the longest gap between two dispatches of a 1 ms
+// timer, reply reads included.
 class GapWatch : public QObject
 {
 public:
@@ -47,17 +46,10 @@ public:
         m_timer.setInterval(1);
         connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
         m_timer.start();
-        s_self = this;
-        SetReadReplyObserver([](bool starting) {
-            if (s_self)
-                s_self->reading(starting);
-        });
     }
     qint64 stop()
     {
         m_timer.stop();
-        SetReadReplyObserver(nullptr);
-        s_self = nullptr;
         return m_longest;
     }
 
@@ -65,21 +57,12 @@ private:
     void tick()
     {
         const qint64 now = m_clock.elapsed();
-        m_longest = std::max(m_longest, now - m_last - m_excluded);
+        m_longest = std::max(m_longest, now - m_last);
         m_last = now;
-        m_excluded = 0;
     }
-    void reading(bool starting)
-    {
-        if (starting)
-            m_readStart = m_clock.elapsed();
-        else
-            m_excluded += m_clock.elapsed() - m_readStart;
-    }
-    static inline GapWatch *s_self = nullptr;
     QTimer m_timer;
     QElapsedTimer m_clock;
-    qint64 m_last = 0, m_longest = 0, m_excluded = 0, m_readStart = 0;
+    qint64 m_last = 0, m_longest = 0;
 };
 
 struct Result {
@@ -125,7 +108,7 @@ int main(int argc, char **argv)
             QApplication::processEvents(QEventLoop::AllEvents, 20);
         return done();
     };
-    if (!waitUntil([&] { return w.btnReceberConf->isEnabled(); })) {
+    if (!waitUntil([&] { return WindowProbe(w).btnReceberConf()->isEnabled(); })) {
         std::fprintf(stderr, "the modem was not recognised\n");
         return 1;
     }
@@ -137,26 +120,30 @@ int main(int argc, char **argv)
         double pausesMs; // the sequence's own pumped waits
     };
     const Sequence sequences[] = {
-        {"read", w.btnReceberConf, 800 + 6 * 200 + 500 + 120}, // and the final drain
-        {"send", w.btnEnviarConf, 2 * 200 + 500},
-        {"reset", w.btnResetar, 500 + 500 + 500},
+        {"read", WindowProbe(w).btnReceberConf(), 800 + 6 * 200 + 500 + 120}, // and the final drain
+        {"send", WindowProbe(w).btnEnviarConf(), 2 * 200 + 500},
+        {"reset", WindowProbe(w).btnResetar(), 500 + 500 + 500},
     };
 
     std::printf("%-6s %8s %10s %10s %12s\n", "seq", "runs", "median", "max", "longest gap");
     for (const Sequence &seq : sequences) {
         Result result;
         for (int i = 0; i < runs; ++i) {
-            waitUntil([&] { return !w.bBusy && !w.bPolling && seq.button->isEnabled(); });
+            waitUntil([&] {
+                return !w.session().state().bBusy && !w.session().state().bPolling &&
+                       seq.button->isEnabled();
+            });
             sim.clearReceivedCommands();
-            const int linesBefore = w.memoComandos->blockCount();
+            const int linesBefore = WindowProbe(w).memoComandos()->blockCount();
             GapWatch watch;
             watch.start();
             QElapsedTimer clock;
             clock.start();
             seq.button->click();
             waitUntil([&] {
-                return !w.bBusy && w.memoComandos->blockCount() > linesBefore &&
-                       w.memoComandos->toPlainText().endsWith(separator);
+                return !w.session().state().bBusy &&
+                       WindowProbe(w).memoComandos()->blockCount() > linesBefore &&
+                       WindowProbe(w).memoComandos()->toPlainText().endsWith(separator);
             });
             const qint64 elapsed = clock.elapsed();
             result.longestGap = std::max(result.longestGap, watch.stop());

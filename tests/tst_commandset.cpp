@@ -1,4 +1,4 @@
-#include "protocol/commandset.h"
+#include "rules/commandset.h"
 
 #include <QTest>
 

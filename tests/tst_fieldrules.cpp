@@ -1,4 +1,4 @@
-#include "protocol/fieldrules.h"
+#include "rules/fieldrules.h"
 
 #include <QTest>
 

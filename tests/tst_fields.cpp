@@ -8,6 +8,7 @@
 // the fields.
 
 #include "shell/uPrincipal.h"
+#include "windowprobe.h"
 #include "shell/widgets.h"
 
 #include <QApplication>
@@ -15,7 +16,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QtTest>
+#include <optional>
 #include <memory>
 
 namespace
@@ -61,7 +64,9 @@ private:
     }
     FieldEdit *field(const QString &name) const { return control<FieldEdit>(name); }
     QLabel *label(const QString &name) const { return control<QLabel>(name); }
-    bool *flagOf(const QString &fieldName) const;
+    std::optional<bool> flagOf(const QString &fieldName) const;
+    void seedFlag(const QString &fieldName, bool valid);
+    void showMessage(const QString &labelName, const QString &text);
     static QString labelOf(const QString &fieldName);
 
     bool enter(QWidget *widget);
@@ -81,7 +86,7 @@ void TestFields::init()
     QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
     // The start-up link reports in the status label once it has run; only
     // then is the window settled, with the configuration fields disabled.
-    QTRY_VERIFY_WITH_TIMEOUT(!m_window->lblStatus->text().isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!WindowProbe(m_window).lblStatus()->text().isEmpty(), 10000);
     m_window->SetConfigControlsEnabled(true);
 }
 
@@ -90,15 +95,61 @@ void TestFields::cleanup()
     m_window.reset();
 }
 
-bool *TestFields::flagOf(const QString &fieldName) const
+std::optional<bool> TestFields::flagOf(const QString &fieldName) const
 {
+    const ModemSession::State &state = m_window->session().state();
     if (fieldName == "edtServidor")
-        return &m_window->bServerValid;
+        return state.bServerValid;
     if (fieldName == "edtOcioso")
-        return &m_window->bIdleValid;
+        return state.bIdleValid;
     if (fieldName == "edtSinal")
-        return &m_window->bSignalValid;
-    return nullptr;
+        return state.bSignalValid;
+    return std::nullopt;
+}
+
+// Brings a field's validity flag to valid the way the operator would, by a
+// check of a value that gives it, and puts the field and its label back as
+// they were.
+void TestFields::seedFlag(const QString &fieldName, bool valid)
+{
+    FieldEdit *edit = field(fieldName);
+    QLabel *message = label(labelOf(fieldName));
+    RadioGroup *dns = WindowProbe(m_window).rgDNS();
+    const QString text = edit->text();
+    const QString shown = message->text();
+    const int dnsItem = dns->itemIndex();
+    {
+        const QSignalBlocker quietDns(dns);
+        const QSignalBlocker quietEdit(edit);
+        ModemSession &session = m_window->session();
+        if (fieldName == "edtServidor") {
+            // Any text is a valid server with DNS on; three pieces are not
+            // an address with DNS off.
+            dns->setItemIndex(valid ? 1 : 0);
+            edit->setText(valid ? QStringLiteral("servidor") : QStringLiteral("1.2.3"));
+            session.edtServidorExit();
+        } else {
+            edit->setText(valid ? QStringLiteral("10") : QStringLiteral("1"));
+            if (fieldName == "edtOcioso")
+                session.edtOciosoExit();
+            else
+                session.edtSinalExit();
+        }
+        dns->setItemIndex(dnsItem);
+        edit->setText(text);
+    }
+    showMessage(labelOf(fieldName), shown);
+    QCOMPARE(flagOf(fieldName), std::optional<bool>(valid));
+}
+
+void TestFields::showMessage(const QString &labelName, const QString &text)
+{
+    using Message = ModemForm::FieldMessage;
+    const Message which = labelName == "lblErrPorta"    ? Message::Port
+                          : labelName == "lblErrOcioso" ? Message::Idle
+                          : labelName == "lblErrSinal"  ? Message::Signal
+                                                        : Message::Server;
+    m_window->SetFieldMessage(which, text);
 }
 
 QString TestFields::labelOf(const QString &fieldName)
@@ -133,11 +184,12 @@ bool TestFields::leave(QWidget *widget)
 // Clicks the DNS item (0 "Desativado", 1 "Ativado") on its indicator.
 bool TestFields::clickItem(int index)
 {
-    QRadioButton *item = m_window->rgDNS->items().value(index);
+    QRadioButton *item = WindowProbe(m_window).rgDNS()->items().value(index);
     if (!item)
         return false;
     QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
-    return QTest::qWaitFor([this, index] { return m_window->rgDNS->itemIndex() == index; }, 5000);
+    return QTest::qWaitFor(
+        [this, index] { return WindowProbe(m_window).rgDNS()->itemIndex() == index; }, 5000);
 }
 
 // --- Server address ---------------------------------------------------------
@@ -216,8 +268,8 @@ void TestFields::serverExit()
         QVERIFY(clickItem(1));
     // Switching DNS runs the check on the (empty) field; start afresh.
     edtServidor->clear();
-    m_window->bServerValid = validBefore;
-    m_window->SetLabelText(lblError, kEarlier);
+    seedFlag("edtServidor", validBefore);
+    showMessage("lblError", kEarlier);
 
     QVERIFY(enter(edtServidor));
     QTest::keyClicks(edtServidor, typed);
@@ -226,7 +278,7 @@ void TestFields::serverExit()
 
     QCOMPARE(edtServidor->text(), expectedText);
     QCOMPARE(lblError->text(), expectedLabel);
-    QCOMPARE(m_window->bServerValid, expectedValid);
+    QCOMPARE(m_window->session().state().bServerValid, expectedValid);
 }
 
 void TestFields::dnsSwitch_data()
@@ -263,11 +315,11 @@ void TestFields::dnsSwitch()
     QLabel *lblError = label("lblError");
     QVERIFY(edtServidor && lblError);
 
-    if (startItem != m_window->rgDNS->itemIndex())
+    if (startItem != WindowProbe(m_window).rgDNS()->itemIndex())
         QVERIFY(clickItem(startItem));
     edtServidor->clear();
-    m_window->bServerValid = false;
-    m_window->SetLabelText(lblError, kEarlier);
+    seedFlag("edtServidor", false);
+    showMessage("lblError", kEarlier);
 
     QVERIFY(enter(edtServidor));
     QTest::keyClicks(edtServidor, typed);
@@ -275,7 +327,7 @@ void TestFields::dnsSwitch()
 
     QCOMPARE(edtServidor->text(), expectedText);
     QCOMPARE(lblError->text(), expectedLabel);
-    QCOMPARE(m_window->bServerValid, expectedValid);
+    QCOMPARE(m_window->session().state().bServerValid, expectedValid);
 }
 
 // --- Invalid characters while typing ----------------------------------------
@@ -388,7 +440,7 @@ void TestFields::invalidCharacterKeptUntilExitPasses()
     QVERIFY(leave(edtOcioso));
     QCOMPARE(edtOcioso->text(), QString("15"));
     QCOMPARE(lblErrOcioso->text(), QString());
-    QVERIFY(m_window->bIdleValid);
+    QVERIFY(m_window->session().state().bIdleValid);
 }
 
 // --- Exit checks of the number fields ----------------------------------------
@@ -565,13 +617,13 @@ void TestFields::exitChecks()
     FieldEdit *edit = field(fieldName);
     QLabel *errorLabel = label(labelOf(fieldName));
     QVERIFY(edit && errorLabel);
-    bool *valid = flagOf(fieldName);
+    const bool hasFlag = flagOf(fieldName).has_value();
 
     // Each run decides afresh, so a flag set beforehand must not survive a
     // refused value.
-    if (valid)
-        *valid = true;
-    m_window->SetLabelText(errorLabel, kEarlier);
+    if (hasFlag)
+        seedFlag(fieldName, true);
+    showMessage(labelOf(fieldName), kEarlier);
 
     QVERIFY(enter(edit));
     if (how == "type") {
@@ -586,8 +638,8 @@ void TestFields::exitChecks()
 
     QCOMPARE(edit->text(), expectedText);
     QCOMPARE(errorLabel->text(), expectedLabel);
-    if (valid)
-        QCOMPARE(*valid, expectedValid);
+    if (hasFlag)
+        QCOMPARE(*flagOf(fieldName), expectedValid);
 }
 
 void TestFields::emptyIdleBecomesValidOnSecondExit()
@@ -598,12 +650,12 @@ void TestFields::emptyIdleBecomesValidOnSecondExit()
     QVERIFY(enter(edtOcioso));
     QVERIFY(leave(edtOcioso));
     QCOMPARE(edtOcioso->text(), QString("05"));
-    QVERIFY(!m_window->bIdleValid);
+    QVERIFY(!m_window->session().state().bIdleValid);
 
     QVERIFY(enter(edtOcioso));
     QVERIFY(leave(edtOcioso));
     QCOMPARE(edtOcioso->text(), QString("05"));
-    QVERIFY(m_window->bIdleValid);
+    QVERIFY(m_window->session().state().bIdleValid);
 }
 
 // --- Operator list -------------------------------------------------------------

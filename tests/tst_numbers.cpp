@@ -1,4 +1,4 @@
-#include "talmorfunctions/talmorfunctions.h"
+#include "rules/talmorfunctions.h"
 
 #include <QTest>
 

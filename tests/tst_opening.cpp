@@ -45,7 +45,7 @@ const QString kErrInUse = QStringLiteral("Erro 16: Device or resource busy");
 // True once a port change or refresh has finished and handed the list back.
 bool OpenSequenceDone(const TfrmCorvella &w)
 {
-    return !w.bBusy && IsEnabled(w, "cbxPortas") && IsEnabled(w, "btnAtualizar");
+    return !w.session().state().bBusy && IsEnabled(w, "cbxPortas") && IsEnabled(w, "btnAtualizar");
 }
 
 } // namespace
@@ -72,8 +72,8 @@ void TestOpening::startupOpensFirstEntry()
     QVERIFY(second.start());
     auto w = ShowWindow({first.portName(), second.portName()});
 
-    QTRY_VERIFY_WITH_TIMEOUT(w->bPortOpen, kWait);
-    QVERIFY(!w->bBusy);
+    QTRY_VERIFY_WITH_TIMEOUT(w->session().state().bPortOpen, kWait);
+    QVERIFY(!w->session().state().bBusy);
     QCOMPARE(PortList(*w)->currentIndex(), 0);
     QCOMPARE(Entries(PortList(*w)), QStringList({first.portName(), second.portName()}));
     QCOMPARE(LabelText(*w, "lblLog"), QString());
@@ -142,9 +142,9 @@ void TestOpening::failedStartupOpenWaitsForOperator()
     auto w = ShowWindow(names);
     QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblLog"), log, kWait);
     QCOMPARE(LabelText(*w, "lblStatus"), status);
-    QCOMPARE(w->lblStatus->textFormat(), Qt::PlainText);
-    QVERIFY(!w->bPortOpen);
-    QVERIFY(w->bBusy);
+    QCOMPARE(WindowProbe(w).lblStatus()->textFormat(), Qt::PlainText);
+    QVERIFY(!w->session().state().bPortOpen);
+    QVERIFY(w->session().state().bBusy);
 
     // The port becomes available, but nothing retries it on its own.
     if (setup == Setup::Missing && name == sim.portName())
@@ -153,15 +153,15 @@ void TestOpening::failedStartupOpenWaitsForOperator()
     QTest::qWait(3 * kTick + kTick / 2);
     QCOMPARE(LabelText(*w, "lblStatus"), status);
     QCOMPARE(LabelText(*w, "lblLog"), log);
-    QVERIFY(!w->bPortOpen);
-    QVERIFY(w->bBusy);
+    QVERIFY(!w->session().state().bPortOpen);
+    QVERIFY(w->session().state().bBusy);
     QVERIFY(sim.receivedCommands().isEmpty());
 
     if (!sim.isRunning())
         return;
     // The operator picks the port again: it opens and the poll takes over.
     emit PortList(*w)->activated(0);
-    QTRY_VERIFY_WITH_TIMEOUT(w->bPortOpen && OpenSequenceDone(*w), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(w->session().state().bPortOpen && OpenSequenceDone(*w), kWait);
     QCOMPARE(LabelText(*w, "lblLog"), QString());
     QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(name), kWait);
 }
@@ -180,7 +180,7 @@ void TestOpening::portChangeReopensAndDisablesConfiguration()
     QComboBox *list = PortList(*w);
     list->setFocus();
     QTest::keyClick(list, Qt::Key_Down);
-    QTRY_VERIFY_WITH_TIMEOUT(OpenSequenceDone(*w) && w->bPortOpen, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(OpenSequenceDone(*w) && w->session().state().bPortOpen, kWait);
     QCOMPARE(list->currentText(), second.portName());
     QCOMPARE(LabelText(*w, "lblStatus"), QStringLiteral("Conectando a Porta ") + second.portName());
     QCOMPARE(LabelText(*w, "lblLog"), QString());
@@ -219,12 +219,12 @@ void TestOpening::refreshRebuildsListAndReopensFirstEntry()
     const QStringList after = newPortFirst ? QStringList{added.portName(), first.portName()}
                                            : QStringList{first.portName()};
     *names = after;
-    const SerialPort *before = w->serPort.get();
+    const SerialPort *before = w->session().port();
     QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("btnAtualizar")), Qt::LeftButton);
 
     // The port is replaced even when the same one is opened again.
-    QTRY_VERIFY_WITH_TIMEOUT(w->serPort.get() != before && OpenSequenceDone(*w), kWait);
-    QVERIFY(w->bPortOpen);
+    QTRY_VERIFY_WITH_TIMEOUT(w->session().port() != before && OpenSequenceDone(*w), kWait);
+    QVERIFY(w->session().state().bPortOpen);
     QCOMPARE(Entries(PortList(*w)), after);
     QCOMPARE(PortList(*w)->currentIndex(), 0);
     QVERIFY(!IsEnabled(*w, "btnEnviarConf"));
@@ -249,7 +249,7 @@ void TestOpening::failedPortChangeIsRetriedAtEveryTick()
     QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblLog"), kErrMissing, kWait);
     QCOMPARE(LabelText(*w, "lblStatus"), Missing(name));
     QTRY_VERIFY_WITH_TIMEOUT(OpenSequenceDone(*w), kWait);
-    QVERIFY(!w->bPortOpen);
+    QVERIFY(!w->session().state().bPortOpen);
 
     // The ticks keep trying: wipe the messages and they come back.
     for (int round = 0; round < 2; ++round) {
@@ -260,7 +260,7 @@ void TestOpening::failedPortChangeIsRetriedAtEveryTick()
     }
 
     QVERIFY(later.start());
-    QTRY_VERIFY_WITH_TIMEOUT(w->bPortOpen, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(w->session().state().bPortOpen, kWait);
     QCOMPARE(LabelText(*w, "lblLog"), QString());
     QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(name), kWait);
 }

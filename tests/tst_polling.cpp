@@ -2,7 +2,7 @@
 // own 800 ms timer against simulated modems on pseudo-terminals.
 
 #include "modemsimulator.h"
-#include "protocol/commandset.h"
+#include "rules/commandset.h"
 #include "shell/uPrincipal.h"
 #include "windowprobe.h"
 
@@ -76,7 +76,7 @@ protected:
     {
         if (watched == m_watched && event->type() == QEvent::EnabledChange &&
             !m_watched->isEnabled())
-            disabled.append({m_polls ? m_polls->load() : 0, m_window.bPolling});
+            disabled.append({m_polls ? m_polls->load() : 0, m_window.session().state().bPolling});
         return false;
     }
 
@@ -89,14 +89,20 @@ private:
 // A port that announces three bytes more than arrive, as a driver might when
 // a device goes quiet in the middle of a reply. No live peer on a
 // pseudo-terminal can do that, so this one case uses a stand-in.
+// Announces three bytes more than arrive, once cutShort is set: no live
+// device does that.
 class CutShortPort : public SerialPort
 {
 public:
+    explicit CutShortPort(const std::atomic<bool> &cutShort) : m_cutShort(cutShort) {}
     int waitingData() override
     {
         const int real = SerialPort::waitingData();
-        return real > 0 ? real + 3 : 0;
+        return real > 0 && m_cutShort ? real + 3 : real;
     }
+
+private:
+    const std::atomic<bool> &m_cutShort;
 };
 
 } // namespace
@@ -154,7 +160,7 @@ void TestPolling::replyJudgement()
     // Judged at the first tick: a poll runs inside one tick, so by the time
     // the modem's first command is seen here that poll has ended.
     QTRY_VERIFY_WITH_TIMEOUT(PollsReceived(sim) >= 1, kWait);
-    QVERIFY(!w->bPolling);
+    QVERIFY(!w->session().state().bPolling);
 
     const QString expected = status == Status::Connected ? Connected(name)
                              : status == Status::Waiting
@@ -163,9 +169,9 @@ void TestPolling::replyJudgement()
     QCOMPARE(LabelText(*w, "lblStatus"), expected);
     QCOMPARE(IsEnabled(*w, "btnReceberConf"), receiveEnabled);
     QCOMPARE(LabelText(*w, "lblLog"), QString());
-    QVERIFY(w->bPortOpen);
+    QVERIFY(w->session().state().bPortOpen);
     if (status == Status::Unchanged)
-        QCOMPARE(w->nPollMisses, 0);
+        QCOMPARE(w->session().state().nPollMisses, 0);
 }
 
 void TestPolling::everyThirdMissDisablesConfiguration()
@@ -180,17 +186,17 @@ void TestPolling::everyThirdMissDisablesConfiguration()
 
     // As if the configuration had been read; then the modem goes silent.
     w->SetConfigControlsEnabled(true);
-    DisableWatcher watcher(w->btnEnviarConf, *w, &script.polls);
+    DisableWatcher watcher(WindowProbe(w).btnEnviarConf(), *w, &script.polls);
     const int recognised = script.polls;
     script.silentFromNowOn = true;
 
-    QTRY_COMPARE_WITH_TIMEOUT(w->nPollMisses, 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(w->session().state().nPollMisses, 1, kWait);
     QCOMPARE(LabelText(*w, "lblStatus"), Waiting(name));
     QVERIFY(IsEnabled(*w, "btnEnviarConf"));
 
     QTRY_COMPARE_WITH_TIMEOUT(watcher.disabled.size(), 1, kWait);
     QCOMPARE(watcher.disabled.at(0).polls - recognised, 3);
-    QCOMPARE(w->nPollMisses, 0);
+    QCOMPARE(w->session().state().nPollMisses, 0);
     QVERIFY(!IsEnabled(*w, "edtServidor"));
     QVERIFY(!IsEnabled(*w, "btnReceberConf"));
 
@@ -200,7 +206,7 @@ void TestPolling::everyThirdMissDisablesConfiguration()
     QCOMPARE(watcher.disabled.at(1).polls - recognised, 6);
     QCOMPARE(LabelText(*w, "lblStatus"), Waiting(name));
     QCOMPARE(LabelText(*w, "lblLog"), QString());
-    QVERIFY(w->bPortOpen);
+    QVERIFY(w->session().state().bPortOpen);
 }
 
 void TestPolling::recognitionResetsMissCount()
@@ -212,12 +218,12 @@ void TestPolling::recognitionResetsMissCount()
     QVERIFY(sim.start());
     const QString name = sim.portName();
     auto w = ShowWindow({name});
-    QTRY_VERIFY_WITH_TIMEOUT(w->bPortOpen, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(w->session().state().bPortOpen, kWait);
     w->SetConfigControlsEnabled(true);
-    DisableWatcher watcher(w->btnEnviarConf, *w, &script.polls);
+    DisableWatcher watcher(WindowProbe(w).btnEnviarConf(), *w, &script.polls);
 
     // Two misses, a recognition, two more misses, a recognition.
-    QTRY_VERIFY_WITH_TIMEOUT(script.polls >= 6 && !w->bPolling, 3 * kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(script.polls >= 6 && !w->session().state().bPolling, 3 * kWait);
     QVERIFY(watcher.disabled.isEmpty());
     QVERIFY(IsEnabled(*w, "btnEnviarConf"));
     QCOMPARE(LabelText(*w, "lblStatus"), Connected(name));
@@ -237,7 +243,7 @@ void TestPolling::vanishedPortIsReopenedAtEveryTick()
     sim.stop();
     QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblLog"),
                               QStringLiteral("Erro ao comunicar com a Porta ") + name, kWait);
-    QVERIFY(!w->bPolling);
+    QVERIFY(!w->session().state().bPolling);
 
     // Every tick tries again, repeating the messages: wiped, they come back.
     const QString missing = QStringLiteral("Porta ") + name + QStringLiteral(" não encontrada!");
@@ -247,13 +253,13 @@ void TestPolling::vanishedPortIsReopenedAtEveryTick()
             w->SetLogText(QString());
         QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblLog"), error, kWait);
         QCOMPARE(LabelText(*w, "lblStatus"), missing);
-        QVERIFY(!w->bPortOpen);
+        QVERIFY(!w->session().state().bPortOpen);
     }
 
     // Plugged in again under the same name.
     sim.clearReceivedCommands();
     QVERIFY(sim.start());
-    QTRY_VERIFY_WITH_TIMEOUT(w->bPortOpen, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(w->session().state().bPortOpen, kWait);
     QCOMPARE(LabelText(*w, "lblLog"), QString());
     QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(name), kWait);
     QVERIFY(IsEnabled(*w, "btnReceberConf"));
@@ -268,14 +274,14 @@ void TestPolling::tickInsideLatePollIsSkipped()
     QVERIFY(sim.start());
     const QString name = sim.portName();
     auto w = ShowWindow({name});
-    QTRY_VERIFY_WITH_TIMEOUT(w->bPortOpen, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(w->session().state().bPortOpen, kWait);
 
     int held = 0;
     bool heldThisPoll = false;
     QTimer stall;
     stall.setInterval(5);
     connect(&stall, &QTimer::timeout, this, [&] {
-        if (!w->bPolling) {
+        if (!w->session().state().bPolling) {
             heldThisPoll = false;
             return;
         }
@@ -287,7 +293,7 @@ void TestPolling::tickInsideLatePollIsSkipped()
     });
     stall.start();
 
-    QTRY_VERIFY_WITH_TIMEOUT(held >= 3 && !w->bPolling, 3 * kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(held >= 3 && !w->session().state().bPolling, 3 * kWait);
     stall.stop();
     QTRY_VERIFY_WITH_TIMEOUT(PollsReceived(sim) >= 4, kWait);
 
@@ -325,11 +331,11 @@ void TestPolling::portWorkDuringPollWaitsForIt()
     w->show();
     QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(first.portName()), kWait);
     w->SetConfigControlsEnabled(true);
-    DisableWatcher watcher(w->btnEnviarConf, *w, nullptr);
+    DisableWatcher watcher(WindowProbe(w).btnEnviarConf(), *w, nullptr);
     QList<bool> listChangedWhilePolling;
     const QMetaObject::Connection watchList =
-        connect(w->cbxPortas, &QComboBox::currentIndexChanged, this,
-                [&] { listChangedWhilePolling.append(w->bPolling); });
+        connect(WindowProbe(w).cbxPortas(), &QComboBox::currentIndexChanged, this,
+                [&] { listChangedWhilePolling.append(w->session().state().bPolling); });
     // The window goes before the list this records into.
     const auto unwatchList = qScopeGuard([&] { disconnect(watchList); });
     *names = QStringList{added.portName(), first.portName()};
@@ -338,25 +344,26 @@ void TestPolling::portWorkDuringPollWaitsForIt()
     QTimer operatorActs;
     operatorActs.setInterval(5);
     connect(&operatorActs, &QTimer::timeout, this, [&] {
-        if (acted || !w->bPolling)
+        if (acted || !w->session().state().bPolling)
             return;
         acted = true;
         if (refresh) {
-            QTest::mouseClick(w->btnAtualizar, Qt::LeftButton);
+            QTest::mouseClick(WindowProbe(w).btnAtualizar(), Qt::LeftButton);
         } else {
-            w->cbxPortas->setFocus();
-            QTest::keyClick(w->cbxPortas, Qt::Key_Down);
+            WindowProbe(w).cbxPortas()->setFocus();
+            QTest::keyClick(WindowProbe(w).cbxPortas(), Qt::Key_Down);
             // The list is handed back only when the change is done.
-            QVERIFY(!w->cbxPortas->isEnabled());
-            QVERIFY(!w->btnAtualizar->isEnabled());
+            QVERIFY(!WindowProbe(w).cbxPortas()->isEnabled());
+            QVERIFY(!WindowProbe(w).btnAtualizar()->isEnabled());
         }
     });
     operatorActs.start();
 
-    QTRY_VERIFY_WITH_TIMEOUT(acted && w->bPortOpen && !w->bBusy && w->btnAtualizar->isEnabled() &&
-                                 w->cbxPortas->isEnabled() &&
-                                 w->cbxPortas->currentText() == added.portName(),
-                             kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        acted && w->session().state().bPortOpen && !w->session().state().bBusy &&
+            WindowProbe(w).btnAtualizar()->isEnabled() && WindowProbe(w).cbxPortas()->isEnabled() &&
+            WindowProbe(w).cbxPortas()->currentText() == added.portName(),
+        kWait);
     operatorActs.stop();
     // The configuration went off, and the refresh rebuilt the list, only
     // after the poll had ended.
@@ -381,30 +388,33 @@ void TestPolling::portWorkDuringPollWaitsForIt()
 void TestPolling::cutShortReplyIsLoggedWithoutAMiss()
 {
     ModemSimulator sim;
+    PollScript script;
+    sim.setResponder(script.responder());
     QVERIFY(sim.start());
     const QString name = sim.portName();
-    auto w = ShowWindow({name});
+    std::atomic<bool> cutShort{false};
+    auto w = std::make_unique<TfrmCorvella>([name] { return QStringList{name}; });
+    w->SetQuitRequest([] {});
+    w->session().setPortFactory([&cutShort] { return std::make_unique<CutShortPort>(cutShort); });
+    w->show();
     QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(name), kWait);
-    w->nPollMisses = 2;
 
-    // Between two ticks, swap in a port that announces more than arrives.
-    auto port = std::make_unique<CutShortPort>();
-    w->serPort->close();
-    port->open(name);
-    QCOMPARE(port->lastError(), 0);
-    port->configure(115200, 8, 'n', 0, false, false);
-    w->serPort = std::move(port);
+    // Two misses, then a reply announced longer than it arrives.
+    script.silentFromNowOn = true;
+    QTRY_COMPARE_WITH_TIMEOUT(w->session().state().nPollMisses, 2, kWait);
+    script.silentFromNowOn = false;
+    cutShort = true;
 
     // The reader gives up only after all of its passes.
     QTRY_COMPARE_WITH_TIMEOUT(
         LabelText(*w, "lblLog"),
         QStringLiteral("Resposta do aparelho em ") + name + QStringLiteral(" inválido!"), 30000);
-    QVERIFY(!w->bReplyComplete);
-    QCOMPARE(w->nPollMisses, 2);
-    QVERIFY(w->bPortOpen);
-    QVERIFY(!w->bPolling);
-    QCOMPARE(LabelText(*w, "lblStatus"), Connected(name));
-    QVERIFY(IsEnabled(*w, "btnReceberConf"));
+    QVERIFY(!w->session().reply().bReplyComplete);
+    QCOMPARE(w->session().state().nPollMisses, 2);
+    QVERIFY(w->session().state().bPortOpen);
+    QVERIFY(!w->session().state().bPolling);
+    QCOMPARE(LabelText(*w, "lblStatus"), Waiting(name));
+    w.reset();
 }
 
 QTEST_MAIN(TestPolling)

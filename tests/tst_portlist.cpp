@@ -1,4 +1,5 @@
-#include "supervision/portlist.h"
+#include "rules/portnames.h"
+#include "link/systemports.h"
 
 #include <QLocale>
 #include <QTest>

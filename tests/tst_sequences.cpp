@@ -2,8 +2,9 @@
 // the real window against the simulated modem.
 
 #include "modemsimulator.h"
-#include "protocol/commandset.h"
+#include "rules/commandset.h"
 #include "shell/uPrincipal.h"
+#include "windowprobe.h"
 #include "shell/widgets.h"
 
 #include <QComboBox>
@@ -25,11 +26,12 @@ constexpr int kSequenceTimeout = 40000;
 
 // Waits until the command log ends with line and no sequence runs.
 #define WAIT_FOR_LAST_LINE(line)                                                                   \
-    QTRY_VERIFY_WITH_TIMEOUT(!w->bBusy && logLines().last() == (line), kSequenceTimeout)
+    QTRY_VERIFY_WITH_TIMEOUT(!w->session().state().bBusy && logLines().last() == (line),           \
+                             kSequenceTimeout)
 
 QColor LogColor(const TfrmCorvella &w)
 {
-    return w.lblLog->palette().color(QPalette::WindowText);
+    return WindowProbe(w).lblLog()->palette().color(QPalette::WindowText);
 }
 
 // Answers every command starting with prefix with an error, and keeps the
@@ -57,7 +59,10 @@ class TestSequences : public QObject
     int quitRequests = 0;
     int logMark = 0;
 
-    QStringList logLines() const { return w->memoComandos->toPlainText().split(QLatin1Char('\n')); }
+    QStringList logLines() const
+    {
+        return WindowProbe(w).memoComandos()->toPlainText().split(QLatin1Char('\n'));
+    }
     // The command-log lines written since the last mark.
     QStringList newLogLines() const { return logLines().mid(logMark); }
     void markLog()
@@ -76,30 +81,37 @@ class TestSequences : public QObject
     }
     bool actionButtons(bool send, bool reset, bool receive, bool refresh) const
     {
-        return w->btnEnviarConf->isEnabled() == send && w->btnResetar->isEnabled() == reset &&
-               w->btnReceberConf->isEnabled() == receive && w->btnAtualizar->isEnabled() == refresh;
+        return WindowProbe(w).btnEnviarConf()->isEnabled() == send &&
+               WindowProbe(w).btnResetar()->isEnabled() == reset &&
+               WindowProbe(w).btnReceberConf()->isEnabled() == receive &&
+               WindowProbe(w).btnAtualizar()->isEnabled() == refresh;
     }
     bool configControlsEnabled() const
     {
-        return w->rgDNS->isEnabled() && w->edtServidor->isEnabled() && w->edtPorta->isEnabled() &&
-               w->cbxOperadora->isEnabled() && w->rbDesabilitado->isEnabled() &&
-               w->rbHabilitado->isEnabled() && w->edtOcioso->isEnabled() &&
-               w->edtSinal->isEnabled();
+        return WindowProbe(w).rgDNS()->isEnabled() && WindowProbe(w).edtServidor()->isEnabled() &&
+               WindowProbe(w).edtPorta()->isEnabled() &&
+               WindowProbe(w).cbxOperadora()->isEnabled() &&
+               WindowProbe(w).rbDesabilitado()->isEnabled() &&
+               WindowProbe(w).rbHabilitado()->isEnabled() &&
+               WindowProbe(w).edtOcioso()->isEnabled() && WindowProbe(w).edtSinal()->isEnabled();
     }
 
-    void waitForRecognition() { QTRY_VERIFY_WITH_TIMEOUT(w->btnReceberConf->isEnabled(), 10000); }
+    void waitForRecognition()
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(w).btnReceberConf()->isEnabled(), 10000);
+    }
     // Fills the window as an operator would before sending.
     void fillFields()
     {
         w->SetConfigControlsEnabled(true);
         w->SetActionButtonsEnabled(true);
-        w->rgDNS->setItemIndex(0);
-        w->edtServidor->setText(QStringLiteral("192.168.001.010"));
-        w->edtPorta->setText(QStringLiteral("8080"));
-        w->cbxOperadora->setCurrentIndex(2);
-        w->rbHabilitado->setChecked(true);
-        w->edtOcioso->setText(QStringLiteral("7"));
-        w->edtSinal->setText(QStringLiteral("20"));
+        WindowProbe(w).rgDNS()->setItemIndex(0);
+        WindowProbe(w).edtServidor()->setText(QStringLiteral("192.168.001.010"));
+        WindowProbe(w).edtPorta()->setText(QStringLiteral("8080"));
+        WindowProbe(w).cbxOperadora()->setCurrentIndex(2);
+        WindowProbe(w).rbHabilitado()->setChecked(true);
+        WindowProbe(w).edtOcioso()->setText(QStringLiteral("7"));
+        WindowProbe(w).edtSinal()->setText(QStringLiteral("20"));
     }
 
 private slots:
@@ -113,7 +125,7 @@ private slots:
         w->SetQuitRequest([this] { ++quitRequests; });
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(w->bPortOpen, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(w->session().state().bPortOpen, 5000);
     }
     void cleanup()
     {
@@ -135,7 +147,7 @@ private slots:
         waitForRecognition();
         markLog();
 
-        QTest::mouseClick(w->btnReceberConf, Qt::LeftButton);
+        QTest::mouseClick(WindowProbe(w).btnReceberConf(), Qt::LeftButton);
         WAIT_FOR_LAST_LINE((kSeparator));
 
         QCOMPARE(newLogLines(), QStringList({
@@ -150,18 +162,19 @@ private slots:
                                     "Configurações recebidas com sucesso!",
                                     kSeparator,
                                 }));
-        QCOMPARE(w->lblLog->text(), QStringLiteral("Configurações recebidas com sucesso!"));
+        QCOMPARE(WindowProbe(w).lblLog()->text(),
+                 QStringLiteral("Configurações recebidas com sucesso!"));
         QCOMPARE(LogColor(*w), QColor(Qt::blue));
-        QCOMPARE(w->rgDNS->itemIndex(), 1);
-        QCOMPARE(w->edtServidor->text(), QStringLiteral("modem.example.org"));
-        QCOMPARE(w->edtPorta->text(), QStringLiteral("00080"));
-        QCOMPARE(w->cbxOperadora->currentText(), QStringLiteral("6 - Tim"));
-        QVERIFY(w->rbHabilitado->isChecked());
-        QCOMPARE(w->edtOcioso->text(), QStringLiteral("20"));
-        QCOMPARE(w->edtSinal->text(), QStringLiteral("15"));
+        QCOMPARE(WindowProbe(w).rgDNS()->itemIndex(), 1);
+        QCOMPARE(WindowProbe(w).edtServidor()->text(), QStringLiteral("modem.example.org"));
+        QCOMPARE(WindowProbe(w).edtPorta()->text(), QStringLiteral("00080"));
+        QCOMPARE(WindowProbe(w).cbxOperadora()->currentText(), QStringLiteral("6 - Tim"));
+        QVERIFY(WindowProbe(w).rbHabilitado()->isChecked());
+        QCOMPARE(WindowProbe(w).edtOcioso()->text(), QStringLiteral("20"));
+        QCOMPARE(WindowProbe(w).edtSinal()->text(), QStringLiteral("15"));
         QVERIFY(configControlsEnabled());
         QVERIFY(actionButtons(true, true, true, true));
-        QVERIFY(w->cbxPortas->isEnabled());
+        QVERIFY(WindowProbe(w).cbxPortas()->isEnabled());
         // The configuration report closes the read.
         const QList<QByteArray> received = sim->receivedCommands();
         const qsizetype sinal = received.indexOf(QByteArray(cmd::SinalQuery));
@@ -174,7 +187,7 @@ private slots:
         fillFields();
         markLog();
 
-        QTest::mouseClick(w->btnEnviarConf, Qt::LeftButton);
+        QTest::mouseClick(WindowProbe(w).btnEnviarConf(), Qt::LeftButton);
         WAIT_FOR_LAST_LINE((kSeparator));
 
         QCOMPARE(newLogLines(), QStringList({
@@ -198,7 +211,8 @@ private slots:
         const QList<QByteArray> received = sim->receivedCommands();
         QCOMPARE(received.at(received.indexOf(QByteArray("AT+SINAL=20")) + 1),
                  QByteArray(cmd::Config));
-        QCOMPARE(w->lblLog->text(), QStringLiteral("Configurações enviadas com sucesso!"));
+        QCOMPARE(WindowProbe(w).lblLog()->text(),
+                 QStringLiteral("Configurações enviadas com sucesso!"));
         QCOMPARE(LogColor(*w), QColor(Qt::blue));
         QVERIFY(actionButtons(true, true, true, true));
 
@@ -215,24 +229,24 @@ private slots:
         s.serv = "host";
         sim->setSettings(s);
         fillFields();
-        w->rgDNS->setItemIndex(1);
-        w->edtServidor->setText(QStringLiteral("a.host.name"));
+        WindowProbe(w).rgDNS()->setItemIndex(1);
+        WindowProbe(w).edtServidor()->setText(QStringLiteral("a.host.name"));
         markLog();
 
-        QTest::mouseClick(w->btnResetar, Qt::LeftButton);
+        QTest::mouseClick(WindowProbe(w).btnResetar(), Qt::LeftButton);
         WAIT_FOR_LAST_LINE((kSeparator));
 
         QCOMPARE(newLogLines(), QStringList({"Resetando...", "Resetado com sucesso!", kSeparator}));
         QCOMPARE(sentCommands(), QStringList({"AT+CLEAR"}));
-        QCOMPARE(w->rgDNS->itemIndex(), 0);
-        QCOMPARE(w->edtServidor->text(), QStringLiteral("000.000.000.000"));
-        QCOMPARE(w->edtPorta->text(), QStringLiteral("00000"));
-        QCOMPARE(w->cbxOperadora->currentText(), QStringLiteral("4 - Oi"));
-        QVERIFY(w->rbDesabilitado->isChecked());
-        QVERIFY(!w->rbHabilitado->isChecked());
-        QCOMPARE(w->edtOcioso->text(), QStringLiteral("15"));
-        QCOMPARE(w->edtSinal->text(), QStringLiteral("10"));
-        QCOMPARE(w->lblLog->text(), QString());
+        QCOMPARE(WindowProbe(w).rgDNS()->itemIndex(), 0);
+        QCOMPARE(WindowProbe(w).edtServidor()->text(), QStringLiteral("000.000.000.000"));
+        QCOMPARE(WindowProbe(w).edtPorta()->text(), QStringLiteral("00000"));
+        QCOMPARE(WindowProbe(w).cbxOperadora()->currentText(), QStringLiteral("4 - Oi"));
+        QVERIFY(WindowProbe(w).rbDesabilitado()->isChecked());
+        QVERIFY(!WindowProbe(w).rbHabilitado()->isChecked());
+        QCOMPARE(WindowProbe(w).edtOcioso()->text(), QStringLiteral("15"));
+        QCOMPARE(WindowProbe(w).edtSinal()->text(), QStringLiteral("10"));
+        QCOMPARE(WindowProbe(w).lblLog()->text(), QString());
         QVERIFY(actionButtons(true, true, true, true));
         QCOMPARE(sim->settings().serv, QByteArray("000.000.000.000"));
     }
@@ -283,12 +297,12 @@ private slots:
         markLog();
         sim->setResponder(FailingWithQuietPolls(queries.at(step)));
 
-        QTest::mouseClick(w->btnReceberConf, Qt::LeftButton);
+        QTest::mouseClick(WindowProbe(w).btnReceberConf(), Qt::LeftButton);
         WAIT_FOR_LAST_LINE((failLine));
 
         QCOMPARE(newLogLines(), QStringList{"Recebendo dados..."} + valueLines.mid(0, step) +
                                     QStringList{failLine});
-        QCOMPARE(w->lblLog->text(), failText);
+        QCOMPARE(WindowProbe(w).lblLog()->text(), failText);
         QCOMPARE(LogColor(*w), QColor(Qt::red));
         QStringList expectedSent;
         for (int i = 0; i <= step; ++i)
@@ -298,9 +312,9 @@ private slots:
         QVERIFY(actionButtons(false, false, false, true));
         QVERIFY(!configControlsEnabled());
         if (step > 1)
-            QCOMPARE(w->edtServidor->text(), QStringLiteral("10.1.2.3"));
+            QCOMPARE(WindowProbe(w).edtServidor()->text(), QStringLiteral("10.1.2.3"));
         if (step > 3)
-            QCOMPARE(w->cbxOperadora->currentIndex(), 1);
+            QCOMPARE(WindowProbe(w).cbxOperadora()->currentIndex(), 1);
     }
 
     void sendStopsAtTheFailingCommand_data()
@@ -341,18 +355,18 @@ private slots:
         markLog();
         sim->setResponder(FailingWithQuietPolls(writes.at(step)));
 
-        QTest::mouseClick(w->btnEnviarConf, Qt::LeftButton);
+        QTest::mouseClick(WindowProbe(w).btnEnviarConf(), Qt::LeftButton);
         WAIT_FOR_LAST_LINE((failLine));
 
         QCOMPARE(newLogLines(), QStringList{"Enviando dados..."} + successLines.mid(0, step) +
                                     QStringList{failLine});
-        QCOMPARE(w->lblLog->text(), failText);
+        QCOMPARE(WindowProbe(w).lblLog()->text(), failText);
         QCOMPARE(LogColor(*w), QColor(Qt::red));
         const QStringList sent = sentCommands();
         QCOMPARE(sent.size(), step + 1);
         QVERIFY(sent.last().startsWith(QString::fromLatin1(writes.at(step))));
         QVERIFY(actionButtons(false, false, false, true));
-        QVERIFY(w->cbxPortas->isEnabled());
+        QVERIFY(WindowProbe(w).cbxPortas()->isEnabled());
     }
 
     void sendRefusesWhatTheFieldChecksReject_data()
@@ -403,18 +417,18 @@ private slots:
         QFETCH(QString, labelText);
         QFETCH(QString, lastSent);
         fillFields();
-        w->rgDNS->setItemIndex(dns);
-        w->edtServidor->setText(server);
-        w->edtOcioso->setText(idle);
-        w->edtSinal->setText(signal);
+        WindowProbe(w).rgDNS()->setItemIndex(dns);
+        WindowProbe(w).edtServidor()->setText(server);
+        WindowProbe(w).edtOcioso()->setText(idle);
+        WindowProbe(w).edtSinal()->setText(signal);
         sim->setResponder(FailingWithQuietPolls({}));
         markLog();
 
-        QTest::mouseClick(w->btnEnviarConf, Qt::LeftButton);
+        QTest::mouseClick(WindowProbe(w).btnEnviarConf(), Qt::LeftButton);
         WAIT_FOR_LAST_LINE((tail.last()));
 
         QCOMPARE(newLogLines().mid(newLogLines().size() - tail.size()), tail);
-        QCOMPARE(w->lblLog->text(), labelText);
+        QCOMPARE(WindowProbe(w).lblLog()->text(), labelText);
         QCOMPARE(sentCommands().last(), lastSent);
         QVERIFY(actionButtons(false, false, false, true));
     }
@@ -424,14 +438,15 @@ private slots:
         // No operator and no confirmation selected; a four-digit port as a
         // modem may have reported it.
         fillFields();
-        w->cbxOperadora->setCurrentIndex(-1);
-        w->rbHabilitado->setAutoExclusive(false);
-        w->rbHabilitado->setChecked(false);
-        w->rbHabilitado->setAutoExclusive(true);
-        w->edtPorta->setText(QStringLiteral("1234"));
-        QVERIFY(!w->rbDesabilitado->isChecked() && !w->rbHabilitado->isChecked());
+        WindowProbe(w).cbxOperadora()->setCurrentIndex(-1);
+        WindowProbe(w).rbHabilitado()->setAutoExclusive(false);
+        WindowProbe(w).rbHabilitado()->setChecked(false);
+        WindowProbe(w).rbHabilitado()->setAutoExclusive(true);
+        WindowProbe(w).edtPorta()->setText(QStringLiteral("1234"));
+        QVERIFY(!WindowProbe(w).rbDesabilitado()->isChecked() &&
+                !WindowProbe(w).rbHabilitado()->isChecked());
 
-        QTest::mouseClick(w->btnEnviarConf, Qt::LeftButton);
+        QTest::mouseClick(WindowProbe(w).btnEnviarConf(), Qt::LeftButton);
         WAIT_FOR_LAST_LINE((kSeparator));
 
         const QStringList sent = sentCommands();
@@ -447,18 +462,18 @@ private slots:
         sim->setResponder(ModemSimulator::ReplyAlways(cmd::Clear, Reply{{0, "ERROR\r\n"}}));
         markLog();
 
-        QTest::mouseClick(w->btnResetar, Qt::LeftButton);
+        QTest::mouseClick(WindowProbe(w).btnResetar(), Qt::LeftButton);
         WAIT_FOR_LAST_LINE((QStringLiteral("Erro ao resetar as configurações!")));
         QTRY_VERIFY_WITH_TIMEOUT(actionButtons(true, true, true, true), 5000);
 
         QCOMPARE(newLogLines(), QStringList({"Resetando...", "Erro ao resetar as configurações!"}));
-        QCOMPARE(w->lblLog->text(),
+        QCOMPARE(WindowProbe(w).lblLog()->text(),
                  QStringLiteral("Falha ao resetar as configurações de fábrica. Tente novamente"));
         // The reset keeps the colour it finds.
         QCOMPARE(LogColor(*w), QColor(Qt::blue));
-        QCOMPARE(w->edtServidor->text(), QStringLiteral("192.168.001.010"));
-        QCOMPARE(w->edtOcioso->text(), QStringLiteral("7"));
-        QCOMPARE(w->cbxOperadora->currentIndex(), 2);
+        QCOMPARE(WindowProbe(w).edtServidor()->text(), QStringLiteral("192.168.001.010"));
+        QCOMPARE(WindowProbe(w).edtOcioso()->text(), QStringLiteral("7"));
+        QCOMPARE(WindowProbe(w).cbxOperadora()->currentIndex(), 2);
     }
 
     void readAppliesValuesAsTheirControlsAllow_data()
@@ -490,19 +505,19 @@ private slots:
         s.oper = oper;
         s.inic = inic;
         sim->setSettings(s);
-        w->cbxOperadora->setCurrentIndex(3);
+        WindowProbe(w).cbxOperadora()->setCurrentIndex(3);
         waitForRecognition();
         markLog();
 
-        QTest::mouseClick(w->btnReceberConf, Qt::LeftButton);
+        QTest::mouseClick(WindowProbe(w).btnReceberConf(), Qt::LeftButton);
         WAIT_FOR_LAST_LINE((kSeparator));
 
         QVERIFY(newLogLines().contains("DNS recebido: " + QString::fromLatin1(dns)));
         QVERIFY(newLogLines().contains("Confirmar conexão recebida: " + QString::fromLatin1(inic)));
-        QCOMPARE(w->rgDNS->itemIndex(), dnsIndex);
-        QCOMPARE(w->cbxOperadora->currentIndex(), operIndex);
-        QCOMPARE(w->rbDesabilitado->isChecked(), checked == "D");
-        QCOMPARE(w->rbHabilitado->isChecked(), checked == "H");
+        QCOMPARE(WindowProbe(w).rgDNS()->itemIndex(), dnsIndex);
+        QCOMPARE(WindowProbe(w).cbxOperadora()->currentIndex(), operIndex);
+        QCOMPARE(WindowProbe(w).rbDesabilitado()->isChecked(), checked == "D");
+        QCOMPARE(WindowProbe(w).rbHabilitado()->isChecked(), checked == "H");
     }
 
     void readSwitchingDnsChecksTheOldServerText()
@@ -515,10 +530,10 @@ private slots:
         sim->setResponder(ModemSimulator::ReplyAlways(cmd::ServQuery, Reply{{0, "ERROR\r\n"}}));
         waitForRecognition();
 
-        QTest::mouseClick(w->btnReceberConf, Qt::LeftButton);
+        QTest::mouseClick(WindowProbe(w).btnReceberConf(), Qt::LeftButton);
         WAIT_FOR_LAST_LINE((QStringLiteral("Erro ao receber Servidor!")));
-        QCOMPARE(w->rgDNS->itemIndex(), 1);
-        QCOMPARE(w->edtServidor->text(), QStringLiteral("0.0.0.0"));
+        QCOMPARE(WindowProbe(w).rgDNS()->itemIndex(), 1);
+        QCOMPARE(WindowProbe(w).edtServidor()->text(), QStringLiteral("0.0.0.0"));
     }
 
     void readEndsCleanlyOnAnOperatorThatIsNoNumber()
@@ -529,15 +544,16 @@ private slots:
         waitForRecognition();
         markLog();
 
-        QTest::mouseClick(w->btnReceberConf, Qt::LeftButton);
+        QTest::mouseClick(WindowProbe(w).btnReceberConf(), Qt::LeftButton);
         WAIT_FOR_LAST_LINE((QStringLiteral("Erro ao receber Operadora!")));
 
         const QStringList lines = newLogLines();
         QCOMPARE(lines.mid(lines.size() - 2),
                  QStringList({"Operadora recebida: x", "Erro ao receber Operadora!"}));
-        QCOMPARE(w->lblLog->text(), QStringLiteral("Falha ao receber Operadora. Tente novamente"));
-        QVERIFY(!w->bBusy);
-        QVERIFY(w->btnAtualizar->isEnabled());
+        QCOMPARE(WindowProbe(w).lblLog()->text(),
+                 QStringLiteral("Falha ao receber Operadora. Tente novamente"));
+        QVERIFY(!w->session().state().bBusy);
+        QVERIFY(WindowProbe(w).btnAtualizar()->isEnabled());
         QVERIFY(!sentCommands().contains(QStringLiteral("AT+INIC?")));
     }
 
@@ -565,7 +581,7 @@ private slots:
         QTimer watcher;
         watcher.setInterval(10);
         connect(&watcher, &QTimer::timeout, this, [&] {
-            if (!clicked && w->bPolling && target->isEnabled()) {
+            if (!clicked && w->session().state().bPolling && target->isEnabled()) {
                 clicked = true;
                 target->click();
             }
@@ -588,10 +604,10 @@ private slots:
         markLog();
         // The click runs the read; the close arrives inside one of its waits.
         QTimer::singleShot(1500, w.get(), [this] {
-            QVERIFY(w->bBusy);
+            QVERIFY(w->session().state().bBusy);
             w->close();
         });
-        QTest::mouseClick(w->btnReceberConf, Qt::LeftButton);
+        QTest::mouseClick(WindowProbe(w).btnReceberConf(), Qt::LeftButton);
         WAIT_FOR_LAST_LINE((kSeparator));
 
         QVERIFY(newLogLines().contains(QStringLiteral("Configurações recebidas com sucesso!")));

@@ -4,7 +4,7 @@
 
 #include "link/transaction.h"
 #include "modemsimulator.h"
-#include "protocol/commandset.h"
+#include "rules/commandset.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +17,22 @@ constexpr int Generous = 5000;
 
 using Reply = ModemSimulator::Reply;
 using Chunk = ModemSimulator::Chunk;
+
+// One transaction on port, starting from the reply state given and leaving
+// its own there.
+bool SendCommand(const PortSlot &port, const QByteArray &text, ReplyState &reply)
+{
+    Transaction transaction(port);
+    transaction.reply() = reply;
+    const bool result = transaction.SendCommand(text);
+    reply = transaction.reply();
+    return result;
+}
+
+bool ReadReply(const PortSlot &port, QByteArray &buffer, int count)
+{
+    return Transaction(port).ReadReply(buffer, count);
+}
 
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "modemsimulator.h"
 #include "shell/uPrincipal.h"
+#include "windowprobe.h"
 #include "shell/widgets.h"
 
 #include <QComboBox>
@@ -16,6 +17,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace
@@ -44,7 +46,7 @@ bool DrawnInColour(QWidget *widget, const QColor &colour)
 
 QStringList MemoLines(const TfrmCorvella &w)
 {
-    return w.memoComandos->toPlainText().split(QLatin1Char('\n'));
+    return WindowProbe(w).memoComandos()->toPlainText().split(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -129,10 +131,11 @@ void TestWindow::showWindow(bool stopTimer)
     m_window = std::make_unique<TfrmCorvella>([port] { return QStringList{port}; });
     m_window->SetQuitRequest([this] { ++m_quitRequests; });
     if (stopTimer)
-        m_window->tmrConexao->stop();
+        WindowProbe(m_window).tmrConexao()->stop();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->bPortOpen && !m_window->bBusy, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_window->session().state().bPortOpen && !m_window->session().state().bBusy, kWait);
 }
 
 bool TestWindow::enableAndFocus(QWidget *widget)
@@ -160,9 +163,9 @@ void TestWindow::windowFrame()
     QVERIFY(flags & Qt::WindowSystemMenuHint);
     QVERIFY(flags & Qt::WindowCloseButtonHint);
 
-    QCOMPARE(m_window->tmrConexao->objectName(), QStringLiteral("tmrConexao"));
-    QCOMPARE(m_window->tmrConexao->interval(), 800);
-    QVERIFY(m_window->tmrConexao->isActive());
+    QCOMPARE(WindowProbe(m_window).tmrConexao()->objectName(), QStringLiteral("tmrConexao"));
+    QCOMPARE(WindowProbe(m_window).tmrConexao()->interval(), 800);
+    QVERIFY(WindowProbe(m_window).tmrConexao()->isActive());
 }
 
 void TestWindow::controls_data()
@@ -266,14 +269,16 @@ void TestWindow::looks()
 {
     showWindow(true);
     const QColor red(0xFF, 0x00, 0x00);
-    for (QLabel *label : {m_window->lblError, m_window->lblLog, m_window->lblErrPorta})
-        m_window->SetLabelText(label, QStringLiteral("Caracter Inválido!"));
-    QVERIFY(DrawnInColour(m_window->lblError, red));
-    QVERIFY(DrawnInColour(m_window->lblLog, red));
-    QVERIFY(DrawnInColour(m_window->lblErrPorta, red));
-    QVERIFY(!DrawnInColour(m_window->lblOcioso, red));
+    m_window->SetFieldMessage(ModemForm::FieldMessage::Server,
+                              QStringLiteral("Caracter Inválido!"));
+    m_window->SetLogText(QStringLiteral("Caracter Inválido!"));
+    m_window->SetFieldMessage(ModemForm::FieldMessage::Port, QStringLiteral("Caracter Inválido!"));
+    QVERIFY(DrawnInColour(WindowProbe(m_window).lblError(), red));
+    QVERIFY(DrawnInColour(WindowProbe(m_window).lblLog(), red));
+    QVERIFY(DrawnInColour(WindowProbe(m_window).lblErrPorta(), red));
+    QVERIFY(!DrawnInColour(WindowProbe(m_window).lblOcioso(), red));
     m_window->SetLogColor(QColor(0x00, 0x00, 0xFF));
-    QVERIFY(DrawnInColour(m_window->lblLog, QColor(0x00, 0x00, 0xFF)));
+    QVERIFY(DrawnInColour(WindowProbe(m_window).lblLog(), QColor(0x00, 0x00, 0xFF)));
 
     for (const char *name : {"lblError", "lblLog"}) {
         auto *label = control<QLabel>(name);
@@ -287,15 +292,15 @@ void TestWindow::looks()
         QCOMPARE(label->font().pointSize(), 8);
         QCOMPARE(label->palette().color(QPalette::WindowText), red);
     }
-    QCOMPARE(m_window->lblStatus->font().pointSize(), 10);
+    QCOMPARE(WindowProbe(m_window).lblStatus()->font().pointSize(), 10);
     QCOMPARE(m_window->font().family(), QStringLiteral("Tahoma"));
     QCOMPARE(m_window->font().pointSize(), 8);
 
-    QCOMPARE(m_window->lblLog->layoutDirection(), Qt::RightToLeft);
-    QVERIFY(m_window->lblLog->alignment() & Qt::AlignRight);
-    QVERIFY(m_window->lblLog->alignment() & Qt::AlignAbsolute);
+    QCOMPARE(WindowProbe(m_window).lblLog()->layoutDirection(), Qt::RightToLeft);
+    QVERIFY(WindowProbe(m_window).lblLog()->alignment() & Qt::AlignRight);
+    QVERIFY(WindowProbe(m_window).lblLog()->alignment() & Qt::AlignAbsolute);
 
-    QPlainTextEdit *memo = m_window->memoComandos;
+    QPlainTextEdit *memo = WindowProbe(m_window).memoComandos();
     QVERIFY(memo->isReadOnly());
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
@@ -304,17 +309,18 @@ void TestWindow::looks()
     QVERIFY(DrawnInColour(memo->viewport(), QColor(0x00, 0xFF, 0x00)));
     QVERIFY(DrawnInColour(memo->viewport(), QColor(Qt::black)));
 
-    QCOMPARE(m_window->pnlLog->frameShadow(), QFrame::Sunken);
+    QCOMPARE(WindowProbe(m_window).pnlLog()->frameShadow(), QFrame::Sunken);
 
-    QCOMPARE(m_window->cbxOperadora->count(), 7);
-    QCOMPARE(m_window->cbxOperadora->itemText(0), QStringLiteral("1 - Amazônia Celular"));
-    QCOMPARE(m_window->cbxOperadora->itemText(6), QStringLiteral("7 - Vivo"));
-    QVERIFY(!m_window->cbxOperadora->isEditable());
-    QVERIFY(!m_window->cbxPortas->isEditable());
-    QCOMPARE(m_window->edtServidor->typingLimit(), 0);
-    QCOMPARE(m_window->edtPorta->typingLimit(), 5);
-    QCOMPARE(m_window->edtOcioso->typingLimit(), 2);
-    QCOMPARE(m_window->edtSinal->typingLimit(), 2);
+    QCOMPARE(WindowProbe(m_window).cbxOperadora()->count(), 7);
+    QCOMPARE(WindowProbe(m_window).cbxOperadora()->itemText(0),
+             QStringLiteral("1 - Amazônia Celular"));
+    QCOMPARE(WindowProbe(m_window).cbxOperadora()->itemText(6), QStringLiteral("7 - Vivo"));
+    QVERIFY(!WindowProbe(m_window).cbxOperadora()->isEditable());
+    QVERIFY(!WindowProbe(m_window).cbxPortas()->isEditable());
+    QCOMPARE(WindowProbe(m_window).edtServidor()->typingLimit(), 0);
+    QCOMPARE(WindowProbe(m_window).edtPorta()->typingLimit(), 5);
+    QCOMPARE(WindowProbe(m_window).edtOcioso()->typingLimit(), 2);
+    QCOMPARE(WindowProbe(m_window).edtSinal()->typingLimit(), 2);
 }
 
 // The Tab key walks the connection panel, then the configuration panel, then
@@ -323,7 +329,7 @@ void TestWindow::looks()
 void TestWindow::tabOrderFollowsThePanels()
 {
     showWindow();
-    QVERIFY(enableAndFocus(m_window->btnResetar));
+    QVERIFY(enableAndFocus(WindowProbe(m_window).btnResetar()));
 
     QStringList visited{QApplication::focusWidget()->objectName()};
     for (int i = 0; i < 20 && visited.last() != QLatin1String("memoComandos"); ++i) {
@@ -349,26 +355,27 @@ void TestWindow::firstShowing()
             name == QLatin1String("cbxPortas") || name == QLatin1String("btnAtualizar");
         QVERIFY2(control(name)->isEnabled() == expected, qPrintable(name));
     }
-    QCOMPARE(m_window->cbxPortas->currentText(), m_modem->portName());
+    QCOMPARE(WindowProbe(m_window).cbxPortas()->currentText(), m_modem->portName());
 
-    QCOMPARE(m_window->rgDNS->itemIndex(), 0);
-    QVERIFY(m_window->rgDNS->items().at(0)->isChecked());
-    QCOMPARE(m_window->rgDNS->items().at(0)->text(), QStringLiteral("Desativado"));
-    QCOMPARE(m_window->rgDNS->items().at(1)->text(), QStringLiteral("Ativado"));
-    QCOMPARE(m_window->cbxOperadora->currentIndex(), -1);
-    QVERIFY(!m_window->rbDesabilitado->isChecked());
-    QVERIFY(!m_window->rbHabilitado->isChecked());
+    QCOMPARE(WindowProbe(m_window).rgDNS()->itemIndex(), 0);
+    QVERIFY(WindowProbe(m_window).rgDNS()->items().at(0)->isChecked());
+    QCOMPARE(WindowProbe(m_window).rgDNS()->items().at(0)->text(), QStringLiteral("Desativado"));
+    QCOMPARE(WindowProbe(m_window).rgDNS()->items().at(1)->text(), QStringLiteral("Ativado"));
+    QCOMPARE(WindowProbe(m_window).cbxOperadora()->currentIndex(), -1);
+    QVERIFY(!WindowProbe(m_window).rbDesabilitado()->isChecked());
+    QVERIFY(!WindowProbe(m_window).rbHabilitado()->isChecked());
     for (const char *name : {"edtServidor", "edtPorta", "edtOcioso", "edtSinal"})
         QVERIFY2(control<FieldEdit>(name)->text().isEmpty(), name);
     for (const char *name : {"lblError", "lblLog", "lblErrPorta", "lblErrOcioso", "lblErrSinal"})
         QVERIFY2(control<QLabel>(name)->text().isEmpty(), name);
     QCOMPARE(MemoLines(*m_window), QStringList{"Inicializando..."});
 
-    QVERIFY(!m_window->bBusy);
-    QVERIFY(!m_window->bPolling);
-    QCOMPARE(m_window->nPollMisses, 0);
-    QVERIFY(m_window->bReplyComplete);
-    QVERIFY(!m_window->bServerValid && !m_window->bIdleValid && !m_window->bSignalValid);
+    QVERIFY(!m_window->session().state().bBusy);
+    QVERIFY(!m_window->session().state().bPolling);
+    QCOMPARE(m_window->session().state().nPollMisses, 0);
+    QVERIFY(m_window->session().reply().bReplyComplete);
+    QVERIFY(!m_window->session().state().bServerValid && !m_window->session().state().bIdleValid &&
+            !m_window->session().state().bSignalValid);
 }
 
 void TestWindow::laterShowingsChangeNothing()
@@ -379,8 +386,8 @@ void TestWindow::laterShowingsChangeNothing()
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QTest::qWait(100);
-    QVERIFY(m_window->edtPorta->isEnabled());
-    QCOMPARE(m_window->cbxPortas->count(), 1);
+    QVERIFY(WindowProbe(m_window).edtPorta()->isEnabled());
+    QCOMPARE(WindowProbe(m_window).cbxPortas()->count(), 1);
 }
 
 void TestWindow::enableGroups_data()
@@ -420,17 +427,17 @@ void TestWindow::enableGroups()
 void TestWindow::programWritesAreNotCutButTypingIs()
 {
     showWindow();
-    m_window->edtPorta->setText(QStringLiteral("-00005"));
-    QCOMPARE(m_window->edtPorta->text(), QStringLiteral("-00005"));
+    WindowProbe(m_window).edtPorta()->setText(QStringLiteral("-00005"));
+    QCOMPARE(WindowProbe(m_window).edtPorta()->text(), QStringLiteral("-00005"));
 
-    m_window->edtPorta->clear();
-    QVERIFY(enableAndFocus(m_window->edtPorta));
-    QTest::keyClicks(m_window->edtPorta, QStringLiteral("123456"));
-    QCOMPARE(m_window->edtPorta->text(), QStringLiteral("12345"));
+    WindowProbe(m_window).edtPorta()->clear();
+    QVERIFY(enableAndFocus(WindowProbe(m_window).edtPorta()));
+    QTest::keyClicks(WindowProbe(m_window).edtPorta(), QStringLiteral("123456"));
+    QCOMPARE(WindowProbe(m_window).edtPorta()->text(), QStringLiteral("12345"));
 
-    QVERIFY(enableAndFocus(m_window->edtSinal));
-    QTest::keyClicks(m_window->edtSinal, QStringLiteral("123"));
-    QCOMPARE(m_window->edtSinal->text(), QStringLiteral("12"));
+    QVERIFY(enableAndFocus(WindowProbe(m_window).edtSinal()));
+    QTest::keyClicks(WindowProbe(m_window).edtSinal(), QStringLiteral("123"));
+    QCOMPARE(WindowProbe(m_window).edtSinal()->text(), QStringLiteral("12"));
 }
 
 // The change check runs inside the write: an invalid character is already
@@ -438,20 +445,21 @@ void TestWindow::programWritesAreNotCutButTypingIs()
 void TestWindow::changeHandlerRunsNestedInsideTheWrite()
 {
     showWindow();
-    m_window->edtOcioso->setText(QStringLiteral("7a"));
-    QCOMPARE(m_window->edtOcioso->text(), QStringLiteral("7"));
-    QCOMPARE(m_window->lblErrOcioso->text(), QStringLiteral("Caracter Inválido!"));
+    WindowProbe(m_window).edtOcioso()->setText(QStringLiteral("7a"));
+    QCOMPARE(WindowProbe(m_window).edtOcioso()->text(), QStringLiteral("7"));
+    QCOMPARE(WindowProbe(m_window).lblErrOcioso()->text(), QStringLiteral("Caracter Inválido!"));
 
     // Typed, the same: the handler's own write back is not the operator's.
-    QVERIFY(enableAndFocus(m_window->edtPorta));
-    QTest::keyClicks(m_window->edtPorta, QStringLiteral("8x"));
-    QCOMPARE(m_window->edtPorta->text(), QStringLiteral("8"));
+    QVERIFY(enableAndFocus(WindowProbe(m_window).edtPorta()));
+    QTest::keyClicks(WindowProbe(m_window).edtPorta(), QStringLiteral("8x"));
+    QCOMPARE(WindowProbe(m_window).edtPorta()->text(), QStringLiteral("8"));
 }
 
 void TestWindow::sameTextWriteRunsNoChangeHandler()
 {
     showWindow();
-    for (FieldEdit *edit : {m_window->edtPorta, m_window->edtOcioso, m_window->edtSinal}) {
+    for (FieldEdit *edit : {WindowProbe(m_window).edtPorta(), WindowProbe(m_window).edtOcioso(),
+                            WindowProbe(m_window).edtSinal()}) {
         edit->setText(QStringLiteral("12"));
         QSignalSpy changes(edit, &QLineEdit::textChanged);
         edit->setText(QStringLiteral("12"));
@@ -465,49 +473,49 @@ void TestWindow::portListSelectionFromCodeRunsNothing()
 {
     showWindow();
     const QString missing = QStringLiteral("/dev/corvella-no-such-port");
-    m_window->cbxPortas->addItem(missing);
-    const SerialPort *port = m_window->serPort.get();
-    const QString status = m_window->lblStatus->text();
+    WindowProbe(m_window).cbxPortas()->addItem(missing);
+    const SerialPort *port = m_window->session().port();
+    const QString status = WindowProbe(m_window).lblStatus()->text();
 
-    m_window->cbxPortas->setCurrentIndex(1);
+    WindowProbe(m_window).cbxPortas()->setCurrentIndex(1);
     QTest::qWait(100);
-    QCOMPARE(m_window->serPort.get(), port);
-    QCOMPARE(m_window->lblStatus->text(), status);
-    QVERIFY(m_window->bPortOpen);
+    QCOMPARE(m_window->session().port(), port);
+    QCOMPARE(WindowProbe(m_window).lblStatus()->text(), status);
+    QVERIFY(m_window->session().state().bPortOpen);
 
     // The operator's pick does run the port change.
-    m_window->cbxPortas->setCurrentIndex(0);
-    QVERIFY(enableAndFocus(m_window->cbxPortas));
-    QTest::keyClick(m_window->cbxPortas, Qt::Key_Down);
+    WindowProbe(m_window).cbxPortas()->setCurrentIndex(0);
+    QVERIFY(enableAndFocus(WindowProbe(m_window).cbxPortas()));
+    QTest::keyClick(WindowProbe(m_window).cbxPortas(), Qt::Key_Down);
     QTRY_COMPARE_WITH_TIMEOUT(
-        m_window->lblStatus->text(),
+        WindowProbe(m_window).lblStatus()->text(),
         QStringLiteral("Porta ") + missing + QStringLiteral(" não encontrada!"), kWait);
 }
 
 void TestWindow::dnsSelectionFromCodeRunsTheClickOnce()
 {
     showWindow();
-    QSignalSpy clicks(m_window->rgDNS, &RadioGroup::itemIndexChanged);
+    QSignalSpy clicks(WindowProbe(m_window).rgDNS(), &RadioGroup::itemIndexChanged);
 
     // Selecting the item already selected checks nothing.
-    m_window->rgDNS->setItemIndex(0);
+    WindowProbe(m_window).rgDNS()->setItemIndex(0);
     QCOMPARE(clicks.count(), 0);
-    QVERIFY(m_window->edtServidor->text().isEmpty());
+    QVERIFY(WindowProbe(m_window).edtServidor()->text().isEmpty());
 
     // Another item runs the server check: an empty server becomes 0.0.0.0.
-    m_window->rgDNS->setItemIndex(1);
+    WindowProbe(m_window).rgDNS()->setItemIndex(1);
     QCOMPARE(clicks.count(), 1);
-    QCOMPARE(m_window->edtServidor->text(), QStringLiteral("0.0.0.0"));
+    QCOMPARE(WindowProbe(m_window).edtServidor()->text(), QStringLiteral("0.0.0.0"));
 
-    m_window->edtServidor->setText(QStringLiteral("modem.example"));
-    m_window->rgDNS->setItemIndex(1);
+    WindowProbe(m_window).edtServidor()->setText(QStringLiteral("modem.example"));
+    WindowProbe(m_window).rgDNS()->setItemIndex(1);
     QCOMPARE(clicks.count(), 1);
-    QCOMPARE(m_window->edtServidor->text(), QStringLiteral("modem.example"));
+    QCOMPARE(WindowProbe(m_window).edtServidor()->text(), QStringLiteral("modem.example"));
 
     // Back to "Desativado": a name is no address.
-    m_window->rgDNS->setItemIndex(0);
+    WindowProbe(m_window).rgDNS()->setItemIndex(0);
     QCOMPARE(clicks.count(), 2);
-    QCOMPARE(m_window->edtServidor->text(), QStringLiteral("0.0.0.0"));
+    QCOMPARE(WindowProbe(m_window).edtServidor()->text(), QStringLiteral("0.0.0.0"));
 }
 
 void TestWindow::focusLossRunsTheExitCheck_data()
@@ -541,7 +549,7 @@ void TestWindow::focusLossRunsTheExitCheck()
     };
     QVERIFY(text().isEmpty());
     // The operator clicks another control.
-    QTest::mouseClick(m_window->rbHabilitado, Qt::LeftButton);
+    QTest::mouseClick(WindowProbe(m_window).rbHabilitado(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != widget, kWait);
     QCOMPARE(text(), expected);
 }
@@ -566,22 +574,22 @@ void TestWindow::focusReasons()
     showWindow();
     m_window->SetConfigControlsEnabled(true);
     QFocusEvent out(QEvent::FocusOut, static_cast<Qt::FocusReason>(reason));
-    QApplication::sendEvent(m_window->edtSinal, &out);
-    QCOMPARE(m_window->edtSinal->text(), runs ? QStringLiteral("05") : QString());
+    QApplication::sendEvent(WindowProbe(m_window).edtSinal(), &out);
+    QCOMPARE(WindowProbe(m_window).edtSinal()->text(), runs ? QStringLiteral("05") : QString());
 }
 
 void TestWindow::returnRunsNoExitCheck()
 {
     showWindow();
-    QVERIFY(enableAndFocus(m_window->edtOcioso));
-    QTest::keyClick(m_window->edtOcioso, Qt::Key_Return);
-    QTest::keyClick(m_window->edtOcioso, Qt::Key_Enter);
-    QVERIFY(m_window->edtOcioso->text().isEmpty());
+    QVERIFY(enableAndFocus(WindowProbe(m_window).edtOcioso()));
+    QTest::keyClick(WindowProbe(m_window).edtOcioso(), Qt::Key_Return);
+    QTest::keyClick(WindowProbe(m_window).edtOcioso(), Qt::Key_Enter);
+    QVERIFY(WindowProbe(m_window).edtOcioso()->text().isEmpty());
 
     // Nor does switching the field off under the focus: that is not the
     // operator leaving it.
     m_window->SetConfigControlsEnabled(false);
-    QVERIFY(m_window->edtOcioso->text().isEmpty());
+    QVERIFY(WindowProbe(m_window).edtOcioso()->text().isEmpty());
 }
 
 // --- Message areas ---
@@ -596,14 +604,15 @@ void TestWindow::labelsShowPlainText()
 
     const QString markup = QStringLiteral("Porta <b>COM1</b> em uso!");
     m_window->SetStatusText(markup);
-    QCOMPARE(m_window->lblStatus->text(), markup);
-    QCOMPARE(m_window->lblStatus->size(), m_window->lblStatus->sizeHint());
+    QCOMPARE(WindowProbe(m_window).lblStatus()->text(), markup);
+    QCOMPARE(WindowProbe(m_window).lblStatus()->size(),
+             WindowProbe(m_window).lblStatus()->sizeHint());
 }
 
 void TestWindow::logLabelGrowsLeftwardsAndKeepsItsColour()
 {
     showWindow(true);
-    QLabel *log = m_window->lblLog;
+    QLabel *log = WindowProbe(m_window).lblLog();
     m_window->SetLogText(QStringLiteral("Erro 2"));
     QCOMPARE(log->geometry().right() + 1, 705);
     const int shortLeft = log->x();
@@ -619,7 +628,7 @@ void TestWindow::logLabelGrowsLeftwardsAndKeepsItsColour()
     m_window->SetLogText(QString());
     QCOMPARE(log->palette().color(QPalette::WindowText), QColor(0x00, 0x00, 0xFF));
 
-    QCOMPARE(TfrmCorvella::Separator(), QString(50, QLatin1Char('+')));
+    QCOMPARE(ModemSession::Separator(), QString(50, QLatin1Char('+')));
 }
 
 // Read right to left, a message's closing marks stand at its left end: the
@@ -629,14 +638,30 @@ void TestWindow::logLabelReadsRightToLeft()
     showWindow(true);
     auto drawn = [this](const QString &text, int width) {
         m_window->SetLogText(text);
-        return m_window->pnlLog->grab().toImage().copy(705 - width, 0, width, 26);
+        return WindowProbe(m_window).pnlLog()->grab().toImage().copy(705 - width, 0, width, 26);
     };
     m_window->SetLogText(QStringLiteral("Erro 5"));
-    const int width = m_window->lblLog->width();
+    const int width = WindowProbe(m_window).lblLog()->width();
     const QImage words = drawn(QStringLiteral("Erro 5"), width);
     QCOMPARE(drawn(QStringLiteral("Erro 5!!!"), width), words);
     QCOMPARE(drawn(QStringLiteral("Erro 5..."), width), words);
     QVERIFY(drawn(QStringLiteral("Erro 6"), width) != words);
+}
+
+// Runs act once, as soon as condition holds, from inside whatever handler
+// is waiting at that moment (a poll's or a sequence's own waits).
+static void WhenTrue(QObject *context, std::function<bool()> condition, std::function<void()> act)
+{
+    auto *timer = new QTimer(context);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, condition, act] {
+        if (!condition())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act();
+    });
+    timer->start();
 }
 
 // A handler dispatched inside a poll's waits cannot wait there: it runs
@@ -644,20 +669,25 @@ void TestWindow::logLabelReadsRightToLeft()
 void TestWindow::waitsForThePollBeforeRunning()
 {
     showWindow();
-    const SerialPort *port = m_window->serPort.get();
-    m_window->bPolling = true;
-    m_window->btnAtualizarClick(m_window->btnAtualizar);
-    m_window->btnAtualizarClick(m_window->btnAtualizar);
-    QTest::qWait(300);
-    QCOMPARE(m_window->serPort.get(), port);
-
-    m_window->bPolling = false;
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->serPort.get() != port, kWait);
-    QTRY_VERIFY_WITH_TIMEOUT(m_window->bPortOpen && !m_window->bBusy, kWait);
+    const ModemSession &session = m_window->session();
+    QPushButton *refresh = WindowProbe(m_window).btnAtualizar();
+    const SerialPort *port = nullptr;
+    bool stillPolling = false;
+    WhenTrue(
+        m_window.get(), [&] { return session.state().bPolling; },
+        [&] {
+            port = session.port();
+            refresh->click();
+            refresh->click();
+            stillPolling = session.state().bPolling && session.port() == port;
+        });
+    QTRY_VERIFY_WITH_TIMEOUT(port && session.port() != port, kWait);
+    QVERIFY(stillPolling);
+    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen && !session.state().bBusy, kWait);
     // The two clicks while the poll ran make one refresh.
-    const SerialPort *reopened = m_window->serPort.get();
+    const SerialPort *reopened = session.port();
     QTest::qWait(300);
-    QCOMPARE(m_window->serPort.get(), reopened);
+    QCOMPARE(session.port(), reopened);
 }
 
 // --- Closing ---
@@ -665,14 +695,14 @@ void TestWindow::waitsForThePollBeforeRunning()
 void TestWindow::closingWhileIdle()
 {
     showWindow();
-    QVERIFY(m_window->serPort && m_window->serPort->isOpen());
+    QVERIFY(m_window->session().port() && m_window->session().port()->isOpen());
     m_window->close();
 
-    QCOMPARE(m_window->lblStatus->text(), kClosing);
+    QCOMPARE(WindowProbe(m_window).lblStatus()->text(), kClosing);
     QCOMPARE(MemoLines(*m_window).last(), kClosing);
     QCOMPARE(MemoLines(*m_window).first(), QStringLiteral("Inicializando..."));
-    QVERIFY(!m_window->serPort->isOpen());
-    QVERIFY(!m_window->bPortOpen);
+    QVERIFY(!m_window->session().port()->isOpen());
+    QVERIFY(!m_window->session().state().bPortOpen);
     QCOMPARE(m_quitRequests, 1);
 }
 
@@ -680,16 +710,27 @@ void TestWindow::closingWhileIdle()
 void TestWindow::closingWhileBusy()
 {
     showWindow();
-    const QString status = m_window->lblStatus->text();
-    const QStringList lines = MemoLines(*m_window);
-    m_window->bBusy = true;
-    m_window->close();
-
-    QCOMPARE(m_window->lblStatus->text(), status);
-    QCOMPARE(MemoLines(*m_window), lines);
-    QVERIFY(m_window->serPort->isOpen());
-    QCOMPARE(m_quitRequests, 1);
-    m_window->bBusy = false;
+    m_window->SetConfigControlsEnabled(true);
+    QString status;
+    QStringList lines;
+    bool closedWhileBusy = false;
+    WhenTrue(
+        m_window.get(), [this] { return m_window->session().state().bBusy; },
+        [&] {
+            status = WindowProbe(m_window).lblStatus()->text();
+            lines = MemoLines(*m_window);
+            m_window->close();
+            closedWhileBusy = m_window->session().state().bBusy;
+        });
+    QTest::mouseClick(WindowProbe(m_window).btnResetar(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(m_quitRequests, 1, kWait);
+    QVERIFY(closedWhileBusy);
+    QCOMPARE(WindowProbe(m_window).lblStatus()->text(), status);
+    QCOMPARE(MemoLines(*m_window).mid(0, lines.size()), lines);
+    QVERIFY(!MemoLines(*m_window).contains(kClosing));
+    // The reset runs to its end on the open port.
+    QTRY_COMPARE_WITH_TIMEOUT(MemoLines(*m_window).last(), ModemSession::Separator(), kWait);
+    QVERIFY(m_window->session().port()->isOpen());
 }
 
 QTEST_MAIN(TestWindow)

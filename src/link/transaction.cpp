@@ -1,9 +1,10 @@
 #include "link/transaction.h"
 
-#include "protocol/commandset.h"
-#include "talmorfunctions/talmorfunctions.h"
+#include "rules/commandset.h"
+#include "rules/talmorfunctions.h"
 
-#include <QThread>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <cstring>
 
 namespace
@@ -11,40 +12,11 @@ namespace
 
 constexpr quint8 CarriageReturn = 13;
 constexpr int ReceiveTimeoutMs = 100;
+// The receive wait is cut into slices this long, with the thread's events
+// processed in between.
+constexpr int ReceiveSliceMs = 20;
 constexpr int PassPauseMs = 100;
 constexpr int ReadLimitMs = 5000;
-
-// The port as the window holds it right now; a closed port counts as none.
-SerialPort *OpenPort(const PortSlot &port)
-{
-    SerialPort *serial = port.get();
-    return (serial && serial->isOpen()) ? serial : nullptr;
-}
-
-void Send(const PortSlot &port, quint8 byte)
-{
-    if (SerialPort *serial = OpenPort(port))
-        serial->sendByte(byte);
-}
-
-int Waiting(const PortSlot &port)
-{
-    SerialPort *serial = OpenPort(port);
-    return serial ? serial->waitingData() : 0;
-}
-
-// One byte, or 0 and false when none came (a missing port fails at once).
-quint8 Receive(const PortSlot &port, bool &ok)
-{
-    SerialPort *serial = port.get();
-    if (!serial || !serial->isOpen()) {
-        ok = false;
-        return 0;
-    }
-    const quint8 byte = serial->recvByte(ReceiveTimeoutMs);
-    ok = serial->lastError() == 0;
-    return byte;
-}
 
 // The buffer takes the new length; bytes it already had keep their values and
 // bytes it gains are 0.
@@ -56,96 +28,125 @@ void ResizeKeeping(QByteArray &buffer, int length)
         std::memset(buffer.data() + old, 0, size_t(length - old));
 }
 
-ReadReplyObserver g_readObserver = nullptr;
+// Marks a transaction as under way for its whole length.
+class ActiveScope
+{
+public:
+    explicit ActiveScope(bool &active) : m_active(active) { m_active = true; }
+    ~ActiveScope() { m_active = false; }
+    ActiveScope(const ActiveScope &) = delete;
+    ActiveScope &operator=(const ActiveScope &) = delete;
 
-// Tells the observer, if any, about one read from its start to its end.
-struct ObservedRead {
-    ObservedRead()
-    {
-        if (g_readObserver)
-            g_readObserver(true);
-    }
-    ~ObservedRead()
-    {
-        if (g_readObserver)
-            g_readObserver(false);
-    }
+private:
+    bool &m_active;
 };
 
 } // namespace
 
-bool SendCommand(const PortSlot &port, const QByteArray &text, ReplyState &reply)
+Transaction::Transaction(const PortSlot &port) : m_port(port) {}
+
+bool Transaction::SendCommand(const QByteArray &text)
 {
-    try {
-        bool result = false;
+    // Two conversations interleaved on one line garble both; whoever started
+    // this one should have waited for the port.
+    Q_ASSERT_X(!m_active, "Transaction::SendCommand", "a transaction started inside another one");
+    if (m_active)
+        return false;
+    const ActiveScope active(m_active);
 
-        // The modem takes its input one character at a time; the window stays
-        // responsive in between, and may even replace the port while we wait.
-        for (const char c : text) {
-            Send(port, quint8(c));
-            PumpedDelay(10);
-        }
-        PumpedDelay(20);
-        Send(port, CarriageReturn);
-        // The reply is whatever has arrived once this pause is over.
-        PumpedDelay(200);
+    // The modem takes its input one character at a time; events keep flowing
+    // in between, and the port may even be replaced while we wait.
+    for (const char c : text) {
+        if (SerialPort *serial = m_port.get(); serial && serial->isOpen())
+            serial->sendByte(quint8(c));
+        PumpedDelay(10);
+    }
+    PumpedDelay(20);
+    if (SerialPort *serial = m_port.get(); serial && serial->isOpen())
+        serial->sendByte(CarriageReturn);
+    // The reply is whatever has arrived once this pause is over.
+    PumpedDelay(200);
 
-        const int n = Waiting(port);
-        reply.nReplyLen = n;
-        ResizeKeeping(reply.bufReply, n);
+    SerialPort *serial = m_port.get();
+    const int n = (serial && serial->isOpen()) ? serial->waitingData() : 0;
+    m_reply.nReplyLen = n;
+    ResizeKeeping(m_reply.bufReply, n);
 
-        if (!ReadReply(port, reply.bufReply, n)) {
-            reply.bReplyComplete = false;
-            return false;
-        }
-        // "OK" followed by exactly two more bytes closes a successful reply.
-        if (cmd::EndsWithOk(reply.bufReply))
-            result = true;
-        reply.bReplyComplete = true;
-        PumpedDelay(100);
-        return result;
-    } catch (...) {
+    if (!readReplyOnce(m_reply.bufReply, n)) {
+        m_reply.bReplyComplete = false;
         return false;
     }
+    // "OK" followed by exactly two more bytes closes a successful reply.
+    const bool result = cmd::EndsWithOk(m_reply.bufReply);
+    m_reply.bReplyComplete = true;
+    PumpedDelay(100);
+    return result;
 }
 
-void SetReadReplyObserver(ReadReplyObserver observer)
+bool Transaction::ReadReply(QByteArray &buffer, int count)
 {
-    g_readObserver = observer;
+    Q_ASSERT_X(!m_active, "Transaction::ReadReply", "a reply read started inside a transaction");
+    if (m_active)
+        return false;
+    const ActiveScope active(m_active);
+    return readReplyOnce(buffer, count);
 }
 
-bool ReadReply(const PortSlot &port, QByteArray &buffer, int count)
+bool Transaction::readReplyOnce(QByteArray &buffer, int count)
 {
-    const ObservedRead observed;
-    try {
-        // Plain sleeps: no other handler may talk to the port while the
-        // reply is being read.
-        QThread::msleep(20);
-        int elapsed = 0;
+    // One byte within the receive time-out; a missing or closed port fails
+    // at once. The port is looked up afresh after every slice.
+    const auto receive = [this](bool &ok) -> quint8 {
+        QElapsedTimer clock;
+        clock.start();
         for (;;) {
-            // Each pass reads the reply from its start again, over whatever an
-            // earlier pass left in the buffer.
-            int i = 0;
-            while (i < count) {
-                bool ok = false;
-                const quint8 byte = Receive(port, ok);
-                if (i >= buffer.size())
-                    return false;
-                buffer[i] = char(byte);
-                if (!ok)
-                    break;
-                ++i;
+            SerialPort *serial = m_port.get();
+            if (!serial || !serial->isOpen()) {
+                ok = false;
+                return 0;
             }
-            QThread::msleep(PassPauseMs);
-            elapsed += PassPauseMs;
-            if (i >= count)
-                return true;
-            if (elapsed >= ReadLimitMs)
-                return false;
+            const int left = ReceiveTimeoutMs - int(clock.elapsed());
+            const quint8 byte = serial->recvByte(qBound(0, left, ReceiveSliceMs));
+            if (serial->lastError() == 0) {
+                ok = true;
+                return byte;
+            }
+            if (serial->lastError() != SerialPort::ErrTimeout || left <= ReceiveSliceMs) {
+                ok = false;
+                return 0;
+            }
+            QCoreApplication::processEvents();
         }
-    } catch (...) {
-        return false;
+    };
+
+    PumpedDelay(20);
+    int elapsed = 0;
+    for (;;) {
+        // Each pass reads the reply from its start again, over whatever an
+        // earlier pass left in the buffer.
+        int i = 0;
+        while (i < count) {
+            bool ok = false;
+            const quint8 byte = receive(ok);
+            if (i >= buffer.size())
+                return false;
+            buffer[i] = char(byte);
+            if (!ok)
+                break;
+            ++i;
+        }
+        PumpedDelay(PassPauseMs);
+        elapsed += PassPauseMs;
+        if (i >= count)
+            return true;
+        if (elapsed >= ReadLimitMs)
+            return false;
     }
+}
+
+QString Transaction::ReplyText() const
+{
+    return ::ReplyText(m_reply.bufReply);
 }
 
 QString ReplyText(const QByteArray &bufReply)

@@ -3,7 +3,7 @@
 
 #include "modemsimulator.h"
 #include "shell/app.h"
-#include "supervision/portlist.h"
+#include "link/systemports.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 #include "shell/app.h"
-#include "supervision/portlist.h"
+#include "link/systemports.h"
 
 int main(int argc, char **argv)
 {

@@ -1,6 +1,6 @@
 #include "shell/uPrincipal.h"
 
-#include "protocol/commandset.h"
+#include "rules/commandset.h"
 #include "shell/widgets.h"
 
 #include <QCloseEvent>
@@ -19,8 +19,6 @@
 #include <QShowEvent>
 #include <QTextOption>
 #include <QTimer>
-
-#include <exception>
 
 namespace
 {
@@ -87,7 +85,7 @@ FieldEdit *MakeEdit(QWidget *parent, const char *name, int left, int top, int wi
 } // namespace
 
 TfrmCorvella::TfrmCorvella(PortLister listPorts, QWidget *parent)
-    : QWidget(parent), m_listPorts(std::move(listPorts)),
+    : QWidget(parent), m_session(*this, std::move(listPorts)),
       m_requestQuit([] { QCoreApplication::quit(); })
 {
     BuildLayout();
@@ -260,16 +258,16 @@ void TfrmCorvella::BuildLayout()
 void TfrmCorvella::BindEvents()
 {
     // Only the operator's pick runs the port change; selecting from code does not.
-    connect(cbxPortas, &QComboBox::activated, this, [this] { cbxPortasChange(cbxPortas); });
-    connect(btnAtualizar, &QPushButton::clicked, this, [this] { btnAtualizarClick(btnAtualizar); });
-    connect(tmrConexao, &QTimer::timeout, this, [this] { tmrConexaoTimer(tmrConexao); });
-    connect(rgDNS, &RadioGroup::itemIndexChanged, this, [this] { rgDNSClick(rgDNS); });
+    connect(cbxPortas, &QComboBox::activated, this, [this] { cbxPortasChange(); });
+    connect(btnAtualizar, &QPushButton::clicked, this, [this] { btnAtualizarClick(); });
+    connect(tmrConexao, &QTimer::timeout, this, [this] { tmrConexaoTimer(); });
+    connect(rgDNS, &RadioGroup::itemIndexChanged, this, [this] { rgDNSClick(); });
 
     // A change check runs on every change of the text, the program's writes
     // included, nested inside the write.
-    connect(edtPorta, &QLineEdit::textChanged, this, [this] { edtPortaChange(edtPorta); });
-    connect(edtOcioso, &QLineEdit::textChanged, this, [this] { edtOciosoChange(edtOcioso); });
-    connect(edtSinal, &QLineEdit::textChanged, this, [this] { edtSinalChange(edtSinal); });
+    connect(edtPorta, &QLineEdit::textChanged, this, [this] { edtPortaChange(); });
+    connect(edtOcioso, &QLineEdit::textChanged, this, [this] { edtOciosoChange(); });
+    connect(edtSinal, &QLineEdit::textChanged, this, [this] { edtSinalChange(); });
 
     lblLog->installEventFilter(this);
 
@@ -279,11 +277,9 @@ void TfrmCorvella::BindEvents()
                            static_cast<QWidget *>(edtSinal)})
         field->installEventFilter(this);
 
-    connect(btnEnviarConf, &QPushButton::clicked, this,
-            [this] { btnEnviarConfClick(btnEnviarConf); });
-    connect(btnReceberConf, &QPushButton::clicked, this,
-            [this] { btnReceberConfClick(btnReceberConf); });
-    connect(btnResetar, &QPushButton::clicked, this, [this] { btnResetarClick(btnResetar); });
+    connect(btnEnviarConf, &QPushButton::clicked, this, [this] { btnEnviarConfClick(); });
+    connect(btnReceberConf, &QPushButton::clicked, this, [this] { btnReceberConfClick(); });
+    connect(btnResetar, &QPushButton::clicked, this, [this] { btnResetarClick(); });
 }
 
 bool TfrmCorvella::eventFilter(QObject *watched, QEvent *event)
@@ -305,15 +301,15 @@ bool TfrmCorvella::eventFilter(QObject *watched, QEvent *event)
         return false;
 
     if (watched == edtServidor)
-        edtServidorExit(edtServidor);
+        edtServidorExit();
     else if (watched == edtPorta)
-        edtPortaExit(edtPorta);
+        edtPortaExit();
     else if (watched == cbxOperadora)
-        cbxOperadoraExit(cbxOperadora);
+        cbxOperadoraExit();
     else if (watched == edtOcioso)
-        edtOciosoExit(edtOcioso);
+        edtOciosoExit();
     else if (watched == edtSinal)
-        edtSinalExit(edtSinal);
+        edtSinalExit();
     return false;
 }
 
@@ -352,23 +348,6 @@ void TfrmCorvella::SetActionButtonsEnabled(bool enabled)
         button->setEnabled(enabled);
 }
 
-// --- Command transaction ---
-
-bool TfrmCorvella::SendCommand(const QByteArray &text)
-{
-    return ::SendCommand(serPort, text, reply);
-}
-
-bool TfrmCorvella::ReadReply(QByteArray &buffer, int count)
-{
-    return ::ReadReply(serPort, buffer, count);
-}
-
-QString TfrmCorvella::ReplyText() const
-{
-    return ::ReplyText(bufReply);
-}
-
 // --- Window events ---
 
 void TfrmCorvella::showEvent(QShowEvent *event)
@@ -392,32 +371,14 @@ void TfrmCorvella::FormShow()
     // and before the first poll tick, which is 800 ms away.
     QMetaObject::invokeMethod(
         this, [this] { WMStartLink(); }, Qt::QueuedConnection);
-    SetConfigControlsEnabled(false);
-    bPortOpen = false;
-    bBusy = false;
-    nPollMisses = 0;
-    bReplyComplete = true;
+    m_session.FormShow();
 }
 
 void TfrmCorvella::FormClose()
 {
-    // While an operation is under way (we are inside one of its waits) it is
-    // left to finish and the port to close with the process.
-    try {
-        if (!bBusy) {
-            bPortOpen = false;
-            SetStatusText(kClosingText);
-            AppendLog(kClosingText);
-            if (serPort)
-                serPort->close();
-        }
-    } catch (const std::exception &error) {
-        qWarning("Closing down: %s", error.what());
-    } catch (...) {
-        qWarning("Closing down: unexpected error");
-    }
-    // Always: a step that failed above must never keep the program alive.
-    // The request ends the main loop once control is back there.
+    m_session.FormClose();
+    // Always: the request ends the main loop once control is back there; an
+    // operation under way finishes first.
     if (m_requestQuit)
         m_requestQuit();
 }
@@ -444,9 +405,32 @@ void TfrmCorvella::SetLogText(const QString &text)
     SetLabelText(lblLog, text);
 }
 
+void TfrmCorvella::SetLogColor(LogColor color)
+{
+    SetLogColor(color == LogColor::Blue ? QColor(0x00, 0x00, 0xFF) : QColor(0xFF, 0x00, 0x00));
+}
+
 void TfrmCorvella::SetLogColor(const QColor &color)
 {
     SetTextColor(lblLog, color);
+}
+
+void TfrmCorvella::SetFieldMessage(FieldMessage label, const QString &text)
+{
+    switch (label) {
+    case FieldMessage::Server:
+        SetLabelText(lblError, text);
+        break;
+    case FieldMessage::Port:
+        SetLabelText(lblErrPorta, text);
+        break;
+    case FieldMessage::Idle:
+        SetLabelText(lblErrOcioso, text);
+        break;
+    case FieldMessage::Signal:
+        SetLabelText(lblErrSinal, text);
+        break;
+    }
 }
 
 void TfrmCorvella::SetLabelText(QLabel *label, const QString &text)
@@ -457,43 +441,102 @@ void TfrmCorvella::SetLabelText(QLabel *label, const QString &text)
         lblLog->move(kLogRightEdge - lblLog->width(), kLogTop);
 }
 
-QString TfrmCorvella::Separator()
+void TfrmCorvella::SetControlEnabled(Control control, bool enabled)
 {
-    return QString(50, QLatin1Char('+'));
-}
-
-void TfrmCorvella::EndFailedSequence()
-{
-    bBusy = false;
-    btnAtualizar->setEnabled(true);
-    cbxPortas->setEnabled(true);
-}
-
-// --- Waiting for the port ---
-
-bool TfrmCorvella::ProceedWhenPortFree(QObject *Sender, Step step)
-{
-    // A poll holds the port for its whole length, and we are running inside
-    // one of its waits: waiting here would never let it finish. Come back
-    // once it has.
-    if (!bPolling)
-        return true;
-    if (!m_pendingSteps.contains(step)) {
-        m_pendingSteps.append(step);
-        RetryWhenPortFree(Sender, step);
+    switch (control) {
+    case Control::RefreshButton:
+        btnAtualizar->setEnabled(enabled);
+        break;
+    case Control::PortList:
+        cbxPortas->setEnabled(enabled);
+        break;
+    case Control::ReceiveButton:
+        btnReceberConf->setEnabled(enabled);
+        break;
     }
-    return false;
 }
 
-void TfrmCorvella::RetryWhenPortFree(QObject *Sender, Step step)
+// --- The port list and the settings ---
+
+void TfrmCorvella::SetPortNames(const QStringList &names)
 {
-    QPointer<QObject> sender(Sender);
-    QTimer::singleShot(50, this, [this, sender, step] {
-        if (bPolling || bBusy) {
-            RetryWhenPortFree(sender, step);
-            return;
-        }
-        m_pendingSteps.removeOne(step);
-        (this->*step)(sender);
-    });
+    // The previous selection goes with the old entries; selecting the first
+    // entry from code raises no port change.
+    cbxPortas->clear();
+    cbxPortas->addItems(names);
+    cbxPortas->setCurrentIndex(0);
+}
+
+QString TfrmCorvella::SelectedPortName() const
+{
+    // A list-only drop-down gives the empty text when nothing is selected.
+    return cbxPortas->currentText();
+}
+
+int TfrmCorvella::DnsIndex() const
+{
+    return rgDNS->itemIndex();
+}
+
+void TfrmCorvella::SetDnsIndex(int index)
+{
+    rgDNS->setItemIndex(index);
+}
+
+FieldEdit *TfrmCorvella::Edit(Field field) const
+{
+    switch (field) {
+    case Field::Server:
+        return edtServidor;
+    case Field::Port:
+        return edtPorta;
+    case Field::Idle:
+        return edtOcioso;
+    case Field::Signal:
+        return edtSinal;
+    }
+    return nullptr;
+}
+
+QString TfrmCorvella::FieldText(Field field) const
+{
+    return Edit(field)->text();
+}
+
+void TfrmCorvella::SetFieldText(Field field, const QString &text)
+{
+    Edit(field)->setText(text);
+}
+
+void TfrmCorvella::PlaceCaretAtEnd(Field field)
+{
+    FieldEdit *edit = Edit(field);
+    edit->setCursorPosition(edit->text().length());
+}
+
+int TfrmCorvella::OperatorIndex() const
+{
+    return cbxOperadora->currentIndex();
+}
+
+void TfrmCorvella::SetOperatorIndex(int index)
+{
+    cbxOperadora->setCurrentIndex(index);
+}
+
+ModemForm::Confirmation TfrmCorvella::ConfirmationChoice() const
+{
+    if (rbDesabilitado->isChecked())
+        return Confirmation::Disabled;
+    if (rbHabilitado->isChecked())
+        return Confirmation::Enabled;
+    return Confirmation::None;
+}
+
+void TfrmCorvella::SetConfirmation(Confirmation choice)
+{
+    if (choice == Confirmation::Disabled)
+        rbDesabilitado->setChecked(true);
+    else if (choice == Confirmation::Enabled)
+        rbHabilitado->setChecked(true);
 }

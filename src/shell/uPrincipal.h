@@ -1,18 +1,18 @@
 #pragma once
 
-// The main window: layout, run-time state, enable groups and the binding of
-// events to handlers. The handlers of each subsystem are defined in that
-// subsystem's folder (supervision/, protocol/); this file declares them all.
+// The main window: layout, the controls, the enable groups and the binding
+// of events to handlers. The conversation with the modem is the session's;
+// the window shows it (as its ModemForm) and turns every event into one call
+// into it.
 
-#include "link/serialport.h"
-#include "link/transaction.h"
+#include "session/modemform.h"
+#include "session/modemsession.h"
 
-#include <QByteArray>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
-#include <memory>
 
+class QColor;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -23,16 +23,83 @@ class QTimer;
 class FieldEdit;
 class RadioGroup;
 
-class TfrmCorvella : public QWidget
+class TfrmCorvella : public QWidget, public ModemForm
 {
     Q_OBJECT
 public:
     // Where the port names come from: the system's ports for the real
     // program; tests and the demo add a simulated modem's pseudo-terminal.
-    using PortLister = std::function<QStringList()>;
+    using PortLister = ModemSession::PortLister;
 
     explicit TfrmCorvella(PortLister listPorts, QWidget *parent = nullptr);
     ~TfrmCorvella() override;
+
+    ModemSession &session() { return m_session; }
+    const ModemSession &session() const { return m_session; }
+
+    // What closing the window does to end the program; QCoreApplication::quit
+    // by default. Tests replace it so that their own event loops keep working.
+    void SetQuitRequest(std::function<void()> requestQuit);
+
+    // --- ModemForm: the message areas ---
+    void AppendLog(const QString &line) override;
+    void SetStatusText(const QString &text) override;
+    void SetLogText(const QString &text) override;
+    void SetLogColor(LogColor color) override;
+    void SetLogColor(const QColor &color);
+    void SetFieldMessage(FieldMessage label, const QString &text) override;
+
+    // --- ModemForm: the enable groups ---
+    void SetConfigControlsEnabled(bool enabled) override;
+    void SetActionButtonsEnabled(bool enabled) override;
+    void SetControlEnabled(Control control, bool enabled) override;
+
+    // --- ModemForm: the port list and the settings ---
+    void SetPortNames(const QStringList &names) override;
+    QString SelectedPortName() const override;
+    int DnsIndex() const override;
+    void SetDnsIndex(int index) override;
+    QString FieldText(Field field) const override;
+    void SetFieldText(Field field, const QString &text) override;
+    void PlaceCaretAtEnd(Field field) override;
+    int OperatorIndex() const override;
+    void SetOperatorIndex(int index) override;
+    Confirmation ConfirmationChoice() const override;
+    void SetConfirmation(Confirmation choice) override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildLayout();
+    void BindEvents();
+    void PaintLogLabel();
+    void SetLabelText(QLabel *label, const QString &text);
+    FieldEdit *Edit(Field field) const;
+
+    // --- Window events ---
+    void FormShow();
+    void FormClose();
+
+    // --- The handlers, each the event of one control ---
+    void WMStartLink() { m_session.WMStartLink(); }
+    void cbxPortasChange() { m_session.cbxPortasChange(); }
+    void btnAtualizarClick() { m_session.btnAtualizarClick(); }
+    void tmrConexaoTimer() { m_session.tmrConexaoTimer(); }
+    void rgDNSClick() { m_session.rgDNSClick(); }
+    void edtServidorExit() { m_session.edtServidorExit(); }
+    void edtPortaChange() { m_session.edtPortaChange(); }
+    void edtPortaExit() { m_session.edtPortaExit(); }
+    void cbxOperadoraExit() { m_session.cbxOperadoraExit(); }
+    void edtOciosoChange() { m_session.edtOciosoChange(); }
+    void edtOciosoExit() { m_session.edtOciosoExit(); }
+    void edtSinalChange() { m_session.edtSinalChange(); }
+    void edtSinalExit() { m_session.edtSinalExit(); }
+    void btnEnviarConfClick() { m_session.btnEnviarConfClick(); }
+    void btnReceberConfClick() { m_session.btnReceberConfClick(); }
+    void btnResetarClick() { m_session.btnResetarClick(); }
 
     // --- Controls (each also carries its name as its object name) ---
     QWidget *pnlPrincipal = nullptr;
@@ -72,98 +139,7 @@ public:
     QLabel *lblError = nullptr;
     QLabel *lblLog = nullptr;
 
-    // --- Run-time state (all zero at creation) ---
-    PortSlot serPort;
-    bool bPortOpen = false;
-    bool bBusy = false;
-    ReplyState reply; // the command transaction's fields, named below
-    QByteArray &bufReply = reply.bufReply;
-    qint32 &nReplyLen = reply.nReplyLen;
-    bool bIdleValid = false;
-    bool bSignalValid = false;
-    bool bPolling = false;
-    bool bServerValid = false;
-    qint32 nPollMisses = 0;
-    bool &bReplyComplete = reply.bReplyComplete;
-
-    // --- Enable groups ---
-    void SetConfigControlsEnabled(bool enabled);
-    void SetActionButtonsEnabled(bool enabled);
-
-    // --- Command transaction (link/) ---
-    bool SendCommand(const QByteArray &text);
-    bool ReadReply(QByteArray &buffer, int count);
-    QString ReplyText() const;
-
-    // --- Window events (shell/) ---
-    void FormShow();
-    void FormClose();
-    // What FormClose does to end the program; QCoreApplication::quit by
-    // default. Tests replace it so that their own event loops keep working.
-    void SetQuitRequest(std::function<void()> requestQuit);
-
-    // --- Port list and opening (supervision/opening.cpp) ---
-    void WMStartLink();
-    void cbxPortasChange(QObject *Sender);
-    void btnAtualizarClick(QObject *Sender);
-    // The open attempt shared by start-up, port change and the poll's reopen.
-    // Returns true when the port opened.
-    bool OpenAttempt(bool clearLogOnSuccess);
-    QString SelectedPortName() const;
-
-    // --- Presence poll (supervision/polling.cpp) ---
-    void tmrConexaoTimer(QObject *Sender);
-
-    // --- Field checks (protocol/fieldchecks.cpp) ---
-    void rgDNSClick(QObject *Sender);
-    void edtServidorExit(QObject *Sender);
-    void edtPortaChange(QObject *Sender);
-    void edtPortaExit(QObject *Sender);
-    void cbxOperadoraExit(QObject *Sender);
-    void edtOciosoChange(QObject *Sender);
-    void edtOciosoExit(QObject *Sender);
-    void edtSinalChange(QObject *Sender);
-    void edtSinalExit(QObject *Sender);
-
-    // --- The operator's sequences (protocol/) ---
-    void btnReceberConfClick(QObject *Sender);
-    void btnEnviarConfClick(QObject *Sender);
-    void btnResetarClick(QObject *Sender);
-
-    // --- Message areas ---
-    void AppendLog(const QString &line);                   // memoComandos, one new last line
-    void SetStatusText(const QString &text);               // lblStatus
-    void SetLogText(const QString &text);                  // lblLog, keeps its colour
-    void SetLogColor(const QColor &color);                 // lblLog
-    void SetLabelText(QLabel *label, const QString &text); // any label, sized to its text
-
-    // The separator that closes a fully successful sequence: fifty "+".
-    static QString Separator();
-
-protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    void BuildLayout();
-    void BindEvents();
-    void PaintLogLabel();
-
-    // Runs step again in 50 ms when a poll is under way (the caller was
-    // dispatched inside the poll's own waits, so it cannot wait there), or
-    // when another operation holds the port. Returns true when the caller
-    // may go on now.
-    using Step = void (TfrmCorvella::*)(QObject *);
-    bool ProceedWhenPortFree(QObject *Sender, Step step);
-    void RetryWhenPortFree(QObject *Sender, Step step);
-    QList<Step> m_pendingSteps;
-
-    // A failed read or send ends here: the port is free again and only the
-    // refresh button comes back; Send, Reset and Receive stay off.
-    void EndFailedSequence();
-
-    PortLister m_listPorts;
+    ModemSession m_session;
     std::function<void()> m_requestQuit;
     bool m_shown = false;
 };

@@ -1,4 +1,4 @@
-#include "talmorfunctions.h"
+#include "rules/talmorfunctions.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,6 +1,6 @@
-#include "fieldrules.h"
+#include "rules/fieldrules.h"
 
-#include "talmorfunctions/talmorfunctions.h"
+#include "rules/talmorfunctions.h"
 
 namespace fields
 {

@@ -10,9 +10,3 @@
 // letter case kept, an empty name kept once, sorted case-insensitively in
 // the user's locale, character by character (COM10 before COM2).
 QStringList ListSerialPorts(const QString &commaText);
-
-// The system's serial ports as one comma text (the platform part).
-QString PlatformPortListing();
-
-// ListSerialPorts(PlatformPortListing()): what the real program offers.
-QStringList SystemSerialPorts();

@@ -1,4 +1,4 @@
-#include "portlist.h"
+#include "rules/portnames.h"
 
 #include <QCollator>
 #include <QLocale>
@@ -51,9 +51,4 @@ QStringList ListSerialPorts(const QString &commaText)
     }
     sortPortNames(names);
     return names;
-}
-
-QStringList SystemSerialPorts()
-{
-    return ListSerialPorts(PlatformPortListing());
 }

@@ -1,4 +1,4 @@
-#include "commandset.h"
+#include "rules/commandset.h"
 
 namespace cmd
 {

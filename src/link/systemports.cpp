@@ -1,6 +1,7 @@
 // The one place that asks the operating system which serial ports exist.
 
-#include "portlist.h"
+#include "link/systemports.h"
+#include "rules/portnames.h"
 
 #include <algorithm>
 
@@ -99,4 +100,9 @@ QString PlatformPortListing()
         names.append(port.portName());
     return joinCommaText(names);
 #endif
+}
+
+QStringList SystemSerialPorts()
+{
+    return ListSerialPorts(PlatformPortListing());
 }

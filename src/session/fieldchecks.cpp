@@ -1,0 +1,200 @@
+// The configuration field checks: what runs while the operator types into a
+// field (the change checks) and when a field loses the focus (the exit
+// checks). The program's own writes into the fields run the same checks, so
+// a value read from the modem or restored by the factory reset is checked
+// exactly as if the operator had typed it. None of them opens a dialog: a
+// refused value is reported in the label beside its field.
+
+#include "rules/fieldrules.h"
+#include "rules/talmorfunctions.h"
+#include "session/modemsession.h"
+
+namespace
+{
+
+using Field = ModemForm::Field;
+using FieldMessage = ModemForm::FieldMessage;
+
+const QString kInvalidCharacter = QStringLiteral("Caracter Inválido!");
+const QString kBadAddress = QStringLiteral("Formato de IP inválido!");
+const QString kNoAddress = QStringLiteral("0.0.0.0");
+
+} // namespace
+
+// What tells the idle-check field apart from the signal field: both hold a
+// two-digit number in a range and share one exit check.
+struct ModemSession::TwoDigitField {
+    Field field;
+    bool &valid;
+    FieldMessage label;
+    qint32 lowest;
+    qint32 highest;
+    QString rangeMessage;
+    void (ModemSession::*exitHandler)();
+};
+
+// A field text loses a character from its end with each failed conversion:
+// the write back runs the change check again, which repeats the removal
+// until what is left converts or nothing is left. The operator keeps typing
+// where the text now ends.
+void ModemSession::recoverFromInvalidCharacter(Field field, FieldMessage label)
+{
+    m_form.SetFieldMessage(label, kInvalidCharacter);
+    QString shortened = m_form.FieldText(field);
+    shortened.chop(1);
+    m_form.SetFieldText(field, shortened);
+    m_form.PlaceCaretAtEnd(field);
+}
+
+void ModemSession::checkTwoDigitFieldOnExit(const TwoDigitField &f)
+{
+    // Every run decides afresh; only a value in range makes the field valid.
+    f.valid = false;
+
+    const QString text = m_form.FieldText(f.field);
+    if (text.isEmpty()) {
+        // The default is filled in but not yet judged: the next exit check
+        // (the send sequence runs one) accepts it.
+        m_form.SetFieldText(f.field, QStringLiteral("05"));
+        return;
+    }
+
+    const std::optional<qint32> number = StrToIntStrict(text);
+    if (!number) {
+        recoverFromInvalidCharacter(f.field, f.label);
+        // Each repetition has a shorter text; an emptied field ends with
+        // the default, so this always comes to an end.
+        (this->*f.exitHandler)();
+        return;
+    }
+
+    if (*number < f.lowest || *number > f.highest) {
+        m_form.SetFieldMessage(f.label, f.rangeMessage);
+        return;
+    }
+
+    m_form.SetFieldMessage(f.label, QString());
+    m_form.SetFieldText(f.field, fields::TwoDigits(*number));
+    f.valid = true;
+}
+
+void ModemSession::rgDNSClick()
+{
+    // Turning DNS off makes the server text an address again, so it is
+    // checked as one at once; turning it on accepts any host name.
+    edtServidorExit();
+}
+
+void ModemSession::edtServidorExit()
+{
+    const QString text = m_form.FieldText(Field::Server);
+    if (text.isEmpty()) {
+        m_form.SetFieldText(Field::Server, kNoAddress);
+        return;
+    }
+
+    QString copy = text;
+    copy.remove(QChar(' '));
+
+    if (m_form.DnsIndex() != 0) {
+        // The modem resolves the name itself: the text goes as it stands.
+        m_state.bServerValid = true;
+        return;
+    }
+
+    const fields::ServerVerdict verdict = fields::CheckServerAddress(copy);
+    switch (verdict.kind) {
+    case fields::ServerVerdict::Kind::HasLetter:
+        // A host name is no address while DNS is off; it is replaced, not
+        // reported, and the last verdict on the field stands.
+        m_form.SetFieldText(Field::Server, kNoAddress);
+        break;
+    case fields::ServerVerdict::Kind::Accepted:
+        m_form.SetFieldMessage(FieldMessage::Server, QString());
+        m_form.SetFieldText(Field::Server, verdict.normalized);
+        m_state.bServerValid = true;
+        break;
+    case fields::ServerVerdict::Kind::BadFormat:
+        m_form.SetFieldMessage(FieldMessage::Server, kBadAddress);
+        m_state.bServerValid = false;
+        break;
+    }
+}
+
+void ModemSession::edtPortaChange()
+{
+    const QString text = m_form.FieldText(Field::Port);
+    if (text.isEmpty())
+        return;
+    if (StrToIntStrict(text))
+        m_form.SetFieldMessage(FieldMessage::Port, QString());
+    else
+        recoverFromInvalidCharacter(Field::Port, FieldMessage::Port);
+}
+
+void ModemSession::edtOciosoChange()
+{
+    const QString text = m_form.FieldText(Field::Idle);
+    if (text.isEmpty())
+        return;
+    // A number is left alone while typing; its range is judged on exit.
+    if (!StrToIntStrict(text))
+        recoverFromInvalidCharacter(Field::Idle, FieldMessage::Idle);
+}
+
+void ModemSession::edtSinalChange()
+{
+    const QString text = m_form.FieldText(Field::Signal);
+    if (text.isEmpty())
+        return;
+    if (!StrToIntStrict(text))
+        recoverFromInvalidCharacter(Field::Signal, FieldMessage::Signal);
+}
+
+void ModemSession::edtOciosoExit()
+{
+    checkTwoDigitFieldOnExit({Field::Idle, m_state.bIdleValid, FieldMessage::Idle, 5, 99,
+                              QStringLiteral("Número Inválido (05 à 99)!"),
+                              &ModemSession::edtOciosoExit});
+}
+
+void ModemSession::edtSinalExit()
+{
+    checkTwoDigitFieldOnExit({Field::Signal, m_state.bSignalValid, FieldMessage::Signal, 5, 35,
+                              QStringLiteral("Número Inválido (05 à 35)!"),
+                              &ModemSession::edtSinalExit});
+}
+
+void ModemSession::edtPortaExit()
+{
+    const QString text = m_form.FieldText(Field::Port);
+    if (text.isEmpty()) {
+        m_form.SetFieldText(Field::Port, QStringLiteral("00000"));
+        return;
+    }
+
+    const std::optional<qint32> converted = StrToIntStrict(text);
+    if (!converted) {
+        recoverFromInvalidCharacter(Field::Port, FieldMessage::Port);
+        edtPortaExit();
+        return;
+    }
+
+    // A TCP port lies from 0 to 65535; anything beyond is pulled back to
+    // the nearest end rather than refused.
+    qint32 number = *converted;
+    if (number > 65535)
+        number = 65535;
+    if (number < 0)
+        number = 0;
+
+    m_form.SetFieldMessage(FieldMessage::Port, QString());
+    m_form.SetFieldText(Field::Port, fields::FiveDigits(number));
+}
+
+void ModemSession::cbxOperadoraExit()
+{
+    // The modem needs an operator; "4 - Oi" stands in when none was chosen.
+    if (m_form.OperatorIndex() < 0)
+        m_form.SetOperatorIndex(3);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+// What a modem session shows and reads: the message areas, the enable
+// groups, the port list and the seven settings. The window implements it
+// with its widgets; the command-line tool and the tests with plain values
+// (MemoryForm).
+//
+// Writing a setting behaves as an operator's edit does: writing a different
+// text into the port, idle or signal field runs that field's change check at
+// once, nested inside the write, and changing the DNS choice runs its click
+// check. Writing the value a setting already has runs nothing; selecting an
+// operator or a confirmation choice runs nothing either.
+
+#include <QString>
+#include <QStringList>
+
+class ModemForm
+{
+public:
+    enum class LogColor { Red, Blue };
+    // The labels beside the fields: lblError (server), lblErrPorta,
+    // lblErrOcioso, lblErrSinal.
+    enum class FieldMessage { Server, Port, Idle, Signal };
+    // The edits: edtServidor, edtPorta, edtOcioso, edtSinal.
+    enum class Field { Server, Port, Idle, Signal };
+    // Controls switched on and off outside the two groups.
+    enum class Control { RefreshButton, PortList, ReceiveButton };
+    // rbHabilitado, rbDesabilitado, or neither selected.
+    enum class Confirmation { None, Enabled, Disabled };
+
+    virtual ~ModemForm() = default;
+
+    // memoComandos: one new last line; lines are never changed or removed.
+    virtual void AppendLog(const QString &line) = 0;
+    // lblStatus
+    virtual void SetStatusText(const QString &text) = 0;
+    // lblLog: the text keeps whatever colour the label has.
+    virtual void SetLogText(const QString &text) = 0;
+    virtual void SetLogColor(LogColor color) = 0;
+    virtual void SetFieldMessage(FieldMessage label, const QString &text) = 0;
+
+    // rgDNS, edtPorta, edtServidor, cbxOperadora, rbDesabilitado,
+    // rbHabilitado, edtOcioso, edtSinal, btnEnviarConf, btnResetar,
+    // btnReceberConf.
+    virtual void SetConfigControlsEnabled(bool enabled) = 0;
+    // btnEnviarConf, btnResetar, btnReceberConf, btnAtualizar.
+    virtual void SetActionButtonsEnabled(bool enabled) = 0;
+    virtual void SetControlEnabled(Control control, bool enabled) = 0;
+
+    // cbxPortas: the entries replaced, the first one selected (running
+    // nothing); the selected name is empty when there is none.
+    virtual void SetPortNames(const QStringList &names) = 0;
+    virtual QString SelectedPortName() const = 0;
+
+    // rgDNS: 0 "Desativado", 1 "Ativado".
+    virtual int DnsIndex() const = 0;
+    virtual void SetDnsIndex(int index) = 0;
+    virtual QString FieldText(Field field) const = 0;
+    virtual void SetFieldText(Field field, const QString &text) = 0;
+    // Where the operator goes on typing after a character was taken away.
+    virtual void PlaceCaretAtEnd(Field field) = 0;
+    // cbxOperadora: -1 when nothing is selected.
+    virtual int OperatorIndex() const = 0;
+    virtual void SetOperatorIndex(int index) = 0;
+    virtual Confirmation ConfirmationChoice() const = 0;
+    virtual void SetConfirmation(Confirmation choice) = 0;
+};

@@ -1,0 +1,169 @@
+#include "session/modemsession.h"
+
+#include "rules/commandset.h"
+#include "rules/talmorfunctions.h"
+
+#include <QTimer>
+
+namespace
+{
+
+const QString kClosingText = QStringLiteral("Aguarde, finalizando conexão.");
+
+// How often a request that waits for the port looks again.
+constexpr int kRetryMs = 50;
+
+} // namespace
+
+ModemSession::ModemSession(ModemForm &form, PortLister listPorts, QObject *parent)
+    : QObject(parent), m_form(form), m_listPorts(std::move(listPorts)),
+      m_portFactory([] { return std::make_unique<SerialPort>(); }), m_transaction(m_serPort)
+{
+}
+
+ModemSession::~ModemSession() = default;
+
+void ModemSession::setPortFactory(PortFactory factory)
+{
+    m_portFactory = std::move(factory);
+}
+
+QString ModemSession::Separator()
+{
+    return QString(50, QLatin1Char('+'));
+}
+
+void ModemSession::FormShow()
+{
+    m_form.SetConfigControlsEnabled(false);
+    m_state.bPortOpen = false;
+    m_state.bBusy = false;
+    m_state.nPollMisses = 0;
+    m_transaction.reply().bReplyComplete = true;
+}
+
+void ModemSession::FormClose()
+{
+    // While an operation is under way (we are inside one of its waits) it is
+    // left to finish, and the port closes with the process.
+    if (m_state.bBusy)
+        return;
+    m_state.bPortOpen = false;
+    m_form.SetStatusText(kClosingText);
+    m_form.AppendLog(kClosingText);
+    if (m_serPort)
+        m_serPort->close();
+}
+
+// --- Who talks to the port ---
+
+bool ModemSession::takeOrDefer(Operation op)
+{
+    if (m_owner.take(op))
+        return true;
+    // We run inside the holder's own waits: waiting here would never let it
+    // finish. Come back once it has.
+    if (!m_pending.contains(op)) {
+        m_pending.append(op);
+        retryWhenFree(op);
+    }
+    return false;
+}
+
+void ModemSession::retryWhenFree(Operation op)
+{
+    QTimer::singleShot(kRetryMs, this, [this, op] {
+        if (!m_owner.isFree()) {
+            retryWhenFree(op);
+            return;
+        }
+        m_pending.removeOne(op);
+        run(op);
+    });
+}
+
+void ModemSession::run(Operation op)
+{
+    switch (op) {
+    case Operation::PortChange:
+        cbxPortasChange();
+        break;
+    case Operation::Refresh:
+        btnAtualizarClick();
+        break;
+    case Operation::Receive:
+        btnReceberConfClick();
+        break;
+    case Operation::Send:
+        btnEnviarConfClick();
+        break;
+    case Operation::Reset:
+        btnResetarClick();
+        break;
+    case Operation::StartLink:
+        WMStartLink();
+        break;
+    case Operation::Poll:
+    case Operation::None:
+        break;
+    }
+}
+
+// --- What the read and the send share ---
+
+void ModemSession::beginSequence(const QString &startLine)
+{
+    m_state.bBusy = true;
+    // The port must not change under the sequence's transactions.
+    m_form.SetControlEnabled(ModemForm::Control::PortList, false);
+    // A poll that ended while this request waited may have enabled Receive
+    // again.
+    m_form.SetActionButtonsEnabled(false);
+    m_form.AppendLog(startLine);
+}
+
+bool ModemSession::acknowledged() const
+{
+    return cmd::IsAcknowledged(m_transaction.ReplyText());
+}
+
+void ModemSession::failSequence(const QString &logLine, const QString &labelText)
+{
+    m_form.AppendLog(logLine);
+    m_form.SetLogText(labelText);
+    endFailedSequence();
+}
+
+// The port is free again and only the refresh button comes back; Send,
+// Reset and Receive stay off until a read succeeds.
+void ModemSession::endFailedSequence()
+{
+    m_state.bBusy = false;
+    m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
+    m_form.SetControlEnabled(ModemForm::Control::PortList, true);
+}
+
+void ModemSession::finishSequence(const QString &successText, Operation op)
+{
+    m_form.AppendLog(successText);
+    m_form.AppendLog(Separator());
+    m_form.SetLogColor(ModemForm::LogColor::Blue);
+    m_form.SetLogText(successText);
+    if (op == Operation::Receive)
+        m_form.SetConfigControlsEnabled(true);
+    PumpedDelay(500);
+    m_transaction.SendCommand(QByteArray(cmd::Config));
+    m_state.bBusy = false;
+    if (op == Operation::Receive) {
+        // The rest of the configuration report may still have come in after
+        // the transaction counted its reply; take it now so that it is not
+        // mistaken for the next command's reply.
+        const int waiting =
+            (m_serPort && m_serPort->isOpen()) ? qMax(m_serPort->waitingData(), 0) : 0;
+        QByteArray leftover(waiting, '\0');
+        m_transaction.ReadReply(leftover, waiting);
+    }
+    m_form.SetActionButtonsEnabled(true);
+    m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
+    m_form.SetControlEnabled(ModemForm::Control::PortList, true);
+}

@@ -1,0 +1,139 @@
+#pragma once
+
+// The whole conversation with one modem: the port and its opening, the
+// presence poll, the read, send and reset sequences and the field checks.
+// It shows everything through a ModemForm and includes no widget, so the
+// window, the command-line tool and the tests drive the same code; several
+// sessions, each on its own thread, can run side by side.
+//
+// The handlers carry the names of the window events that run them. Every
+// wait keeps the calling thread's events flowing, so a tick, a click or a
+// focus change can arrive in the middle of a handler: who may talk to the
+// port then is decided by the port owner alone.
+
+#include "link/serialport.h"
+#include "link/transaction.h"
+#include "session/modemform.h"
+#include "session/portowner.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class ModemSession : public QObject
+{
+    Q_OBJECT
+public:
+    using PortLister = std::function<QStringList()>;
+    // Makes the port object for each open attempt; a real serial port unless
+    // a test stands in one.
+    using PortFactory = std::function<std::unique_ptr<SerialPort>()>;
+    using Operation = PortOwner::Operation;
+
+    // The run-time state, under the names the rest of the program knows
+    // them by. All zero at creation.
+    struct State {
+        bool bPortOpen = false;
+        bool bBusy = false;
+        bool bIdleValid = false;
+        bool bSignalValid = false;
+        bool bPolling = false;
+        bool bServerValid = false;
+        qint32 nPollMisses = 0;
+    };
+
+    ModemSession(ModemForm &form, PortLister listPorts, QObject *parent = nullptr);
+    ~ModemSession() override;
+
+    void setPortFactory(PortFactory factory);
+
+    const State &state() const { return m_state; }
+    const ReplyState &reply() const { return m_transaction.reply(); }
+    Transaction &transaction() { return m_transaction; }
+    const SerialPort *port() const { return m_serPort.get(); }
+    const PortOwner &portOwner() const { return m_owner; }
+    // Requests that wait for the port, in the order they were made.
+    QList<Operation> pendingOperations() const { return m_pending; }
+
+    // The line that closes a fully successful sequence: fifty "+".
+    static QString Separator();
+
+    // --- Start and end ---
+    // The state the first showing of the window sets.
+    void FormShow();
+    // Closing while idle announces the end and closes the port; while an
+    // operation is under way, that operation is left to finish.
+    void FormClose();
+
+    // --- Port list and opening ---
+    void WMStartLink();
+    void cbxPortasChange();
+    void btnAtualizarClick();
+
+    // --- Presence poll: one tick of the 800 ms connection timer ---
+    void tmrConexaoTimer();
+
+    // --- Field checks ---
+    void rgDNSClick();
+    void edtServidorExit();
+    void edtPortaChange();
+    void edtPortaExit();
+    void cbxOperadoraExit();
+    void edtOciosoChange();
+    void edtOciosoExit();
+    void edtSinalChange();
+    void edtSinalExit();
+
+    // --- The operator's sequences ---
+    void btnReceberConfClick();
+    void btnEnviarConfClick();
+    void btnResetarClick();
+
+signals:
+    // A sequence or an open sequence has run to its end.
+    void finished(ModemSession::Operation op, bool success);
+    // A poll recognised the modem by its report.
+    void recognised();
+
+private:
+    // --- The port owner and waiting requests ---
+    // True when the port was taken for op. Otherwise op runs again, whole,
+    // once the port is free (a repeated request while one waits is merged
+    // into it).
+    bool takeOrDefer(Operation op);
+    void retryWhenFree(Operation op);
+    void run(Operation op);
+
+    // --- Opening ---
+    bool OpenAttempt(bool clearLogOnSuccess);
+    void changePort();
+
+    // --- Poll ---
+    void poll();
+    void reopen();
+
+    // --- Sequences ---
+    void beginSequence(const QString &startLine);
+    void failSequence(const QString &logLine, const QString &labelText);
+    void endFailedSequence();
+    void finishSequence(const QString &successText, Operation op);
+    bool acknowledged() const;
+    void readSequence();
+    void sendSequence();
+    void resetSequence();
+
+    // --- Field checks ---
+    struct TwoDigitField;
+    void checkTwoDigitFieldOnExit(const TwoDigitField &f);
+    void recoverFromInvalidCharacter(ModemForm::Field field, ModemForm::FieldMessage label);
+
+    ModemForm &m_form;
+    PortLister m_listPorts;
+    PortFactory m_portFactory;
+    State m_state;
+    PortSlot m_serPort;
+    Transaction m_transaction;
+    PortOwner m_owner;
+    QList<Operation> m_pending;
+};

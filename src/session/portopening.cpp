@@ -1,0 +1,142 @@
+// Listing the ports and opening the selected one: at start-up, when the
+// operator picks another entry, and when the operator refreshes the list.
+// The open attempt itself is shared with the poll's reopen.
+
+#include "rules/talmorfunctions.h"
+#include "session/modemsession.h"
+
+namespace
+{
+
+const QString kConnecting = QStringLiteral("Conectando a Porta ");
+
+QString ErrorLine(const SerialPort &port)
+{
+    return QStringLiteral("Erro ") + QString::number(port.lastError()) + QStringLiteral(": ") +
+           port.lastErrorText();
+}
+
+} // namespace
+
+bool ModemSession::OpenAttempt(bool clearLogOnSuccess)
+{
+    // One port object at a time: the one being replaced closes as it is
+    // released, so the device is free before it is opened again.
+    m_serPort = m_portFactory();
+
+    // The name is read now: the selection may have changed since the caller
+    // started.
+    const QString name = m_form.SelectedPortName();
+    m_serPort->open(name);
+
+    if (m_serPort->lastError() <= 0) {
+        if (clearLogOnSuccess)
+            m_form.SetLogText(QString());
+        m_serPort->configure(115200, 8, 'n', 0, false, false);
+        if (m_serPort->lastError() <= 0) {
+            m_state.bPortOpen = true;
+            return true;
+        }
+        // A line the device will not set to 115200 8N1 would only ever carry
+        // garbage: the port is not counted as open, and the operator learns
+        // why.
+        m_form.SetLogText(ErrorLine(*m_serPort));
+        m_serPort->close();
+        m_state.bPortOpen = false;
+        return false;
+    }
+
+    // Port names come from the system and may hold any character, so the
+    // messages are joined piece by piece rather than through placeholders.
+    // Any other failure (an empty name among them) leaves the status alone.
+    switch (m_serPort->openFailureKind()) {
+    case OpenFailure::Kind::Missing:
+        m_form.SetStatusText(QStringLiteral("Porta ") + name + QStringLiteral(" não encontrada!"));
+        break;
+    case OpenFailure::Kind::InUse:
+        m_form.SetStatusText(QStringLiteral("Porta ") + name + QStringLiteral(" em uso!"));
+        break;
+    case OpenFailure::Kind::Other:
+        break;
+    }
+    m_form.SetLogText(ErrorLine(*m_serPort));
+    m_state.bPortOpen = false;
+    return false;
+}
+
+void ModemSession::WMStartLink()
+{
+    m_form.SetPortNames(m_listPorts ? m_listPorts() : QStringList());
+    m_form.SetStatusText(kConnecting + m_form.SelectedPortName());
+
+    // The start-up link comes before the first tick, so the port is free;
+    // should that ever change, the link waits its turn like any request.
+    if (!takeOrDefer(Operation::StartLink))
+        return;
+    const PortOwner::Hold hold(m_owner, Operation::StartLink);
+    m_state.bBusy = true;
+    m_form.SetLogText(QString());
+    // After a failed open the poll keeps standing aside until the operator
+    // picks a port or refreshes the list.
+    const bool opened = OpenAttempt(false);
+    if (opened)
+        m_state.bBusy = false;
+    emit finished(Operation::StartLink, opened);
+}
+
+void ModemSession::cbxPortasChange()
+{
+    // The operator cannot start a second change while this one runs.
+    m_form.SetControlEnabled(ModemForm::Control::RefreshButton, false);
+    m_form.SetControlEnabled(ModemForm::Control::PortList, false);
+    m_form.SetStatusText(kConnecting + m_form.SelectedPortName());
+
+    // Whoever talks to the port now finishes first; this change then runs
+    // again from the start.
+    if (!takeOrDefer(Operation::PortChange))
+        return;
+    const PortOwner::Hold hold(m_owner, Operation::PortChange);
+    changePort();
+}
+
+void ModemSession::changePort()
+{
+    // The device on the new port has to be recognised again before it can
+    // be read.
+    m_state.bBusy = true;
+    m_form.SetLogText(QString());
+    if (m_serPort)
+        m_serPort->close();
+    m_form.SetConfigControlsEnabled(false);
+    m_state.bPortOpen = false;
+
+    // After a failure bBusy is cleared last, so the poll retries the port
+    // from the next tick on.
+    const bool opened = OpenAttempt(false);
+    if (opened) {
+        m_state.bBusy = false;
+        m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
+        m_form.SetControlEnabled(ModemForm::Control::PortList, true);
+    } else {
+        m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
+        m_form.SetControlEnabled(ModemForm::Control::PortList, true);
+        m_state.bBusy = false;
+    }
+    emit finished(Operation::PortChange, opened);
+}
+
+void ModemSession::btnAtualizarClick()
+{
+    if (!takeOrDefer(Operation::Refresh))
+        return;
+    const PortOwner::Hold hold(m_owner, Operation::Refresh);
+    m_state.bBusy = true;
+    m_form.SetPortNames(m_listPorts ? m_listPorts() : QStringList());
+
+    // The first entry is reopened even when it is the port already open.
+    m_form.SetControlEnabled(ModemForm::Control::RefreshButton, false);
+    m_form.SetControlEnabled(ModemForm::Control::PortList, false);
+    m_form.SetStatusText(kConnecting + m_form.SelectedPortName());
+    changePort();
+    m_state.bBusy = false;
+}
