@@ -9,10 +9,20 @@ packages=(
     libgl-dev
     fonts-dejavu-core fonts-liberation2
 )
-# Only the run command shows a real window.
-if [[ "${1:-}" == "--display" ]]; then
-    packages+=(xvfb xauth)
-fi
+for option in "$@"; do
+    case "$option" in
+    # Only the run command shows a real window.
+    --display) packages+=(xvfb xauth) ;;
+    # The test command adds many of the usual desktop and document fonts, so
+    # the suite shows that the window's look does not depend on which other
+    # fonts a machine has.
+    --extra-fonts) packages+=(fonts-noto-mono fonts-noto-core fonts-urw-base35) ;;
+    *)
+        echo "Unknown option: $option" >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

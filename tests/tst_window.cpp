@@ -9,6 +9,8 @@
 
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QFontInfo>
+#include <QHash>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,6 +19,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -33,15 +37,56 @@ const QStringList kOperatorControls = {
     "edtPorta",   "cbxOperadora",  "rbDesabilitado", "rbHabilitado", "edtOcioso",
     "edtSinal",   "btnEnviarConf", "btnReceberConf"};
 
-// True when some pixel of the widget, as drawn, has exactly this colour.
-bool DrawnInColour(QWidget *widget, const QColor &colour)
+// The colour that fills most of the widget as drawn: its background.
+QColor BackgroundOf(const QImage &image)
 {
-    const QImage image = widget->grab().toImage();
+    QHash<QRgb, int> counts;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y) == colour)
-                return true;
-    return false;
+            ++counts[image.pixel(x, y)];
+    QRgb most = 0;
+    int mostCount = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > mostCount) {
+            most = it.key();
+            mostCount = it.value();
+        }
+    return QColor::fromRgb(most);
+}
+
+// The widget's text as drawn: the pixels that stand out from its background,
+// and how many of them have the hue of the given colour. The edges of the
+// glyphs blend the text's colour into the background, so which exact values
+// occur depends on the font and its antialiasing; their hue does not. The
+// faintest edge pixels, too close to the background to show a hue, are not
+// counted.
+struct Ink {
+    int pixels = 0;
+    int ofHue = 0;
+    bool mostlyOfHue() const { return pixels > 0 && 2 * ofHue > pixels; }
+};
+
+Ink InkOf(QWidget *widget, const QColor &colour)
+{
+    const QImage image = widget->grab().toImage();
+    const QColor background = BackgroundOf(image);
+    const int hue = colour.hsvHue();
+    Ink ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            const int contrast = std::max({std::abs(pixel.red() - background.red()),
+                                           std::abs(pixel.green() - background.green()),
+                                           std::abs(pixel.blue() - background.blue())});
+            if (contrast < 48)
+                continue;
+            ++ink.pixels;
+            const int distance = std::abs(pixel.hsvHue() - hue) % 360;
+            if (pixel.hsvHue() >= 0 && std::min(distance, 360 - distance) <= 20)
+                ++ink.ofHue;
+        }
+    }
+    return ink;
 }
 
 QStringList MemoLines(const TfrmCorvella &w)
@@ -66,6 +111,7 @@ private slots:
     void hints_data();
     void hints();
     void looks();
+    void everyFontIsOneOfTheNamedFamilies();
     void tabOrderFollowsThePanels();
 
     void firstShowing();
@@ -269,31 +315,38 @@ void TestWindow::looks()
 {
     showWindow(true);
     const QColor red(0xFF, 0x00, 0x00);
+    const QColor blue(0x00, 0x00, 0xFF);
+    const QColor lime(0x00, 0xFF, 0x00);
     m_window->SetFieldMessage(ModemForm::FieldMessage::Server,
                               QStringLiteral("Caracter Inválido!"));
     m_window->SetLogText(QStringLiteral("Caracter Inválido!"));
     m_window->SetFieldMessage(ModemForm::FieldMessage::Port, QStringLiteral("Caracter Inválido!"));
-    QVERIFY(DrawnInColour(WindowProbe(m_window).lblError(), red));
-    QVERIFY(DrawnInColour(WindowProbe(m_window).lblLog(), red));
-    QVERIFY(DrawnInColour(WindowProbe(m_window).lblErrPorta(), red));
-    QVERIFY(!DrawnInColour(WindowProbe(m_window).lblOcioso(), red));
-    m_window->SetLogColor(QColor(0x00, 0x00, 0xFF));
-    QVERIFY(DrawnInColour(WindowProbe(m_window).lblLog(), QColor(0x00, 0x00, 0xFF)));
+    for (QLabel *label : {WindowProbe(m_window).lblError(), WindowProbe(m_window).lblLog(), WindowProbe(m_window).lblErrPorta(),
+                          WindowProbe(m_window).lblErrOcioso(), WindowProbe(m_window).lblErrSinal()})
+        QCOMPARE(label->palette().color(QPalette::WindowText), red);
+    QVERIFY(InkOf(WindowProbe(m_window).lblError(), red).mostlyOfHue());
+    QVERIFY(InkOf(WindowProbe(m_window).lblLog(), red).mostlyOfHue());
+    QVERIFY(InkOf(WindowProbe(m_window).lblErrPorta(), red).mostlyOfHue());
+    const Ink caption = InkOf(WindowProbe(m_window).lblOcioso(), red);
+    QVERIFY(caption.pixels > 0);
+    QCOMPARE(caption.ofHue, 0);
+    m_window->SetLogColor(blue);
+    QCOMPARE(WindowProbe(m_window).lblLog()->palette().color(QPalette::WindowText), blue);
+    QVERIFY(InkOf(WindowProbe(m_window).lblLog(), blue).mostlyOfHue());
 
     for (const char *name : {"lblError", "lblLog"}) {
         auto *label = control<QLabel>(name);
-        QCOMPARE(label->font().family(), QStringLiteral("Arial"));
+        QCOMPARE(label->font().family(), QStringLiteral("Liberation Sans"));
         QCOMPARE(label->font().pointSize(), 10);
         QVERIFY(label->font().bold());
     }
     for (const char *name : {"lblErrPorta", "lblErrOcioso", "lblErrSinal"}) {
         auto *label = control<QLabel>(name);
-        QCOMPARE(label->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(label->font().family(), QStringLiteral("Liberation Sans"));
         QCOMPARE(label->font().pointSize(), 8);
-        QCOMPARE(label->palette().color(QPalette::WindowText), red);
     }
     QCOMPARE(WindowProbe(m_window).lblStatus()->font().pointSize(), 10);
-    QCOMPARE(m_window->font().family(), QStringLiteral("Tahoma"));
+    QCOMPARE(m_window->font().family(), QStringLiteral("Liberation Sans"));
     QCOMPARE(m_window->font().pointSize(), 8);
 
     QCOMPARE(WindowProbe(m_window).lblLog()->layoutDirection(), Qt::RightToLeft);
@@ -304,10 +357,13 @@ void TestWindow::looks()
     QVERIFY(memo->isReadOnly());
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QCOMPARE(memo->palette().color(QPalette::Text), QColor(0x00, 0xFF, 0x00));
+    QCOMPARE(memo->font().family(), QStringLiteral("DejaVu Sans Mono"));
+    QCOMPARE(memo->font().pointSize(), 8);
+    QCOMPARE(memo->palette().color(QPalette::Text), lime);
     QCOMPARE(memo->palette().color(QPalette::Base), QColor(Qt::black));
-    QVERIFY(DrawnInColour(memo->viewport(), QColor(0x00, 0xFF, 0x00)));
-    QVERIFY(DrawnInColour(memo->viewport(), QColor(Qt::black)));
+    const QImage log = memo->viewport()->grab().toImage();
+    QCOMPARE(BackgroundOf(log), QColor(Qt::black));
+    QVERIFY(InkOf(memo->viewport(), lime).mostlyOfHue());
 
     QCOMPARE(WindowProbe(m_window).pnlLog()->frameShadow(), QFrame::Sunken);
 
@@ -321,6 +377,29 @@ void TestWindow::looks()
     QCOMPARE(WindowProbe(m_window).edtPorta()->typingLimit(), 5);
     QCOMPARE(WindowProbe(m_window).edtOcioso()->typingLimit(), 2);
     QCOMPARE(WindowProbe(m_window).edtSinal()->typingLimit(), 2);
+}
+
+// Whatever other fonts the machine has, every control is drawn in the family
+// it asks for, one of those the program's packages install: none is left to
+// fontconfig's choice.
+void TestWindow::everyFontIsOneOfTheNamedFamilies()
+{
+    showWindow(true);
+    const QStringList named = {QStringLiteral("Liberation Sans"),
+                               QStringLiteral("DejaVu Sans Mono")};
+    // The drop-down lists are windows of their own, made when first opened.
+    for (QComboBox *list : {WindowProbe(m_window).cbxPortas(), WindowProbe(m_window).cbxOperadora()}) {
+        list->showPopup();
+        list->hidePopup();
+    }
+    QList<QWidget *> widgets = m_window->findChildren<QWidget *>();
+    widgets.prepend(m_window.get());
+    for (QWidget *widget : widgets) {
+        const QString asked = widget->font().family();
+        QVERIFY2(named.contains(asked),
+                 qPrintable(widget->objectName() + QLatin1Char(' ') + asked));
+        QCOMPARE(QFontInfo(widget->font()).family(), asked);
+    }
 }
 
 // The Tab key walks the connection panel, then the configuration panel, then

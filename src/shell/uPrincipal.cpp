@@ -1,6 +1,7 @@
 #include "shell/uPrincipal.h"
 
 #include "rules/commandset.h"
+#include "shell/fonts.h"
 #include "shell/widgets.h"
 
 #include <QCloseEvent>
@@ -98,18 +99,12 @@ TfrmCorvella::~TfrmCorvella() = default;
 
 void TfrmCorvella::BuildLayout()
 {
-    // Where the Windows fonts are missing, Liberation Sans keeps their
-    // widths closest, so the captions still fit beside their fields.
-    QFont::insertSubstitutions(QStringLiteral("Tahoma"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
-    QFont::insertSubstitutions(QStringLiteral("Arial"),
-                               {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     setObjectName(QStringLiteral("frmCorvella"));
     setWindowTitle(QStringLiteral("Corvella v1.0.5.0"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
-    setFont(MakeFont(QStringLiteral("Tahoma"), 8));
+    setFont(MakeFont(DialogFontFamily(), 8));
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
         move(area.left() + (area.width() - kClientWidth) / 2,
@@ -133,8 +128,8 @@ void TfrmCorvella::BuildLayout()
         palette.setColor(QPalette::Base, Qt::black);
         palette.setColor(QPalette::Text, QColor(0x00, 0xFF, 0x00));
         memoComandos->setPalette(palette);
-        QFont font = MakeFont(QStringLiteral("System"), 8);
-        // Where there is no "System" font, a fixed-pitch one looks closest.
+        QFont font = MakeFont(CommandLogFontFamily(), 8);
+        // Should the named family be missing after all, still a fixed-pitch one.
         font.setStyleHint(QFont::TypeWriter);
         memoComandos->setFont(font);
     }
@@ -153,7 +148,7 @@ void TfrmCorvella::BuildLayout()
     cbxPortas = Place(new QComboBox(pnlConectar), "cbxPortas", 109, 20, 94, 21);
     cbxPortas->setEditable(false);
     lblStatus = MakeLabel(pnlConectar, "lblStatus", 20, 72);
-    lblStatus->setFont(MakeFont(QStringLiteral("Tahoma"), 10));
+    lblStatus->setFont(MakeFont(DialogFontFamily(), 10));
     btnAtualizar =
         MakeButton(pnlConectar, "btnAtualizar", QStringLiteral("Atualizar lista de portas"), 73,
                    169, 131, 21, QStringLiteral("Atualiza a Lista de Portas"));
@@ -223,7 +218,7 @@ void TfrmCorvella::BuildLayout()
                    196, 129, 25, QStringLiteral("Recebe as configurações do aparelho"));
 
     for (QLabel *label : {lblErrPorta, lblErrOcioso, lblErrSinal}) {
-        label->setFont(MakeFont(QStringLiteral("Tahoma"), 8));
+        label->setFont(MakeFont(DialogFontFamily(), 8));
         SetTextColor(label, QColor(0xFF, 0x00, 0x00));
     }
 
@@ -236,7 +231,7 @@ void TfrmCorvella::BuildLayout()
     lblLog->setLayoutDirection(Qt::RightToLeft);
     lblLog->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     for (QLabel *label : {lblError, lblLog}) {
-        label->setFont(MakeFont(QStringLiteral("Arial"), 10, true));
+        label->setFont(MakeFont(LogStripFontFamily(), 10, true));
         SetTextColor(label, QColor(0xFF, 0x00, 0x00));
     }
     // Every label sized to its text in its final font.
