@@ -1,5 +1,6 @@
 #include "shell/uPrincipal.h"
 
+#include "corvellaversion.h"
 #include "protocol/commandset.h"
 #include "shell/widgets.h"
 
@@ -107,7 +108,7 @@ void TfrmCorvella::BuildLayout()
     QFont::insertSubstitutions(QStringLiteral("Arial"),
                                {QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
     setObjectName(QStringLiteral("frmCorvella"));
-    setWindowTitle(QStringLiteral("Corvella v1.0.5.0"));
+    setWindowTitle(QStringLiteral("Corvella v" CORVELLA_VERSION));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
