@@ -220,8 +220,11 @@ void TestWindow::controls()
     QVERIFY2(widget, qPrintable(name));
     QCOMPARE(widget->parentWidget()->objectName(), parent);
     QCOMPARE(widget->pos(), place.topLeft());
+    const auto *label = qobject_cast<QLabel *>(widget);
     if (place.width() >= 0)
         QCOMPARE(widget->size(), place.size());
+    else if (label && label->wordWrap()) // a long status, wrapped at its panel's edge
+        QCOMPARE(widget->height(), label->heightForWidth(widget->width()));
     else
         QCOMPARE(widget->size(), widget->sizeHint()); // sized to its text
 }

@@ -149,6 +149,7 @@ private:
     void BuildLayout();
     void BindEvents();
     void PaintLogLabel();
+    void WrapStatusInPanel();
 
     // Runs step again in 50 ms when a poll is under way (the caller was
     // dispatched inside the poll's own waits, so it cannot wait there), or
