@@ -8,6 +8,12 @@ packages=(
     qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
     libgl-dev
     fonts-dejavu-core fonts-liberation2
+    # The window's icon is an SVG: Qt's SVG image and icon-engine plugins.
+    libqt6svg6
+    # The package test: cpack's dependency scan (dpkg-shlibdeps, file), the
+    # checkers of the desktop entry and the AppStream metainfo, and man for
+    # the manual pages.
+    dpkg-dev file desktop-file-utils appstream man-db
 )
 for option in "$@"; do
     case "$option" in

@@ -1,10 +1,12 @@
 // corvella-modem-sim: a simulated modem on a pseudo-terminal.
 //
 //   corvella-modem-sim [link-path]
+//   corvella-modem-sim --version
 //
 // Prints the name of the port to open (the link path when one is given) as
 // one line on standard output and serves until SIGINT or SIGTERM.
 
+#include "corvellaversion.h"
 #include "modemsimulator.h"
 
 #include <QString>
@@ -14,6 +16,9 @@
 
 int main(int argc, char *argv[])
 {
+    if (AnswerVersionRequest(argc, argv, "corvella-modem-sim"))
+        return 0;
+
     // Block the stop signals before the serving thread starts, so that it
     // inherits the mask and only sigwait() below takes them.
     sigset_t stopSignals;

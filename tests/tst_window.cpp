@@ -269,8 +269,11 @@ void TestWindow::controls()
     QVERIFY2(widget, qPrintable(name));
     QCOMPARE(widget->parentWidget()->objectName(), parent);
     QCOMPARE(widget->pos(), place.topLeft());
+    const auto *label = qobject_cast<QLabel *>(widget);
     if (place.width() >= 0)
         QCOMPARE(widget->size(), place.size());
+    else if (label && label->wordWrap()) // a long status, wrapped at its panel's edge
+        QCOMPARE(widget->height(), label->heightForWidth(widget->width()));
     else
         QCOMPARE(widget->size(), widget->sizeHint()); // sized to its text
 }
@@ -321,8 +324,9 @@ void TestWindow::looks()
                               QStringLiteral("Caracter Inválido!"));
     m_window->SetLogText(QStringLiteral("Caracter Inválido!"));
     m_window->SetFieldMessage(ModemForm::FieldMessage::Port, QStringLiteral("Caracter Inválido!"));
-    for (QLabel *label : {WindowProbe(m_window).lblError(), WindowProbe(m_window).lblLog(), WindowProbe(m_window).lblErrPorta(),
-                          WindowProbe(m_window).lblErrOcioso(), WindowProbe(m_window).lblErrSinal()})
+    for (QLabel *label : {WindowProbe(m_window).lblError(), WindowProbe(m_window).lblLog(),
+                          WindowProbe(m_window).lblErrPorta(), WindowProbe(m_window).lblErrOcioso(),
+                          WindowProbe(m_window).lblErrSinal()})
         QCOMPARE(label->palette().color(QPalette::WindowText), red);
     QVERIFY(InkOf(WindowProbe(m_window).lblError(), red).mostlyOfHue());
     QVERIFY(InkOf(WindowProbe(m_window).lblLog(), red).mostlyOfHue());
@@ -388,7 +392,8 @@ void TestWindow::everyFontIsOneOfTheNamedFamilies()
     const QStringList named = {QStringLiteral("Liberation Sans"),
                                QStringLiteral("DejaVu Sans Mono")};
     // The drop-down lists are windows of their own, made when first opened.
-    for (QComboBox *list : {WindowProbe(m_window).cbxPortas(), WindowProbe(m_window).cbxOperadora()}) {
+    for (QComboBox *list :
+         {WindowProbe(m_window).cbxPortas(), WindowProbe(m_window).cbxOperadora()}) {
         list->showPopup();
         list->hidePopup();
     }

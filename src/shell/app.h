@@ -2,6 +2,11 @@
 
 #include "shell/uPrincipal.h"
 
+#include <QIcon>
+
+// The program's icon, drawn from the same SVG as the desktop menu's icon.
+QIcon ProgramIcon();
+
 // The program's entry, shared by corvella and corvella-demo: the
 // single-instance guard, the application title, the one window, the loop.
 // Exit code 0 in every case, also when another copy is running.

@@ -1,6 +1,7 @@
 // corvella-demo: the program with a simulated modem listed first, so the
 // window can be tried without any hardware.
 
+#include "corvellaversion.h"
 #include "modemsimulator.h"
 #include "shell/app.h"
 #include "link/systemports.h"
@@ -9,6 +10,9 @@
 
 int main(int argc, char **argv)
 {
+    if (AnswerVersionRequest(argc, argv, "corvella-demo"))
+        return 0;
+
     // Declared first, so it outlives the window and its port.
     ModemSimulator modem;
     QString simulatedPort;

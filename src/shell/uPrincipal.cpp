@@ -1,5 +1,6 @@
 #include "shell/uPrincipal.h"
 
+#include "corvellaversion.h"
 #include "rules/commandset.h"
 #include "shell/fonts.h"
 #include "shell/widgets.h"
@@ -8,6 +9,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
@@ -20,6 +22,8 @@
 #include <QShowEvent>
 #include <QTextOption>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace
 {
@@ -100,7 +104,7 @@ TfrmCorvella::~TfrmCorvella() = default;
 void TfrmCorvella::BuildLayout()
 {
     setObjectName(QStringLiteral("frmCorvella"));
-    setWindowTitle(QStringLiteral("Corvella v1.0.5.0"));
+    setWindowTitle(QStringLiteral("Corvella v" CORVELLA_VERSION));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     setFixedSize(kClientWidth, kClientHeight);
@@ -430,10 +434,38 @@ void TfrmCorvella::SetFieldMessage(FieldMessage label, const QString &text)
 
 void TfrmCorvella::SetLabelText(QLabel *label, const QString &text)
 {
+    if (label == lblStatus)
+        lblStatus->setWordWrap(false);
     label->setText(text);
     label->adjustSize();
-    if (label == lblLog)
+    if (label == lblLog) {
         lblLog->move(kLogRightEdge - lblLog->width(), kLogTop);
+    } else if (label == lblStatus) {
+        WrapStatusInPanel();
+    }
+}
+
+// Port names such as /dev/ttyUSB0 are longer than COM3: a status that would
+// run past its panel's edge goes on two lines instead of being cut there,
+// broken before the port name rather than at a "/" inside it.
+void TfrmCorvella::WrapStatusInPanel()
+{
+    const int room = pnlConectar->contentsRect().right() + 1 - lblStatus->x();
+    if (lblStatus->width() <= room)
+        return;
+    const QFontMetrics metrics(lblStatus->font());
+    const QString text = lblStatus->text();
+    const qsizetype lastBlank = text.lastIndexOf(QLatin1Char(' '));
+    int width = room;
+    if (lastBlank > 0) {
+        // Each line measured with the blank between them: a little room for
+        // the last letter's overhang, too little for a "/" of the name.
+        const int lineWidth = std::max(metrics.horizontalAdvance(text.left(lastBlank + 1)),
+                                       metrics.horizontalAdvance(text.mid(lastBlank)));
+        width = std::min(room, lineWidth);
+    }
+    lblStatus->setWordWrap(true);
+    lblStatus->resize(width, lblStatus->heightForWidth(width));
 }
 
 void TfrmCorvella::SetControlEnabled(Control control, bool enabled)

@@ -76,6 +76,7 @@ private:
     void BuildLayout();
     void BindEvents();
     void PaintLogLabel();
+    void WrapStatusInPanel();
     void SetLabelText(QLabel *label, const QString &text);
     FieldEdit *Edit(Field field) const;
 

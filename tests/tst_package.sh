@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# The Debian package made from this build tree: what it holds, its desktop
+# entry, metainfo and manual pages through their checkers, and the programs
+# it installs run from an extracted copy.
+#
+#   tst_package.sh <build-dir> <cpack> <version> <app-id> <program>...
+set -euo pipefail
+
+build_dir=$1
+cpack=$2
+version=$3
+app_id=$4
+shift 4
+programs=("$@")
+
+work=$(mktemp -d)
+window_pid=
+cleanup() {
+    if [[ -n $window_pid ]] && kill -0 "$window_pid" 2>/dev/null; then
+        kill -KILL "$window_pid"
+        wait "$window_pid" 2>/dev/null || true
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+step() { echo "--- $*"; }
+
+step "Building the package"
+if ! "$cpack" -G DEB --config "$build_dir/CPackConfig.cmake" -B "$work/out" >"$work/cpack.log" 2>&1; then
+    cat "$work/cpack.log" >&2
+    fail "cpack could not build the package"
+fi
+deb=$work/out/corvella_${version}_$(dpkg --print-architecture).deb
+[[ -f $deb ]] || fail "no $(basename "$deb"); cpack made: $(ls "$work/out")"
+[[ $(find "$work/out" -maxdepth 1 -name '*.deb' | wc -l) -eq 1 ]] || fail "more than one package"
+
+step "Control fields"
+[[ $(dpkg-deb -f "$deb" Package) == corvella ]] || fail "package name"
+[[ $(dpkg-deb -f "$deb" Version) == "$version" ]] || fail "version $(dpkg-deb -f "$deb" Version)"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+# The hand-written ones, and some that only the scan of the programs finds.
+for needed in fonts-liberation2 libqt6svg6 qt6-qpa-plugins libqt6widgets6 libqt6serialport6 libc6; do
+    grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed"
+done
+
+step "Contents"
+expected=(
+    "./usr/share/applications/$app_id.desktop"
+    "./usr/share/icons/hicolor/scalable/apps/$app_id.svg"
+    "./usr/share/metainfo/$app_id.metainfo.xml"
+    "./usr/share/doc/corvella/README.md"
+)
+for program in "${programs[@]}"; do
+    expected+=("./usr/bin/$program" "./usr/share/man/man1/$program.1.gz")
+done
+# Every file, and nothing else: no test program or library slips in.
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/held"
+printf '%s\n' "${expected[@]}" | sort >"$work/expected"
+cat "$work/held"
+diff -u "$work/expected" "$work/held" || fail "the package holds other files than expected"
+
+step "Extracting"
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+desktop=$root/usr/share/applications/$app_id.desktop
+metainfo=$root/usr/share/metainfo/$app_id.metainfo.xml
+
+step "Desktop entry"
+report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $report"
+[[ -z $report ]] || fail "desktop-file-validate: $report"
+grep -qx "Exec=corvella" "$desktop" || fail "the entry does not start corvella"
+grep -qx "Icon=$app_id" "$desktop" || fail "the entry does not name the installed icon"
+
+step "AppStream metainfo"
+appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"
+grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+    fail "the metainfo does not launch the installed desktop entry"
+
+step "Manual pages"
+for program in "${programs[@]}"; do
+    page=$root/usr/share/man/man1/$program.1.gz
+    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" >"$work/page" 2>"$work/page.err" ||
+        fail "man cannot show $program.1"
+    [[ ! -s $work/page.err ]] || fail "$program.1: $(cat "$work/page.err")"
+    grep -q "$version" "$work/page" || fail "$program.1 does not give the version"
+done
+
+step "--version"
+for program in "${programs[@]}"; do
+    answer=$("$root/usr/bin/$program" --version) || fail "$program --version failed"
+    echo "$answer"
+    [[ $answer == *"$version"* ]] || fail "$program --version answered '$answer'"
+done
+
+step "The window, started and ended"
+# A runtime directory of its own keeps its single-instance guard apart from
+# any other copy. Any Qt warning (the icon that cannot be drawn among them)
+# ends the program at once.
+mkdir -m 700 "$work/run"
+QT_QPA_PLATFORM=offscreen XDG_RUNTIME_DIR=$work/run QT_FATAL_WARNINGS=1 \
+    "$root/usr/bin/corvella" >"$work/window.out" 2>"$work/window.err" &
+window_pid=$!
+# The program prints nothing when it is up, so give it time to fail if it will.
+sleep 3
+if ! kill -0 "$window_pid" 2>/dev/null; then
+    status=0
+    wait "$window_pid" || status=$?
+    window_pid=
+    fail "the window program ended by itself, status $status: $(cat "$work/window.err")"
+fi
+kill -TERM "$window_pid"
+status=0
+wait "$window_pid" || status=$?
+window_pid=
+[[ $status -eq $((128 + 15)) ]] || fail "the window program did not end by SIGTERM (status $status)"
+[[ ! -s $work/window.err && ! -s $work/window.out ]] ||
+    fail "the window program printed: $(cat "$work/window.out" "$work/window.err")"
+
+echo "PASS"
