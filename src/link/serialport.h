@@ -36,8 +36,10 @@ public:
 
     // Applies baud rate, data bits, parity letter ('n', 'e', 'o'), stop-bit
     // value (0 = one, 1 = one and a half, 2 = two) and flow control.
-    void configure(int baud, int dataBits, char parity, int stopBits, bool softwareFlow,
-                   bool hardwareFlow);
+    // Virtual so that a test can stand in a device that refuses the line
+    // settings, which no pseudo-terminal does.
+    virtual void configure(int baud, int dataBits, char parity, int stopBits, bool softwareFlow,
+                           bool hardwareFlow);
 
     // Purges, drops RTS and DTR and closes, if open. Sets lastError() to 0.
     void close();
@@ -70,9 +72,11 @@ public:
     // nothing came, ErrPortNotOpen at once when the port is not open.
     quint8 recvByte(int timeoutMs);
 
+protected:
+    void setError(int code, const QString &text = {});
+
 private:
     void takeIn();
-    void setError(int code, const QString &text = {});
     void onPortError(int error);
     bool checkLost();
     void shutDownLost();
