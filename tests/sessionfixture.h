@@ -137,6 +137,14 @@ public:
     QTimer tmrConexao;
 };
 
+// A session on a fixed list of ports, shown.
+inline std::unique_ptr<SessionHost> ShowSession(const QStringList &names)
+{
+    auto host = std::make_unique<SessionHost>([names] { return names; });
+    host->show();
+    return host;
+}
+
 // A simulated modem and a session shown on its port: the start-up link has
 // opened the port.
 class ModemFixture

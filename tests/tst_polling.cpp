@@ -96,14 +96,6 @@ private:
     const std::atomic<bool> &m_cutShort;
 };
 
-// A session on the given ports, shown.
-std::unique_ptr<SessionHost> ShowSession(const QStringList &names)
-{
-    auto host = std::make_unique<SessionHost>([names] { return names; });
-    host->show();
-    return host;
-}
-
 } // namespace
 
 class TestPolling : public QObject
