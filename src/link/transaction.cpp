@@ -27,17 +27,20 @@ void Send(const PortSlot &port, quint8 byte)
         serial->sendByte(byte);
 }
 
+// A port the device hung up on still counts what arrived before; a closed
+// one counts nothing.
 int Waiting(const PortSlot &port)
 {
-    SerialPort *serial = OpenPort(port);
+    SerialPort *serial = port.get();
     return serial ? serial->waitingData() : 0;
 }
 
-// One byte, or 0 and false when none came (a missing port fails at once).
+// One byte, or 0 and false when none came (a missing or closed port fails at
+// once, unless it still holds bytes from before a hang-up).
 quint8 Receive(const PortSlot &port, bool &ok)
 {
     SerialPort *serial = port.get();
-    if (!serial || !serial->isOpen()) {
+    if (!serial) {
         ok = false;
         return 0;
     }
@@ -132,8 +135,13 @@ bool ReadReply(const PortSlot &port, QByteArray &buffer, int count)
                 if (i >= buffer.size())
                     return false;
                 buffer[i] = char(byte);
-                if (!ok)
+                if (!ok) {
+                    // Once the device has gone and its last bytes are read,
+                    // nothing more can come: fail now, not after 5 s.
+                    if (port && port->deviceLost())
+                        return false;
                     break;
+                }
                 ++i;
             }
             QThread::msleep(PassPauseMs);
