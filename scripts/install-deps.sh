@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
     libgl-dev
     fonts-dejavu-core fonts-liberation2
+    clang libclang-rt-14-dev
 )
 # Only the run command shows a real window.
 if [[ "${1:-}" == "--display" ]]; then

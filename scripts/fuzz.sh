@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets (clang, libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs each for the given number of seconds
+# (default 20), one after the other, starting from the committed seeds in
+# fuzz/corpus/<target>. Inputs the fuzzer finds worth keeping go to
+# build/fuzz/corpus/<target>; a failing input is saved in build/fuzz/.
+#
+#   bash scripts/fuzz.sh [seconds] [target...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+seconds=${1:-20}
+shift || true
+targets=("$@")
+((${#targets[@]})) || targets=(numbers server replies)
+
+cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DCORVELLA_FUZZ=ON
+cmake --build build/fuzz -j2
+
+for t in "${targets[@]}"; do
+    mkdir -p "build/fuzz/corpus/$t"
+    echo "== fuzz_$t for ${seconds} s"
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+        "build/fuzz/fuzz/fuzz_$t" -max_total_time="$seconds" -print_final_stats=1 \
+        -artifact_prefix="build/fuzz/fuzz_$t-" "build/fuzz/corpus/$t" "fuzz/corpus/$t"
+done
