@@ -19,10 +19,10 @@ namespace
 {
 
 const QByteArray Ok = "OK\r\n";
+const QByteArray Error = "ERROR\r\n";
 
 // A demo or a soak runs for hours; only the recent commands are kept.
 constexpr qsizetype ReceivedKept = 10000;
-const QByteArray Error = "ERROR\r\n";
 
 void CloseFd(int &fd)
 {
