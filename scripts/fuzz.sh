@@ -6,6 +6,11 @@
 # build/fuzz/corpus/<target>; a failing input is saved in build/fuzz/.
 #
 #   bash scripts/fuzz.sh [seconds] [target...]
+#
+# Qt's own code has no frame pointers, so AddressSanitizer records a new
+# allocation stack for many calls into it and a run's resident memory climbs
+# (about 1 GB in five minutes for fuzz_replies; the live heap stays flat).
+# For runs much longer than that, add ASAN_OPTIONS=malloc_context_size=0.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
