@@ -83,6 +83,8 @@ private slots:
     void serverExit();
     void dnsSwitch_data();
     void dnsSwitch();
+    void serverWrittenByProgram_data();
+    void serverWrittenByProgram();
 
     void invalidCharacter_data();
     void invalidCharacter();
@@ -295,6 +297,11 @@ void TestFieldChecks::serverExit_data()
         << "1.+2.3.4" << false << true << "1.+2.3.4" << kBadAddress << false;
     QTest::newRow("marker in a piece")
         << "1.2.3.$10" << false << true << "1.2.3.$10" << kBadAddress << false;
+    // Quotes would make the rewrite take other pieces than the dots show.
+    QTest::newRow("quoted digits in a piece")
+        << "1.2.3.\"99\"9" << false << true << "1.2.3.\"99\"9" << kBadAddress << false;
+    QTest::newRow("quoted start, four dots")
+        << "\"1\"2.3.4.5" << false << true << "\"1\"2.3.4.5" << kBadAddress << false;
 
     // A host name with DNS off is replaced silently; the last verdict stands.
     QTest::newRow("host name, was valid")
@@ -381,6 +388,55 @@ void TestFieldChecks::dnsSwitch()
     clickDnsItemFromServer(clickedItem);
 
     QCOMPARE(m_form->DnsIndex(), clickedItem);
+    QCOMPARE(m_form->FieldText(Field::Server), expectedText);
+    QCOMPARE(m_form->fieldMessage(FieldMessage::Server), expectedLabel);
+    QCOMPARE(m_session->state().bServerValid, expectedValid);
+}
+
+// The read writes the modem's own server text into the field; tabs and zero
+// characters cannot be typed but can come that way. The check then runs
+// when the field is left, as it does before the send.
+void TestFieldChecks::serverWrittenByProgram_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("dnsOn");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<QString>("expectedLabel");
+    QTest::addColumn<bool>("expectedValid");
+
+    const QString zero(QChar(0));
+    QTest::newRow("tab inside a piece")
+        << "10.0.0.1\t0" << false << "10.0.0.1\t0" << kBadAddress << false;
+    QTest::newRow("tab repeating a piece")
+        << "1.2.3.200\t200" << false << "1.2.3.200\t200" << kBadAddress << false;
+    QTest::newRow("zero character before a dot")
+        << "1.2.3" + zero + ".4" << false << "1.2.3" + zero + ".4" << kBadAddress << false;
+    QTest::newRow("address as written") << "192.168.001.010" << false << "192.168.1.10"
+                                        << "" << true;
+    QTest::newRow("piece above 255") << "1.2.3.300" << false << "0.0.0.0"
+                                     << "" << true;
+    // With DNS on the text goes as it stands; the send guards what it sends.
+    QTest::newRow("dns, tab kept") << "10.0.0.1\t0" << true << "10.0.0.1\t0" << kEarlier << true;
+}
+
+void TestFieldChecks::serverWrittenByProgram()
+{
+    QFETCH(QString, written);
+    QFETCH(bool, dnsOn);
+    QFETCH(QString, expectedText);
+    QFETCH(QString, expectedLabel);
+    QFETCH(bool, expectedValid);
+
+    if (dnsOn)
+        m_form->SetDnsIndex(1);
+    write(Field::Server, QString());
+    seedFlag(Field::Server, !expectedValid);
+    m_form->SetFieldMessage(FieldMessage::Server, kEarlier);
+
+    write(Field::Server, written);
+    QCOMPARE(m_form->FieldText(Field::Server), written);
+    leave(Field::Server);
+
     QCOMPARE(m_form->FieldText(Field::Server), expectedText);
     QCOMPARE(m_form->fieldMessage(FieldMessage::Server), expectedLabel);
     QCOMPARE(m_session->state().bServerValid, expectedValid);

@@ -47,6 +47,8 @@ private slots:
     void serverExit();
     void dnsSwitch_data();
     void dnsSwitch();
+    void serverWrittenByProgram_data();
+    void serverWrittenByProgram();
 
     void invalidCharacter_data();
     void invalidCharacter();
@@ -288,6 +290,55 @@ void TestFields::dnsSwitch()
     QVERIFY(enter(edtServidor));
     QTest::keyClicks(edtServidor, typed);
     QVERIFY(clickItem(clickedItem));
+
+    QCOMPARE(edtServidor->text(), expectedText);
+    QCOMPARE(lblError->text(), expectedLabel);
+    QCOMPARE(m_window->session().state().bServerValid, expectedValid);
+}
+
+// The read writes the modem's own server text into the field; tabs and zero
+// characters cannot be typed but can come that way. The check then runs
+// when the field loses the focus, as it does before the send.
+void TestFields::serverWrittenByProgram_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("dnsOn");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<QString>("expectedLabel");
+    QTest::addColumn<bool>("expectedValid");
+
+    // The field keeps the characters as written, for its exit check to judge.
+    const QString zero(QChar(0));
+    QTest::newRow("tab inside a piece")
+        << "10.0.0.1\t0" << false << "10.0.0.1\t0" << kBadAddress << false;
+    QTest::newRow("zero character before a dot")
+        << "1.2.3" + zero + ".4" << false << "1.2.3" + zero + ".4" << kBadAddress << false;
+    QTest::newRow("address as written") << "192.168.001.010" << false << "192.168.1.10"
+                                        << "" << true;
+}
+
+void TestFields::serverWrittenByProgram()
+{
+    QFETCH(QString, written);
+    QFETCH(bool, dnsOn);
+    QFETCH(QString, expectedText);
+    QFETCH(QString, expectedLabel);
+    QFETCH(bool, expectedValid);
+
+    FieldEdit *edtServidor = field("edtServidor");
+    QLabel *lblError = label("lblError");
+    QVERIFY(edtServidor && lblError);
+
+    if (dnsOn)
+        QVERIFY(clickItem(1));
+    edtServidor->clear();
+    seedFlag("edtServidor", !expectedValid);
+    showMessage("lblError", kEarlier);
+
+    QVERIFY(enter(edtServidor));
+    edtServidor->setText(written);
+    QCOMPARE(edtServidor->text(), written);
+    QVERIFY(leave(edtServidor));
 
     QCOMPARE(edtServidor->text(), expectedText);
     QCOMPARE(lblError->text(), expectedLabel);

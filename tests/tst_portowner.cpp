@@ -19,7 +19,7 @@
 namespace
 {
 
-constexpr int kWait = 40000;
+constexpr int kWait = 20000;
 
 enum class Sequence { Read, Send, Reset };
 
@@ -120,11 +120,13 @@ void TestPortOwner::pressDuringClosingSteps()
     // operator's click would. A button the running sequence keeps off is
     // pressed through its handler all the same: the port owner alone must
     // keep the two apart.
+    const int linesBefore = log->blockCount();
     bool pressedDuring = false;
     auto *watch = new QTimer(w.get());
     watch->setInterval(2);
     QObject::connect(watch, &QTimer::timeout, w.get(), [&, watch] {
-        if (lastLine() != first.success)
+        // The success line is followed at once by the separator.
+        if (!log->toPlainText().split(QLatin1Char('\n')).mid(linesBefore).contains(first.success))
             return;
         watch->stop();
         QTimer::singleShot(delayMs, w.get(), [&] {
@@ -141,7 +143,6 @@ void TestPortOwner::pressDuringClosingSteps()
         });
     });
     watch->start();
-    const int linesBefore = log->blockCount();
     QTest::mouseClick(ui.control<QPushButton>(first.button), Qt::LeftButton);
 
     // Both run to their ends, the pressed one after the running one.

@@ -4,6 +4,7 @@
 
 #include "link/transaction.h"
 #include "modemsimulator.h"
+#include "portio.h"
 #include "rules/commandset.h"
 
 #include <QTemporaryDir>
@@ -21,22 +22,6 @@ constexpr int Generous = 5000;
 
 using Reply = ModemSimulator::Reply;
 using Chunk = ModemSimulator::Chunk;
-
-// One transaction on port, starting from the reply state given and leaving
-// its own there.
-bool SendCommand(const PortSlot &port, const QByteArray &text, ReplyState &reply)
-{
-    Transaction transaction(port);
-    transaction.reply() = reply;
-    const bool result = transaction.SendCommand(text);
-    reply = transaction.reply();
-    return result;
-}
-
-bool ReadReply(const PortSlot &port, QByteArray &buffer, int count)
-{
-    return Transaction(port).ReadReply(buffer, count);
-}
 
 } // namespace
 

@@ -8,6 +8,9 @@
 // received, including what Qt has already buffered for us) and the bytes this
 // object has taken in but not yet handed out ("held" bytes). waitingData()
 // counts the held bytes alone when there are any, otherwise the driver's queue.
+// When the device hangs up, what had arrived before stays held and can still
+// be counted and received although the port is then closed; close() and
+// open() discard it.
 
 #include "link/platformerrors.h"
 
@@ -46,7 +49,8 @@ public:
 
     bool isOpen() const;
 
-    // The device went away while open (unplugged, the peer closed).
+    // The device went away while open (unplugged, the peer closed). Stays
+    // true until the next open().
     bool deviceLost() const;
 
     int lastError() const;
