@@ -1,7 +1,9 @@
-// The configuration field checks, driven through the real window: the
-// operator types, pastes and moves the focus; the program writes texts and
-// selects the DNS choice. Every result is read back from the widgets by
-// their object names.
+// The configuration field checks reached through the real window: the
+// operator types and pastes (within the fields' typing limits), leaves a
+// field by the keyboard or a click, and clicks the DNS items; the program
+// writes texts past the typing limits or with the change check held back.
+// Every result is read back from the widgets by their object names. The
+// checks' full tables run headless, on a session and an in-memory form.
 //
 // The window gets no serial ports, so the start-up link finds none, stays
 // busy and the presence poll never runs: nothing but these checks touches
@@ -205,57 +207,18 @@ void TestFields::serverExit_data()
     QTest::addColumn<QString>("expectedLabel");
     QTest::addColumn<bool>("expectedValid");
 
-    // An address is rewritten without leading zeros and accepted, whatever
-    // the rewrite gives.
-    QTest::newRow("leading zeros") << "192.168.001.010" << false << false << "192.168.1.10"
-                                   << "" << true;
-    QTest::newRow("all zeros") << "000.000.000.000" << false << false << "0.0.0.0"
-                               << "" << true;
-    QTest::newRow("blanks dropped") << "10 . 0 . 0 . 1" << false << false << "10.0.0.1"
-                                    << "" << true;
-    QTest::newRow("piece above 255") << "1.2.3.300" << false << false << "0.0.0.0"
-                                     << "" << true;
-    QTest::newRow("empty last piece") << "1.2.3." << false << false << "1.2.3.0"
-                                      << "" << true;
-    QTest::newRow("dots only") << "..." << false << false << "0.0.0.0"
-                               << "" << true;
-
+    // clang-format off
+    // An address is rewritten without leading zeros and accepted.
+    QTest::newRow("leading zeros")        << "192.168.001.010"     << false << false << "192.168.1.10"        << ""          << true;
     // Not three dots: refused, reported, left as typed.
-    QTest::newRow("two dots") << "1.2.3" << false << true << "1.2.3" << kBadAddress << false;
-    QTest::newRow("four dots") << "1.2.3.4.5" << false << true << "1.2.3.4.5" << kBadAddress
-                               << false;
-    QTest::newRow("blanks only") << "   " << false << true << "   " << kBadAddress << false;
-    // A sign inside a piece would stop the rewrite half way; the address is
-    // refused rather than sent cut short.
-    QTest::newRow("sign in a piece")
-        << "1.+2.3.4" << false << true << "1.+2.3.4" << kBadAddress << false;
-    QTest::newRow("marker in a piece")
-        << "1.2.3.$10" << false << true << "1.2.3.$10" << kBadAddress << false;
-    // Quotes would make the rewrite take other pieces than the dots show.
-    QTest::newRow("quoted digits in a piece")
-        << "1.2.3.\"99\"9" << false << true << "1.2.3.\"99\"9" << kBadAddress << false;
-    QTest::newRow("quoted start, four dots")
-        << "\"1\"2.3.4.5" << false << true << "\"1\"2.3.4.5" << kBadAddress << false;
-
+    QTest::newRow("two dots")             << "1.2.3"               << false << true  << "1.2.3"               << kBadAddress << false;
     // A host name with DNS off is replaced silently; the last verdict stands.
-    QTest::newRow("host name, was valid")
-        << "gprs.exemplo.com.br" << false << true << "0.0.0.0" << kEarlier << true;
-    QTest::newRow("letter in address, was invalid")
-        << "1.2.3.4x" << false << false << "0.0.0.0" << kEarlier << false;
-    QTest::newRow("letter without dots") << "Z" << false << true << "0.0.0.0" << kEarlier << true;
-
+    QTest::newRow("host name, was valid") << "gprs.exemplo.com.br" << false << true  << "0.0.0.0"             << kEarlier    << true;
     // With DNS on the modem resolves the text itself: anything goes as is.
-    QTest::newRow("dns, host name")
-        << "gprs.exemplo.com.br" << true << false << "gprs.exemplo.com.br" << kEarlier << true;
-    QTest::newRow("dns, blanks kept")
-        << " 1.2 . 3 " << true << false << " 1.2 . 3 " << kEarlier << true;
-    QTest::newRow("dns, malformed address")
-        << "1.2.3" << true << false << "1.2.3" << kEarlier << true;
-
+    QTest::newRow("dns, host name")       << "gprs.exemplo.com.br" << true  << false << "gprs.exemplo.com.br" << kEarlier    << true;
     // An emptied field gets the empty address; nothing is judged.
-    QTest::newRow("empty, was valid") << "" << false << true << "0.0.0.0" << kEarlier << true;
-    QTest::newRow("empty, was invalid") << "" << false << false << "0.0.0.0" << kEarlier << false;
-    QTest::newRow("dns, empty") << "" << true << false << "0.0.0.0" << kEarlier << false;
+    QTest::newRow("empty, was invalid")   << ""                    << false << false << "0.0.0.0"             << kEarlier    << false;
+    // clang-format on
 }
 
 void TestFields::serverExit()
@@ -299,10 +262,6 @@ void TestFields::dnsSwitch_data()
 
     QTest::newRow("host name, DNS off")
         << 1 << "gprs.exemplo.com.br" << 0 << "0.0.0.0" << kEarlier << true;
-    QTest::newRow("address, DNS off") << 1 << "010.000.001.200" << 0 << "10.0.1.200"
-                                      << "" << true;
-    QTest::newRow("malformed address, DNS off")
-        << 1 << "1.2.3" << 0 << "1.2.3" << kBadAddress << false;
     // Leaving the field for the group has already refused the address; DNS
     // on then accepts it and leaves the message standing.
     QTest::newRow("malformed address, DNS on")
@@ -348,19 +307,14 @@ void TestFields::serverWrittenByProgram_data()
     QTest::addColumn<QString>("expectedLabel");
     QTest::addColumn<bool>("expectedValid");
 
+    // The field keeps the characters as written, for its exit check to judge.
     const QString zero(QChar(0));
     QTest::newRow("tab inside a piece")
         << "10.0.0.1\t0" << false << "10.0.0.1\t0" << kBadAddress << false;
-    QTest::newRow("tab repeating a piece")
-        << "1.2.3.200\t200" << false << "1.2.3.200\t200" << kBadAddress << false;
     QTest::newRow("zero character before a dot")
         << "1.2.3" + zero + ".4" << false << "1.2.3" + zero + ".4" << kBadAddress << false;
     QTest::newRow("address as written") << "192.168.001.010" << false << "192.168.1.10"
                                         << "" << true;
-    QTest::newRow("piece above 255") << "1.2.3.300" << false << "0.0.0.0"
-                                     << "" << true;
-    // With DNS on the text goes as it stands; the send guards what it sends.
-    QTest::newRow("dns, tab kept") << "10.0.0.1\t0" << true << "10.0.0.1\t0" << kEarlier << true;
 }
 
 void TestFields::serverWrittenByProgram()
@@ -403,43 +357,20 @@ void TestFields::invalidCharacter_data()
     QTest::addColumn<QString>("expectedText");
     QTest::addColumn<QString>("expectedLabel");
 
-    QTest::newRow("idle, letter after digit")
-        << "edtOcioso"
-        << "1" << -1 << "a" << false << "1" << kInvalidCharacter;
-    QTest::newRow("signal, letter after digit")
-        << "edtSinal"
-        << "3" << -1 << "z" << false << "3" << kInvalidCharacter;
-    QTest::newRow("signal, blank after digit")
-        << "edtSinal"
-        << "3" << -1 << " " << false << "3" << kInvalidCharacter;
+    // clang-format off
+    QTest::newRow("idle, letter after digit")  << "edtOcioso" << "1"   << -1 << "a"   << false << "1"  << kInvalidCharacter;
+    QTest::newRow("signal, blank after digit") << "edtSinal"  << "3"   << -1 << " "   << false << "3"  << kInvalidCharacter;
     // In the port field what is left converts again, which clears the
-    // message; only an emptied field keeps it.
-    QTest::newRow("port, letter after digits") << "edtPorta"
-                                               << "80" << -1 << "a" << false << "80"
-                                               << "";
-    QTest::newRow("port, letter into empty field")
-        << "edtPorta"
-        << "" << -1 << "a" << false << "" << kInvalidCharacter;
-    QTest::newRow("port, sign alone") << "edtPorta"
-                                      << "" << -1 << "-" << false << "" << kInvalidCharacter;
-    // The repair removes from the end, not the offending character.
-    QTest::newRow("port, letter in the middle") << "edtPorta"
-                                                << "123" << 1 << "a" << false << "1"
-                                                << "";
-    QTest::newRow("idle, two letters pasted")
-        << "edtOcioso"
-        << "" << -1 << "ab" << true << "" << kInvalidCharacter;
-    QTest::newRow("port, pasted into digits") << "edtPorta"
-                                              << "1" << -1 << "9x9" << true << "19"
-                                              << "";
-    // A leading hexadecimal marker is part of a number, not an invalid
-    // character.
-    QTest::newRow("port, hexadecimal marker pasted") << "edtPorta"
-                                                     << "" << -1 << "x12" << true << "x12"
-                                                     << "";
-    QTest::newRow("port, pasted into empty field")
-        << "edtPorta"
-        << "" << -1 << "q12" << true << "" << kInvalidCharacter;
+    // message.
+    QTest::newRow("port, letter after digits") << "edtPorta"  << "80"  << -1 << "a"   << false << "80" << "";
+    // The repair removes from the end, not the offending character, and
+    // the caret goes to the end.
+    QTest::newRow("port, letter in the middle") << "edtPorta" << "123" << 1  << "a"   << false << "1"  << "";
+    QTest::newRow("idle, two letters pasted")  << "edtOcioso" << ""    << -1 << "ab"  << true  << ""   << kInvalidCharacter;
+    QTest::newRow("port, pasted into digits")  << "edtPorta"  << "1"   << -1 << "9x9" << true  << "19" << "";
+    // The typing limit cuts the paste first; the check sees what is left.
+    QTest::newRow("idle, paste cut to the limit") << "edtOcioso" << "" << -1 << "1a2" << true  << "1"  << kInvalidCharacter;
+    // clang-format on
 }
 
 void TestFields::invalidCharacter()
@@ -518,152 +449,21 @@ void TestFields::exitChecks_data()
     QTest::addColumn<QString>("expectedLabel");
     QTest::addColumn<bool>("expectedValid"); // ignored for the port field
 
-    QTest::newRow("idle 7") << "edtOcioso"
-                            << "type"
-                            << "7"
-                            << "07"
-                            << "" << true;
-    QTest::newRow("idle 05") << "edtOcioso"
-                             << "type"
-                             << "05"
-                             << "05"
-                             << "" << true;
-    QTest::newRow("idle 99") << "edtOcioso"
-                             << "type"
-                             << "99"
-                             << "99"
-                             << "" << true;
-    QTest::newRow("idle 4") << "edtOcioso"
-                            << "type"
-                            << "4"
-                            << "4" << kIdleRange << false;
-    QTest::newRow("idle 00") << "edtOcioso"
-                             << "type"
-                             << "00"
-                             << "00" << kIdleRange << false;
-    QTest::newRow("idle empty") << "edtOcioso"
-                                << "type"
-                                << ""
-                                << "05" << kEarlier << false;
-    QTest::newRow("idle 100 written") << "edtOcioso"
-                                      << "program"
-                                      << "100"
-                                      << "100" << kIdleRange << false;
-    QTest::newRow("idle hexadecimal written") << "edtOcioso"
-                                              << "program"
-                                              << "0x0A"
-                                              << "10"
-                                              << "" << true;
-    QTest::newRow("idle leading blank written") << "edtOcioso"
-                                                << "program"
-                                                << " 7"
-                                                << "07"
-                                                << "" << true;
+    // clang-format off
+    QTest::newRow("idle 7")      << "edtOcioso" << "type" << "7"     << "07"    << ""           << true;
+    QTest::newRow("idle 4")      << "edtOcioso" << "type" << "4"     << "4"     << kIdleRange   << false;
+    QTest::newRow("idle empty")  << "edtOcioso" << "type" << ""      << "05"    << kEarlier     << false;
+    QTest::newRow("signal 5")    << "edtSinal"  << "type" << "5"     << "05"    << ""           << true;
+    QTest::newRow("signal 36")   << "edtSinal"  << "type" << "36"    << "36"    << kSignalRange << false;
+    QTest::newRow("port 80")     << "edtPorta"  << "type" << "80"    << "00080" << ""           << false;
+    QTest::newRow("port 70000")  << "edtPorta"  << "type" << "70000" << "65535" << ""           << false;
+    // Program writes are not cut to the typing limit.
+    QTest::newRow("port six digits written") << "edtPorta" << "program" << "123456" << "65535" << "" << false;
+    QTest::newRow("idle 100 written")        << "edtOcioso" << "program" << "100"   << "100" << kIdleRange << false;
     // The exit check repairs the text itself and then runs again on it.
-    QTest::newRow("idle letter met at exit") << "edtOcioso"
-                                             << "silent"
-                                             << "7x"
-                                             << "07"
-                                             << "" << true;
-    QTest::newRow("idle letters only met at exit") << "edtOcioso"
-                                                   << "silent"
-                                                   << "ab"
-                                                   << "05" << kInvalidCharacter << false;
-
-    QTest::newRow("signal 35") << "edtSinal"
-                               << "type"
-                               << "35"
-                               << "35"
-                               << "" << true;
-    QTest::newRow("signal 36") << "edtSinal"
-                               << "type"
-                               << "36"
-                               << "36" << kSignalRange << false;
-    QTest::newRow("signal 5") << "edtSinal"
-                              << "type"
-                              << "5"
-                              << "05"
-                              << "" << true;
-    QTest::newRow("signal 4") << "edtSinal"
-                              << "type"
-                              << "4"
-                              << "4" << kSignalRange << false;
-    QTest::newRow("signal empty") << "edtSinal"
-                                  << "type"
-                                  << ""
-                                  << "05" << kEarlier << false;
-    QTest::newRow("signal negative written") << "edtSinal"
-                                             << "program"
-                                             << "-5"
-                                             << "-5" << kSignalRange << false;
-    QTest::newRow("signal letter met at exit") << "edtSinal"
-                                               << "silent"
-                                               << "36!"
-                                               << "36" << kSignalRange << false;
-
-    QTest::newRow("port 80") << "edtPorta"
-                             << "type"
-                             << "80"
-                             << "00080"
-                             << "" << false;
-    QTest::newRow("port 00080") << "edtPorta"
-                                << "type"
-                                << "00080"
-                                << "00080"
-                                << "" << false;
-    QTest::newRow("port 65535") << "edtPorta"
-                                << "type"
-                                << "65535"
-                                << "65535"
-                                << "" << false;
-    QTest::newRow("port 70000") << "edtPorta"
-                                << "type"
-                                << "70000"
-                                << "65535"
-                                << "" << false;
-    QTest::newRow("port 99999") << "edtPorta"
-                                << "type"
-                                << "99999"
-                                << "65535"
-                                << "" << false;
-    // The default the check writes converts, which clears the message.
-    QTest::newRow("port empty") << "edtPorta"
-                                << "type"
-                                << ""
-                                << "00000"
-                                << "" << false;
-    // Program writes are not cut to five characters.
-    QTest::newRow("port six digits written") << "edtPorta"
-                                             << "program"
-                                             << "123456"
-                                             << "65535"
-                                             << "" << false;
-    QTest::newRow("port hexadecimal written") << "edtPorta"
-                                              << "program"
-                                              << "0x10"
-                                              << "00016"
-                                              << "" << false;
-    // A TCP port is never negative.
-    QTest::newRow("port negative written") << "edtPorta"
-                                           << "program"
-                                           << "-5"
-                                           << "00000"
-                                           << "" << false;
-    QTest::newRow("port negative hexadecimal written") << "edtPorta"
-                                                       << "program"
-                                                       << "-0x10"
-                                                       << "00000"
-                                                       << "" << false;
-    QTest::newRow("port letter met at exit") << "edtPorta"
-                                             << "silent"
-                                             << "80x"
-                                             << "00080"
-                                             << "" << false;
-    QTest::newRow("port letters only met at exit") << "edtPorta"
-                                                   << "silent"
-                                                   << "xy"
-                                                   << "00000"
-                                                   << "" << false;
+    QTest::newRow("idle letter met at exit") << "edtOcioso" << "silent" << "7x"    << "07"    << ""   << true;
+    QTest::newRow("port letter met at exit") << "edtPorta"  << "silent" << "80x"   << "00080" << ""   << false;
+    // clang-format on
 }
 
 void TestFields::exitChecks()

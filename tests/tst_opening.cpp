@@ -1,14 +1,10 @@
-// Listing the ports and opening the selected one, driven through the real
-// window against simulated modems on pseudo-terminals.
+// Listing the ports and opening the selected one, by a session hosted as the
+// window hosts it, against simulated modems on pseudo-terminals.
 
 #include "link/serialport.h"
 #include "modemsimulator.h"
-#include "shell/uPrincipal.h"
-#include "windowprobe.h"
+#include "sessionfixture.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -17,22 +13,9 @@
 namespace
 {
 
-// Generous: what the window does within one or two ticks of 800 ms.
+// Generous: what the session does within one or two ticks of 800 ms.
 constexpr int kWait = 10000;
 constexpr int kTick = 800;
-
-QComboBox *PortList(const TfrmCorvella &w)
-{
-    return w.findChild<QComboBox *>(QStringLiteral("cbxPortas"));
-}
-
-QStringList Entries(const QComboBox *box)
-{
-    QStringList entries;
-    for (int i = 0; i < box->count(); ++i)
-        entries << box->itemText(i);
-    return entries;
-}
 
 QString Missing(const QString &name)
 {
@@ -43,9 +26,10 @@ const QString kErrMissing = QStringLiteral("Erro 2: No such file or directory");
 const QString kErrInUse = QStringLiteral("Erro 16: Device or resource busy");
 
 // True once a port change or refresh has finished and handed the list back.
-bool OpenSequenceDone(const TfrmCorvella &w)
+bool OpenSequenceDone(const SessionHost &host)
 {
-    return !w.session().state().bBusy && IsEnabled(w, "cbxPortas") && IsEnabled(w, "btnAtualizar");
+    return !host.session.state().bBusy && host.form.isEnabled("cbxPortas") &&
+           host.form.isEnabled("btnAtualizar");
 }
 
 // A device that opens but refuses 115200 8N1, as some USB adapters refuse
@@ -84,21 +68,23 @@ void TestOpening::startupOpensFirstEntry()
     ModemSimulator second;
     QVERIFY(first.start());
     QVERIFY(second.start());
-    auto w = ShowWindow({first.portName(), second.portName()});
+    auto host = ShowSession({first.portName(), second.portName()});
+    const ModemSession &session = host->session;
+    const WatchedForm &form = host->form;
 
-    QTRY_VERIFY_WITH_TIMEOUT(w->session().state().bPortOpen, kWait);
-    QVERIFY(!w->session().state().bBusy);
-    QCOMPARE(PortList(*w)->currentIndex(), 0);
-    QCOMPARE(Entries(PortList(*w)), QStringList({first.portName(), second.portName()}));
-    QCOMPARE(LabelText(*w, "lblLog"), QString());
-    QCOMPARE(LabelText(*w, "lblStatus"), QStringLiteral("Conectando a Porta ") + first.portName());
+    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen, kWait);
+    QVERIFY(!session.state().bBusy);
+    QCOMPARE(form.selectedPortIndex(), 0);
+    QCOMPARE(form.portNames(), QStringList({first.portName(), second.portName()}));
+    QCOMPARE(form.logText(), QString());
+    QCOMPARE(form.statusText(), QStringLiteral("Conectando a Porta ") + first.portName());
     // The port list stays the operator's; the configuration waits for the modem.
-    QVERIFY(IsEnabled(*w, "cbxPortas"));
-    QVERIFY(IsEnabled(*w, "btnAtualizar"));
-    QVERIFY(!IsEnabled(*w, "btnEnviarConf"));
+    QVERIFY(form.isEnabled("cbxPortas"));
+    QVERIFY(form.isEnabled("btnAtualizar"));
+    QVERIFY(!form.isEnabled("btnEnviarConf"));
 
     // The line really is open at the modem's settings: it answers the poll.
-    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(first.portName()), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(first.portName()), kWait);
     QVERIFY(second.receivedCommands().isEmpty());
 }
 
@@ -153,31 +139,33 @@ void TestOpening::failedStartupOpenWaitsForOperator()
         status = QStringLiteral("Conectando a Porta ");
     }
 
-    auto w = ShowWindow(names);
-    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblLog"), log, kWait);
-    QCOMPARE(LabelText(*w, "lblStatus"), status);
-    QCOMPARE(WindowProbe(w).lblStatus()->textFormat(), Qt::PlainText);
-    QVERIFY(!w->session().state().bPortOpen);
-    QVERIFY(w->session().state().bBusy);
+    auto host = ShowSession(names);
+    const ModemSession &session = host->session;
+    const WatchedForm &form = host->form;
+    QTRY_COMPARE_WITH_TIMEOUT(form.logText(), log, kWait);
+    QCOMPARE(form.statusText(), status);
+    QVERIFY(!session.state().bPortOpen);
+    QVERIFY(session.state().bBusy);
 
     // The port becomes available, but nothing retries it on its own.
     if (setup == Setup::Missing && name == sim.portName())
         QVERIFY(sim.start());
     holder.close();
     QTest::qWait(3 * kTick + kTick / 2);
-    QCOMPARE(LabelText(*w, "lblStatus"), status);
-    QCOMPARE(LabelText(*w, "lblLog"), log);
-    QVERIFY(!w->session().state().bPortOpen);
-    QVERIFY(w->session().state().bBusy);
+    QCOMPARE(form.statusText(), status);
+    QCOMPARE(form.logText(), log);
+    QVERIFY(!session.state().bPortOpen);
+    QVERIFY(session.state().bBusy);
     QVERIFY(sim.receivedCommands().isEmpty());
 
     if (!sim.isRunning())
         return;
     // The operator picks the port again: it opens and the poll takes over.
-    emit PortList(*w)->activated(0);
-    QTRY_VERIFY_WITH_TIMEOUT(w->session().state().bPortOpen && OpenSequenceDone(*w), kWait);
-    QCOMPARE(LabelText(*w, "lblLog"), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(name), kWait);
+    QVERIFY(form.isEnabled("cbxPortas"));
+    host->pickPort(0);
+    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen && OpenSequenceDone(*host), kWait);
+    QCOMPARE(form.logText(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(name), kWait);
 }
 
 void TestOpening::portChangeReopensAndDisablesConfiguration()
@@ -186,27 +174,28 @@ void TestOpening::portChangeReopensAndDisablesConfiguration()
     ModemSimulator second;
     QVERIFY(first.start());
     QVERIFY(second.start());
-    auto w = ShowWindow({first.portName(), second.portName()});
-    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(first.portName()), kWait);
-    w->SetConfigControlsEnabled(true);
+    auto host = ShowSession({first.portName(), second.portName()});
+    const ModemSession &session = host->session;
+    WatchedForm &form = host->form;
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(first.portName()), kWait);
+    form.SetConfigControlsEnabled(true);
 
     // The operator steps to the next entry of the list.
-    QComboBox *list = PortList(*w);
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Down);
-    QTRY_VERIFY_WITH_TIMEOUT(OpenSequenceDone(*w) && w->session().state().bPortOpen, kWait);
-    QCOMPARE(list->currentText(), second.portName());
-    QCOMPARE(LabelText(*w, "lblStatus"), QStringLiteral("Conectando a Porta ") + second.portName());
-    QCOMPARE(LabelText(*w, "lblLog"), QString());
+    QVERIFY(form.isEnabled("cbxPortas"));
+    host->pickPort(form.selectedPortIndex() + 1);
+    QTRY_VERIFY_WITH_TIMEOUT(OpenSequenceDone(*host) && session.state().bPortOpen, kWait);
+    QCOMPARE(form.SelectedPortName(), second.portName());
+    QCOMPARE(form.statusText(), QStringLiteral("Conectando a Porta ") + second.portName());
+    QCOMPARE(form.logText(), QString());
     // The new port's device has to be recognised before it can be read.
-    QVERIFY(!IsEnabled(*w, "btnEnviarConf"));
-    QVERIFY(!IsEnabled(*w, "edtServidor"));
-    QVERIFY(!IsEnabled(*w, "rgDNS"));
+    QVERIFY(!form.isEnabled("btnEnviarConf"));
+    QVERIFY(!form.isEnabled("edtServidor"));
+    QVERIFY(!form.isEnabled("rgDNS"));
 
     const qsizetype firstCount = first.receivedCommands().size();
-    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(second.portName()), kWait);
-    QVERIFY(IsEnabled(*w, "btnReceberConf"));
-    QVERIFY(!IsEnabled(*w, "btnEnviarConf"));
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(second.portName()), kWait);
+    QVERIFY(form.isEnabled("btnReceberConf"));
+    QVERIFY(!form.isEnabled("btnEnviarConf"));
     QCOMPARE(first.receivedCommands().size(), firstCount);
 }
 
@@ -226,24 +215,27 @@ void TestOpening::refreshRebuildsListAndReopensFirstEntry()
     QVERIFY(first.start());
     QVERIFY(added.start());
     auto names = std::make_shared<QStringList>(QStringList{first.portName()});
-    auto w = ShowWindow(names);
-    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(first.portName()), kWait);
-    w->SetConfigControlsEnabled(true);
+    SessionHost host([names] { return *names; });
+    host.show();
+    const ModemSession &session = host.session;
+    WatchedForm &form = host.form;
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(first.portName()), kWait);
+    form.SetConfigControlsEnabled(true);
 
     const QStringList after = newPortFirst ? QStringList{added.portName(), first.portName()}
                                            : QStringList{first.portName()};
     *names = after;
-    const SerialPort *before = w->session().port();
-    QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("btnAtualizar")), Qt::LeftButton);
+    const SerialPort *before = session.port();
+    QVERIFY(host.press("btnAtualizar"));
 
     // The port is replaced even when the same one is opened again.
-    QTRY_VERIFY_WITH_TIMEOUT(w->session().port() != before && OpenSequenceDone(*w), kWait);
-    QVERIFY(w->session().state().bPortOpen);
-    QCOMPARE(Entries(PortList(*w)), after);
-    QCOMPARE(PortList(*w)->currentIndex(), 0);
-    QVERIFY(!IsEnabled(*w, "btnEnviarConf"));
-    QVERIFY(!IsEnabled(*w, "edtServidor"));
-    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(after.first()), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(session.port() != before && OpenSequenceDone(host), kWait);
+    QVERIFY(session.state().bPortOpen);
+    QCOMPARE(form.portNames(), after);
+    QCOMPARE(form.selectedPortIndex(), 0);
+    QVERIFY(!form.isEnabled("btnEnviarConf"));
+    QVERIFY(!form.isEnabled("edtServidor"));
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(after.first()), kWait);
 }
 
 void TestOpening::failedPortChangeIsRetriedAtEveryTick()
@@ -254,29 +246,30 @@ void TestOpening::failedPortChangeIsRetriedAtEveryTick()
     ModemSimulator later(dir.filePath(QStringLiteral("ttyLater")));
     QVERIFY(first.start());
     const QString name = later.portName();
-    auto w = ShowWindow({first.portName(), name});
-    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(first.portName()), kWait);
+    auto host = ShowSession({first.portName(), name});
+    const ModemSession &session = host->session;
+    WatchedForm &form = host->form;
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(first.portName()), kWait);
 
-    QComboBox *list = PortList(*w);
-    list->setFocus();
-    QTest::keyClick(list, Qt::Key_Down);
-    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblLog"), kErrMissing, kWait);
-    QCOMPARE(LabelText(*w, "lblStatus"), Missing(name));
-    QTRY_VERIFY_WITH_TIMEOUT(OpenSequenceDone(*w), kWait);
-    QVERIFY(!w->session().state().bPortOpen);
+    QVERIFY(form.isEnabled("cbxPortas"));
+    host->pickPort(form.selectedPortIndex() + 1);
+    QTRY_COMPARE_WITH_TIMEOUT(form.logText(), kErrMissing, kWait);
+    QCOMPARE(form.statusText(), Missing(name));
+    QTRY_VERIFY_WITH_TIMEOUT(OpenSequenceDone(*host), kWait);
+    QVERIFY(!session.state().bPortOpen);
 
     // The ticks keep trying: wipe the messages and they come back.
     for (int round = 0; round < 2; ++round) {
-        w->SetLogText(QString());
-        w->SetStatusText(QString());
-        QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblLog"), kErrMissing, kWait);
-        QCOMPARE(LabelText(*w, "lblStatus"), Missing(name));
+        form.SetLogText(QString());
+        form.SetStatusText(QString());
+        QTRY_COMPARE_WITH_TIMEOUT(form.logText(), kErrMissing, kWait);
+        QCOMPARE(form.statusText(), Missing(name));
     }
 
     QVERIFY(later.start());
-    QTRY_VERIFY_WITH_TIMEOUT(w->session().state().bPortOpen, kWait);
-    QCOMPARE(LabelText(*w, "lblLog"), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(name), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen, kWait);
+    QCOMPARE(form.logText(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(name), kWait);
 }
 
 // A line the device will not set up fails the open like any other failure:
@@ -286,22 +279,22 @@ void TestOpening::refusedLineSettingsFailTheOpen()
     ModemSimulator sim;
     QVERIFY(sim.start());
     const QString name = sim.portName();
-    auto w = std::make_unique<TfrmCorvella>([name] { return QStringList{name}; });
-    w->SetQuitRequest([] {});
-    w->session().setPortFactory([] { return std::make_unique<RefusingLinePort>(); });
-    w->show();
+    SessionHost host([name] { return QStringList{name}; });
+    host.session.setPortFactory([] { return std::make_unique<RefusingLinePort>(); });
+    host.show();
+    const ModemSession &session = host.session;
+    const WatchedForm &form = host.form;
 
-    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblLog"), QStringLiteral("Erro 22: Invalid argument"),
-                              kWait);
-    QVERIFY(!w->session().state().bPortOpen);
-    QVERIFY(w->session().port() && !w->session().port()->isOpen());
-    QCOMPARE(LabelText(*w, "lblStatus"), QStringLiteral("Conectando a Porta ") + name);
+    QTRY_COMPARE_WITH_TIMEOUT(form.logText(), QStringLiteral("Erro 22: Invalid argument"), kWait);
+    QVERIFY(!session.state().bPortOpen);
+    QVERIFY(session.port() && !session.port()->isOpen());
+    QCOMPARE(form.statusText(), QStringLiteral("Conectando a Porta ") + name);
 
     // Nothing is ever said to a device whose line is wrong.
     QTest::qWait(2000);
     QVERIFY(sim.receivedCommands().isEmpty());
-    QVERIFY(!IsEnabled(*w, "btnReceberConf"));
+    QVERIFY(!form.isEnabled("btnReceberConf"));
 }
 
-QTEST_MAIN(TestOpening)
+QTEST_GUILESS_MAIN(TestOpening)
 #include "tst_opening.moc"

@@ -1,15 +1,11 @@
-// The presence poll and the reopen of a lost port, driven by the window's
-// own 800 ms timer against simulated modems on pseudo-terminals.
+// The presence poll and the reopen of a lost port, a session's ticks driven
+// by an 800 ms timer as the window's are, against simulated modems on
+// pseudo-terminals.
 
 #include "modemsimulator.h"
 #include "rules/commandset.h"
-#include "shell/uPrincipal.h"
-#include "windowprobe.h"
+#include "sessionfixture.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QPushButton>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
@@ -20,7 +16,7 @@
 namespace
 {
 
-// Generous: what the window does within a few ticks of 800 ms.
+// Generous: what the session does within a few ticks of 800 ms.
 constexpr int kWait = 10000;
 
 QString Waiting(const QString &name)
@@ -55,7 +51,7 @@ struct PollScript {
 
 // Records, for every time the watched control is switched off, how many
 // polls the modem had seen and whether a poll was under way.
-class DisableWatcher : public QObject
+class DisableWatcher
 {
 public:
     struct Event {
@@ -63,34 +59,29 @@ public:
         bool polling;
     };
 
-    DisableWatcher(QWidget *watched, const TfrmCorvella &w, const std::atomic<int> *polls)
-        : m_watched(watched), m_window(w), m_polls(polls)
+    DisableWatcher(const QString &watched, SessionHost &host, const std::atomic<int> *polls)
+        : m_form(host.form)
     {
-        watched->installEventFilter(this);
+        const ModemSession &session = host.session;
+        m_form.onEnabledChange = [this, watched, &session, polls](const QString &control,
+                                                                  bool enabled) {
+            if (control == watched && !enabled)
+                disabled.append({polls ? polls->load() : 0, session.state().bPolling});
+        };
     }
+    ~DisableWatcher() { m_form.onEnabledChange = nullptr; }
+    DisableWatcher(const DisableWatcher &) = delete;
+    DisableWatcher &operator=(const DisableWatcher &) = delete;
 
     QList<Event> disabled;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_watched && event->type() == QEvent::EnabledChange &&
-            !m_watched->isEnabled())
-            disabled.append({m_polls ? m_polls->load() : 0, m_window.session().state().bPolling});
-        return false;
-    }
-
 private:
-    QWidget *m_watched;
-    const TfrmCorvella &m_window;
-    const std::atomic<int> *m_polls;
+    WatchedForm &m_form;
 };
 
 // A port that announces three bytes more than arrive, as a driver might when
-// a device goes quiet in the middle of a reply. No live peer on a
-// pseudo-terminal can do that, so this one case uses a stand-in.
-// Announces three bytes more than arrive, once cutShort is set: no live
-// device does that.
+// a device goes quiet in the middle of a reply, once cutShort is set. No live
+// peer on a pseudo-terminal can do that, so this one case uses a stand-in.
 class CutShortPort : public SerialPort
 {
 public:
@@ -155,23 +146,25 @@ void TestPolling::replyJudgement()
         sim.setResponder(ModemSimulator::ReplyAlways(cmd::Config, {{0, reply}}));
     QVERIFY(sim.start());
     const QString name = sim.portName();
-    auto w = ShowWindow({name});
+    auto host = ShowSession({name});
+    const ModemSession &session = host->session;
+    const WatchedForm &form = host->form;
 
     // Judged at the first tick: a poll runs inside one tick, so by the time
     // the modem's first command is seen here that poll has ended.
     QTRY_VERIFY_WITH_TIMEOUT(PollsReceived(sim) >= 1, kWait);
-    QVERIFY(!w->session().state().bPolling);
+    QVERIFY(!session.state().bPolling);
 
     const QString expected = status == Status::Connected ? Connected(name)
                              : status == Status::Waiting
                                  ? Waiting(name)
                                  : QStringLiteral("Conectando a Porta ") + name;
-    QCOMPARE(LabelText(*w, "lblStatus"), expected);
-    QCOMPARE(IsEnabled(*w, "btnReceberConf"), receiveEnabled);
-    QCOMPARE(LabelText(*w, "lblLog"), QString());
-    QVERIFY(w->session().state().bPortOpen);
+    QCOMPARE(form.statusText(), expected);
+    QCOMPARE(form.isEnabled("btnReceberConf"), receiveEnabled);
+    QCOMPARE(form.logText(), QString());
+    QVERIFY(session.state().bPortOpen);
     if (status == Status::Unchanged)
-        QCOMPARE(w->session().state().nPollMisses, 0);
+        QCOMPARE(session.state().nPollMisses, 0);
 }
 
 void TestPolling::everyThirdMissDisablesConfiguration()
@@ -181,32 +174,34 @@ void TestPolling::everyThirdMissDisablesConfiguration()
     sim.setResponder(script.responder());
     QVERIFY(sim.start());
     const QString name = sim.portName();
-    auto w = ShowWindow({name});
-    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(name), kWait);
+    auto host = ShowSession({name});
+    const ModemSession &session = host->session;
+    WatchedForm &form = host->form;
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(name), kWait);
 
     // As if the configuration had been read; then the modem goes silent.
-    w->SetConfigControlsEnabled(true);
-    DisableWatcher watcher(WindowProbe(w).btnEnviarConf(), *w, &script.polls);
+    form.SetConfigControlsEnabled(true);
+    DisableWatcher watcher("btnEnviarConf", *host, &script.polls);
     const int recognised = script.polls;
     script.silentFromNowOn = true;
 
-    QTRY_COMPARE_WITH_TIMEOUT(w->session().state().nPollMisses, 1, kWait);
-    QCOMPARE(LabelText(*w, "lblStatus"), Waiting(name));
-    QVERIFY(IsEnabled(*w, "btnEnviarConf"));
+    QTRY_COMPARE_WITH_TIMEOUT(session.state().nPollMisses, 1, kWait);
+    QCOMPARE(form.statusText(), Waiting(name));
+    QVERIFY(form.isEnabled("btnEnviarConf"));
 
     QTRY_COMPARE_WITH_TIMEOUT(watcher.disabled.size(), 1, kWait);
     QCOMPARE(watcher.disabled.at(0).polls - recognised, 3);
-    QCOMPARE(w->session().state().nPollMisses, 0);
-    QVERIFY(!IsEnabled(*w, "edtServidor"));
-    QVERIFY(!IsEnabled(*w, "btnReceberConf"));
+    QCOMPARE(session.state().nPollMisses, 0);
+    QVERIFY(!form.isEnabled("edtServidor"));
+    QVERIFY(!form.isEnabled("btnReceberConf"));
 
     // Still silent: off again at the sixth miss.
-    w->SetConfigControlsEnabled(true);
+    form.SetConfigControlsEnabled(true);
     QTRY_COMPARE_WITH_TIMEOUT(watcher.disabled.size(), 2, kWait);
     QCOMPARE(watcher.disabled.at(1).polls - recognised, 6);
-    QCOMPARE(LabelText(*w, "lblStatus"), Waiting(name));
-    QCOMPARE(LabelText(*w, "lblLog"), QString());
-    QVERIFY(w->session().state().bPortOpen);
+    QCOMPARE(form.statusText(), Waiting(name));
+    QCOMPARE(form.logText(), QString());
+    QVERIFY(session.state().bPortOpen);
 }
 
 void TestPolling::recognitionResetsMissCount()
@@ -217,16 +212,18 @@ void TestPolling::recognitionResetsMissCount()
     sim.setResponder(script.responder());
     QVERIFY(sim.start());
     const QString name = sim.portName();
-    auto w = ShowWindow({name});
-    QTRY_VERIFY_WITH_TIMEOUT(w->session().state().bPortOpen, kWait);
-    w->SetConfigControlsEnabled(true);
-    DisableWatcher watcher(WindowProbe(w).btnEnviarConf(), *w, &script.polls);
+    auto host = ShowSession({name});
+    const ModemSession &session = host->session;
+    WatchedForm &form = host->form;
+    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen, kWait);
+    form.SetConfigControlsEnabled(true);
+    DisableWatcher watcher("btnEnviarConf", *host, &script.polls);
 
     // Two misses, a recognition, two more misses, a recognition.
-    QTRY_VERIFY_WITH_TIMEOUT(script.polls >= 6 && !w->session().state().bPolling, 3 * kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(script.polls >= 6 && !session.state().bPolling, 3 * kWait);
     QVERIFY(watcher.disabled.isEmpty());
-    QVERIFY(IsEnabled(*w, "btnEnviarConf"));
-    QCOMPARE(LabelText(*w, "lblStatus"), Connected(name));
+    QVERIFY(form.isEnabled("btnEnviarConf"));
+    QCOMPARE(form.statusText(), Connected(name));
 }
 
 void TestPolling::vanishedPortIsReopenedAtEveryTick()
@@ -236,52 +233,55 @@ void TestPolling::vanishedPortIsReopenedAtEveryTick()
     ModemSimulator sim(dir.filePath(QStringLiteral("ttyModem")));
     QVERIFY(sim.start());
     const QString name = sim.portName();
-    auto w = ShowWindow({name});
-    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(name), kWait);
+    auto host = ShowSession({name});
+    const ModemSession &session = host->session;
+    WatchedForm &form = host->form;
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(name), kWait);
 
     // Unplugged: the poll notices and gives the port up.
     sim.stop();
-    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblLog"),
+    QTRY_COMPARE_WITH_TIMEOUT(form.logText(),
                               QStringLiteral("Erro ao comunicar com a Porta ") + name, kWait);
-    QVERIFY(!w->session().state().bPolling);
+    QVERIFY(!session.state().bPolling);
 
     // Every tick tries again, repeating the messages: wiped, they come back.
     const QString missing = QStringLiteral("Porta ") + name + QStringLiteral(" não encontrada!");
     const QString error = QStringLiteral("Erro 2: No such file or directory");
     for (int round = 0; round < 2; ++round) {
         if (round > 0)
-            w->SetLogText(QString());
-        QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblLog"), error, kWait);
-        QCOMPARE(LabelText(*w, "lblStatus"), missing);
-        QVERIFY(!w->session().state().bPortOpen);
+            form.SetLogText(QString());
+        QTRY_COMPARE_WITH_TIMEOUT(form.logText(), error, kWait);
+        QCOMPARE(form.statusText(), missing);
+        QVERIFY(!session.state().bPortOpen);
     }
 
     // Plugged in again under the same name.
     sim.clearReceivedCommands();
     QVERIFY(sim.start());
-    QTRY_VERIFY_WITH_TIMEOUT(w->session().state().bPortOpen, kWait);
-    QCOMPARE(LabelText(*w, "lblLog"), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(name), kWait);
-    QVERIFY(IsEnabled(*w, "btnReceberConf"));
+    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen, kWait);
+    QCOMPARE(form.logText(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(name), kWait);
+    QVERIFY(form.isEnabled("btnReceberConf"));
 }
 
-// Holds the user-interface thread for a while inside a poll's own waits, as
-// a slow machine might, so that ticks fall due while the poll is under way.
+// Holds the thread for a while inside a poll's own waits, as a slow machine
+// might, so that ticks fall due while the poll is under way.
 void TestPolling::tickInsideLatePollIsSkipped()
 {
     ModemSimulator sim;
     sim.setReplyDelay(150);
     QVERIFY(sim.start());
     const QString name = sim.portName();
-    auto w = ShowWindow({name});
-    QTRY_VERIFY_WITH_TIMEOUT(w->session().state().bPortOpen, kWait);
+    auto host = ShowSession({name});
+    const ModemSession &session = host->session;
+    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen, kWait);
 
     int held = 0;
     bool heldThisPoll = false;
     QTimer stall;
     stall.setInterval(5);
     connect(&stall, &QTimer::timeout, this, [&] {
-        if (!w->session().state().bPolling) {
+        if (!session.state().bPolling) {
             heldThisPoll = false;
             return;
         }
@@ -293,7 +293,7 @@ void TestPolling::tickInsideLatePollIsSkipped()
     });
     stall.start();
 
-    QTRY_VERIFY_WITH_TIMEOUT(held >= 3 && !w->session().state().bPolling, 3 * kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(held >= 3 && !session.state().bPolling, 3 * kWait);
     stall.stop();
     QTRY_VERIFY_WITH_TIMEOUT(PollsReceived(sim) >= 4, kWait);
 
@@ -302,8 +302,8 @@ void TestPolling::tickInsideLatePollIsSkipped()
     const QList<QByteArray> commands = sim.receivedCommands();
     for (const QByteArray &command : commands)
         QCOMPARE(command, QByteArray(cmd::Config));
-    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(name), kWait);
-    QCOMPARE(LabelText(*w, "lblLog"), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(host->form.statusText(), Connected(name), kWait);
+    QCOMPARE(host->form.logText(), QString());
 }
 
 void TestPolling::portWorkDuringPollWaitsForIt_data()
@@ -326,44 +326,40 @@ void TestPolling::portWorkDuringPollWaitsForIt()
     // A refresh finds the new port listed first; a port change steps to it.
     auto names = std::make_shared<QStringList>(
         refresh ? QStringList{first.portName()} : QStringList{first.portName(), added.portName()});
-    auto w = std::make_unique<TfrmCorvella>([names] { return *names; });
-    w->SetQuitRequest([] {});
-    w->show();
-    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(first.portName()), kWait);
-    w->SetConfigControlsEnabled(true);
-    DisableWatcher watcher(WindowProbe(w).btnEnviarConf(), *w, nullptr);
+    SessionHost host([names] { return *names; });
+    host.show();
+    const ModemSession &session = host.session;
+    WatchedForm &form = host.form;
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(first.portName()), kWait);
+    form.SetConfigControlsEnabled(true);
+    DisableWatcher watcher("btnEnviarConf", host, nullptr);
     QList<bool> listChangedWhilePolling;
-    const QMetaObject::Connection watchList =
-        connect(WindowProbe(w).cbxPortas(), &QComboBox::currentIndexChanged, this,
-                [&] { listChangedWhilePolling.append(w->session().state().bPolling); });
-    // The window goes before the list this records into.
-    const auto unwatchList = qScopeGuard([&] { disconnect(watchList); });
+    form.onPortNames = [&] { listChangedWhilePolling.append(session.state().bPolling); };
     *names = QStringList{added.portName(), first.portName()};
 
     bool acted = false;
     QTimer operatorActs;
     operatorActs.setInterval(5);
     connect(&operatorActs, &QTimer::timeout, this, [&] {
-        if (acted || !w->session().state().bPolling)
+        if (acted || !session.state().bPolling)
             return;
         acted = true;
         if (refresh) {
-            QTest::mouseClick(WindowProbe(w).btnAtualizar(), Qt::LeftButton);
+            QVERIFY(host.press("btnAtualizar"));
         } else {
-            WindowProbe(w).cbxPortas()->setFocus();
-            QTest::keyClick(WindowProbe(w).cbxPortas(), Qt::Key_Down);
+            QVERIFY(form.isEnabled("cbxPortas"));
+            host.pickPort(form.selectedPortIndex() + 1);
             // The list is handed back only when the change is done.
-            QVERIFY(!WindowProbe(w).cbxPortas()->isEnabled());
-            QVERIFY(!WindowProbe(w).btnAtualizar()->isEnabled());
+            QVERIFY(!form.isEnabled("cbxPortas"));
+            QVERIFY(!form.isEnabled("btnAtualizar"));
         }
     });
     operatorActs.start();
 
-    QTRY_VERIFY_WITH_TIMEOUT(
-        acted && w->session().state().bPortOpen && !w->session().state().bBusy &&
-            WindowProbe(w).btnAtualizar()->isEnabled() && WindowProbe(w).cbxPortas()->isEnabled() &&
-            WindowProbe(w).cbxPortas()->currentText() == added.portName(),
-        kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(acted && session.state().bPortOpen && !session.state().bBusy &&
+                                 form.isEnabled("btnAtualizar") && form.isEnabled("cbxPortas") &&
+                                 form.SelectedPortName() == added.portName(),
+                             kWait);
     operatorActs.stop();
     // The configuration went off, and the refresh rebuilt the list, only
     // after the poll had ended.
@@ -376,13 +372,14 @@ void TestPolling::portWorkDuringPollWaitsForIt()
 
     // The poll's command went out whole on the old port, and the new port is
     // polled as usual.
-    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(added.portName()), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(added.portName()), kWait);
     const QList<QByteArray> commands = first.receivedCommands();
     QVERIFY(!commands.isEmpty());
     for (const QByteArray &command : commands)
         QCOMPARE(command, QByteArray(cmd::Config));
     for (const QByteArray &command : added.receivedCommands())
         QCOMPARE(command, QByteArray(cmd::Config));
+    form.onPortNames = nullptr;
 }
 
 void TestPolling::cutShortReplyIsLoggedWithoutAMiss()
@@ -393,29 +390,31 @@ void TestPolling::cutShortReplyIsLoggedWithoutAMiss()
     QVERIFY(sim.start());
     const QString name = sim.portName();
     std::atomic<bool> cutShort{false};
-    auto w = std::make_unique<TfrmCorvella>([name] { return QStringList{name}; });
-    w->SetQuitRequest([] {});
-    w->session().setPortFactory([&cutShort] { return std::make_unique<CutShortPort>(cutShort); });
-    w->show();
-    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(name), kWait);
+    auto host = std::make_unique<SessionHost>([name] { return QStringList{name}; });
+    host->session.setPortFactory([&cutShort] { return std::make_unique<CutShortPort>(cutShort); });
+    host->show();
+    const ModemSession &session = host->session;
+    const WatchedForm &form = host->form;
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(name), kWait);
 
     // Two misses, then a reply announced longer than it arrives.
     script.silentFromNowOn = true;
-    QTRY_COMPARE_WITH_TIMEOUT(w->session().state().nPollMisses, 2, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(session.state().nPollMisses, 2, kWait);
     script.silentFromNowOn = false;
     cutShort = true;
 
     // The reader gives up only after all of its passes.
     QTRY_COMPARE_WITH_TIMEOUT(
-        LabelText(*w, "lblLog"),
+        form.logText(),
         QStringLiteral("Resposta do aparelho em ") + name + QStringLiteral(" inválido!"), 30000);
-    QVERIFY(!w->session().reply().bReplyComplete);
-    QCOMPARE(w->session().state().nPollMisses, 2);
-    QVERIFY(w->session().state().bPortOpen);
-    QVERIFY(!w->session().state().bPolling);
-    QCOMPARE(LabelText(*w, "lblStatus"), Waiting(name));
-    w.reset();
+    QVERIFY(!session.reply().bReplyComplete);
+    QCOMPARE(session.state().nPollMisses, 2);
+    QVERIFY(session.state().bPortOpen);
+    QVERIFY(!session.state().bPolling);
+    QCOMPARE(form.statusText(), Waiting(name));
+    // The port, which reads cutShort, goes before it.
+    host.reset();
 }
 
-QTEST_MAIN(TestPolling)
+QTEST_GUILESS_MAIN(TestPolling)
 #include "tst_polling.moc"

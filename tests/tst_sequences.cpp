@@ -1,22 +1,18 @@
-// The operator's three sequences (read, send, factory reset), driven through
-// the real window against the simulated modem.
+// The operator's three sequences (read, send, factory reset), run by a
+// session on an in-memory form against the simulated modem.
 
 #include "modemsimulator.h"
 #include "rules/commandset.h"
-#include "shell/uPrincipal.h"
-#include "windowprobe.h"
-#include "shell/widgets.h"
+#include "sessionfixture.h"
 
-#include <QComboBox>
-#include <QLabel>
-#include <QPlainTextEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QTimer>
 #include <QtTest>
 #include <memory>
 
 using Reply = ModemSimulator::Reply;
+using Field = ModemForm::Field;
+using Confirmation = ModemForm::Confirmation;
+using LogColor = ModemForm::LogColor;
 
 namespace
 {
@@ -26,13 +22,8 @@ constexpr int kSequenceTimeout = 40000;
 
 // Waits until the command log ends with line and no sequence runs.
 #define WAIT_FOR_LAST_LINE(line)                                                                   \
-    QTRY_VERIFY_WITH_TIMEOUT(!w->session().state().bBusy && logLines().last() == (line),           \
+    QTRY_VERIFY_WITH_TIMEOUT(!session().state().bBusy && form().logLines().last() == (line),       \
                              kSequenceTimeout)
-
-QColor LogColor(const TfrmCorvella &w)
-{
-    return WindowProbe(w).lblLog()->palette().color(QPalette::WindowText);
-}
 
 // Answers every command starting with prefix with an error, and keeps the
 // presence poll quiet, so that no recognition re-enables a button while a
@@ -48,90 +39,74 @@ ModemSimulator::Responder FailingWithQuietPolls(const QByteArray &prefix)
     };
 }
 
+QString OperatorName(int index)
+{
+    return cmd::OperatorNames().value(index);
+}
+
 } // namespace
 
 class TestSequences : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<ModemSimulator> sim;
-    std::unique_ptr<TfrmCorvella> w;
-    int quitRequests = 0;
+    ModemFixture fixture;
     int logMark = 0;
 
-    QStringList logLines() const
-    {
-        return WindowProbe(w).memoComandos()->toPlainText().split(QLatin1Char('\n'));
-    }
+    ModemSimulator &sim() { return *fixture.sim; }
+    SessionHost &host() { return *fixture.host; }
+    WatchedForm &form() { return fixture.host->form; }
+    ModemSession &session() { return fixture.host->session; }
+
     // The command-log lines written since the last mark.
-    QStringList newLogLines() const { return logLines().mid(logMark); }
+    QStringList newLogLines() { return form().logLines().mid(logMark); }
     void markLog()
     {
-        logMark = logLines().size();
-        sim->clearReceivedCommands();
+        logMark = form().logLines().size();
+        sim().clearReceivedCommands();
     }
     // Everything the modem received since the last mark, polls left out.
-    QStringList sentCommands() const
+    QStringList sentCommands()
     {
         QStringList out;
-        for (const QByteArray &c : sim->receivedCommands())
+        for (const QByteArray &c : sim().receivedCommands())
             if (c != cmd::Config)
                 out << QString::fromLatin1(c);
         return out;
     }
-    bool actionButtons(bool send, bool reset, bool receive, bool refresh) const
+    bool actionButtons(bool send, bool reset, bool receive, bool refresh)
     {
-        return WindowProbe(w).btnEnviarConf()->isEnabled() == send &&
-               WindowProbe(w).btnResetar()->isEnabled() == reset &&
-               WindowProbe(w).btnReceberConf()->isEnabled() == receive &&
-               WindowProbe(w).btnAtualizar()->isEnabled() == refresh;
+        return form().isEnabled("btnEnviarConf") == send &&
+               form().isEnabled("btnResetar") == reset &&
+               form().isEnabled("btnReceberConf") == receive &&
+               form().isEnabled("btnAtualizar") == refresh;
     }
-    bool configControlsEnabled() const
+    bool configControlsEnabled()
     {
-        return WindowProbe(w).rgDNS()->isEnabled() && WindowProbe(w).edtServidor()->isEnabled() &&
-               WindowProbe(w).edtPorta()->isEnabled() &&
-               WindowProbe(w).cbxOperadora()->isEnabled() &&
-               WindowProbe(w).rbDesabilitado()->isEnabled() &&
-               WindowProbe(w).rbHabilitado()->isEnabled() &&
-               WindowProbe(w).edtOcioso()->isEnabled() && WindowProbe(w).edtSinal()->isEnabled();
+        for (const char *name : {"rgDNS", "edtServidor", "edtPorta", "cbxOperadora",
+                                 "rbDesabilitado", "rbHabilitado", "edtOcioso", "edtSinal"})
+            if (!form().isEnabled(QLatin1String(name)))
+                return false;
+        return true;
     }
 
-    void waitForRecognition()
-    {
-        QTRY_VERIFY_WITH_TIMEOUT(WindowProbe(w).btnReceberConf()->isEnabled(), 10000);
-    }
-    // Fills the window as an operator would before sending.
+    // Fills the form as an operator would before sending.
     void fillFields()
     {
-        w->SetConfigControlsEnabled(true);
-        w->SetActionButtonsEnabled(true);
-        WindowProbe(w).rgDNS()->setItemIndex(0);
-        WindowProbe(w).edtServidor()->setText(QStringLiteral("192.168.001.010"));
-        WindowProbe(w).edtPorta()->setText(QStringLiteral("8080"));
-        WindowProbe(w).cbxOperadora()->setCurrentIndex(2);
-        WindowProbe(w).rbHabilitado()->setChecked(true);
-        WindowProbe(w).edtOcioso()->setText(QStringLiteral("7"));
-        WindowProbe(w).edtSinal()->setText(QStringLiteral("20"));
+        form().SetConfigControlsEnabled(true);
+        form().SetActionButtonsEnabled(true);
+        form().SetDnsIndex(0);
+        form().SetFieldText(Field::Server, QStringLiteral("192.168.001.010"));
+        form().SetFieldText(Field::Port, QStringLiteral("8080"));
+        form().SetOperatorIndex(2);
+        form().SetConfirmation(Confirmation::Enabled);
+        form().SetFieldText(Field::Idle, QStringLiteral("7"));
+        form().SetFieldText(Field::Signal, QStringLiteral("20"));
     }
 
 private slots:
-    void init()
-    {
-        sim = std::make_unique<ModemSimulator>();
-        QVERIFY(sim->start());
-        ModemSimulator *s = sim.get();
-        w = std::make_unique<TfrmCorvella>([s] { return QStringList{s->portName()}; });
-        quitRequests = 0;
-        w->SetQuitRequest([this] { ++quitRequests; });
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QTRY_VERIFY_WITH_TIMEOUT(w->session().state().bPortOpen, 5000);
-    }
-    void cleanup()
-    {
-        w.reset();
-        sim.reset();
-    }
+    void init() { QVERIFY(fixture.start()); }
+    void cleanup() { fixture.stop(); }
 
     void readsEverySetting()
     {
@@ -143,11 +118,11 @@ private slots:
         s.inic = "H";
         s.oc = "20";
         s.sinal = "15";
-        sim->setSettings(s);
-        waitForRecognition();
+        sim().setSettings(s);
+        QVERIFY(host().waitForRecognition());
         markLog();
 
-        QTest::mouseClick(WindowProbe(w).btnReceberConf(), Qt::LeftButton);
+        QVERIFY(host().press("btnReceberConf"));
         WAIT_FOR_LAST_LINE((kSeparator));
 
         QCOMPARE(newLogLines(), QStringList({
@@ -162,21 +137,20 @@ private slots:
                                     "Configurações recebidas com sucesso!",
                                     kSeparator,
                                 }));
-        QCOMPARE(WindowProbe(w).lblLog()->text(),
-                 QStringLiteral("Configurações recebidas com sucesso!"));
-        QCOMPARE(LogColor(*w), QColor(Qt::blue));
-        QCOMPARE(WindowProbe(w).rgDNS()->itemIndex(), 1);
-        QCOMPARE(WindowProbe(w).edtServidor()->text(), QStringLiteral("modem.example.org"));
-        QCOMPARE(WindowProbe(w).edtPorta()->text(), QStringLiteral("00080"));
-        QCOMPARE(WindowProbe(w).cbxOperadora()->currentText(), QStringLiteral("6 - Tim"));
-        QVERIFY(WindowProbe(w).rbHabilitado()->isChecked());
-        QCOMPARE(WindowProbe(w).edtOcioso()->text(), QStringLiteral("20"));
-        QCOMPARE(WindowProbe(w).edtSinal()->text(), QStringLiteral("15"));
+        QCOMPARE(form().logText(), QStringLiteral("Configurações recebidas com sucesso!"));
+        QCOMPARE(form().logColor(), LogColor::Blue);
+        QCOMPARE(form().DnsIndex(), 1);
+        QCOMPARE(form().FieldText(Field::Server), QStringLiteral("modem.example.org"));
+        QCOMPARE(form().FieldText(Field::Port), QStringLiteral("00080"));
+        QCOMPARE(OperatorName(form().OperatorIndex()), QStringLiteral("6 - Tim"));
+        QCOMPARE(form().ConfirmationChoice(), Confirmation::Enabled);
+        QCOMPARE(form().FieldText(Field::Idle), QStringLiteral("20"));
+        QCOMPARE(form().FieldText(Field::Signal), QStringLiteral("15"));
         QVERIFY(configControlsEnabled());
         QVERIFY(actionButtons(true, true, true, true));
-        QVERIFY(WindowProbe(w).cbxPortas()->isEnabled());
+        QVERIFY(form().isEnabled("cbxPortas"));
         // The configuration report closes the read.
-        const QList<QByteArray> received = sim->receivedCommands();
+        const QList<QByteArray> received = sim().receivedCommands();
         const qsizetype sinal = received.indexOf(QByteArray(cmd::SinalQuery));
         QVERIFY(sinal >= 0 && sinal + 1 < received.size());
         QCOMPARE(received.at(sinal + 1), QByteArray(cmd::Config));
@@ -187,7 +161,7 @@ private slots:
         fillFields();
         markLog();
 
-        QTest::mouseClick(WindowProbe(w).btnEnviarConf(), Qt::LeftButton);
+        QVERIFY(host().press("btnEnviarConf"));
         WAIT_FOR_LAST_LINE((kSeparator));
 
         QCOMPARE(newLogLines(), QStringList({
@@ -207,16 +181,15 @@ private slots:
         QCOMPARE(sentCommands(),
                  QStringList({"AT+DNS=0", "AT+SERV=192.168.1.10", "AT+PORT=8080", "AT+OPER=3",
                               "AT+INIC=H", "AT+OC=07", "AT+SINAL=20"}));
-        QVERIFY(sim->waitForCommand(cmd::Config, 5000));
-        const QList<QByteArray> received = sim->receivedCommands();
+        QVERIFY(sim().waitForCommand(cmd::Config, 5000));
+        const QList<QByteArray> received = sim().receivedCommands();
         QCOMPARE(received.at(received.indexOf(QByteArray("AT+SINAL=20")) + 1),
                  QByteArray(cmd::Config));
-        QCOMPARE(WindowProbe(w).lblLog()->text(),
-                 QStringLiteral("Configurações enviadas com sucesso!"));
-        QCOMPARE(LogColor(*w), QColor(Qt::blue));
+        QCOMPARE(form().logText(), QStringLiteral("Configurações enviadas com sucesso!"));
+        QCOMPARE(form().logColor(), LogColor::Blue);
         QVERIFY(actionButtons(true, true, true, true));
 
-        const ModemSimulator::Settings s = sim->settings();
+        const ModemSimulator::Settings s = sim().settings();
         QCOMPARE(s.serv, QByteArray("192.168.1.10"));
         QCOMPARE(s.oper, QByteArray("3"));
         QCOMPARE(s.oc, QByteArray("07"));
@@ -227,28 +200,27 @@ private slots:
         ModemSimulator::Settings s;
         s.dns = "1";
         s.serv = "host";
-        sim->setSettings(s);
+        sim().setSettings(s);
         fillFields();
-        WindowProbe(w).rgDNS()->setItemIndex(1);
-        WindowProbe(w).edtServidor()->setText(QStringLiteral("a.host.name"));
+        form().SetDnsIndex(1);
+        form().SetFieldText(Field::Server, QStringLiteral("a.host.name"));
         markLog();
 
-        QTest::mouseClick(WindowProbe(w).btnResetar(), Qt::LeftButton);
+        QVERIFY(host().press("btnResetar"));
         WAIT_FOR_LAST_LINE((kSeparator));
 
         QCOMPARE(newLogLines(), QStringList({"Resetando...", "Resetado com sucesso!", kSeparator}));
         QCOMPARE(sentCommands(), QStringList({"AT+CLEAR"}));
-        QCOMPARE(WindowProbe(w).rgDNS()->itemIndex(), 0);
-        QCOMPARE(WindowProbe(w).edtServidor()->text(), QStringLiteral("000.000.000.000"));
-        QCOMPARE(WindowProbe(w).edtPorta()->text(), QStringLiteral("00000"));
-        QCOMPARE(WindowProbe(w).cbxOperadora()->currentText(), QStringLiteral("4 - Oi"));
-        QVERIFY(WindowProbe(w).rbDesabilitado()->isChecked());
-        QVERIFY(!WindowProbe(w).rbHabilitado()->isChecked());
-        QCOMPARE(WindowProbe(w).edtOcioso()->text(), QStringLiteral("15"));
-        QCOMPARE(WindowProbe(w).edtSinal()->text(), QStringLiteral("10"));
-        QCOMPARE(WindowProbe(w).lblLog()->text(), QString());
+        QCOMPARE(form().DnsIndex(), 0);
+        QCOMPARE(form().FieldText(Field::Server), QStringLiteral("000.000.000.000"));
+        QCOMPARE(form().FieldText(Field::Port), QStringLiteral("00000"));
+        QCOMPARE(OperatorName(form().OperatorIndex()), QStringLiteral("4 - Oi"));
+        QCOMPARE(form().ConfirmationChoice(), Confirmation::Disabled);
+        QCOMPARE(form().FieldText(Field::Idle), QStringLiteral("15"));
+        QCOMPARE(form().FieldText(Field::Signal), QStringLiteral("10"));
+        QCOMPARE(form().logText(), QString());
         QVERIFY(actionButtons(true, true, true, true));
-        QCOMPARE(sim->settings().serv, QByteArray("000.000.000.000"));
+        QCOMPARE(sim().settings().serv, QByteArray("000.000.000.000"));
     }
 
     void readStopsAtTheFailingQuery_data()
@@ -292,18 +264,18 @@ private slots:
         s.oper = "2";
         s.oc = "30";
         s.sinal = "12";
-        sim->setSettings(s);
-        waitForRecognition();
+        sim().setSettings(s);
+        QVERIFY(host().waitForRecognition());
         markLog();
-        sim->setResponder(FailingWithQuietPolls(queries.at(step)));
+        sim().setResponder(FailingWithQuietPolls(queries.at(step)));
 
-        QTest::mouseClick(WindowProbe(w).btnReceberConf(), Qt::LeftButton);
+        QVERIFY(host().press("btnReceberConf"));
         WAIT_FOR_LAST_LINE((failLine));
 
         QCOMPARE(newLogLines(), QStringList{"Recebendo dados..."} + valueLines.mid(0, step) +
                                     QStringList{failLine});
-        QCOMPARE(WindowProbe(w).lblLog()->text(), failText);
-        QCOMPARE(LogColor(*w), QColor(Qt::red));
+        QCOMPARE(form().logText(), failText);
+        QCOMPARE(form().logColor(), LogColor::Red);
         QStringList expectedSent;
         for (int i = 0; i <= step; ++i)
             expectedSent << QString::fromLatin1(queries.at(i));
@@ -312,9 +284,9 @@ private slots:
         QVERIFY(actionButtons(false, false, false, true));
         QVERIFY(!configControlsEnabled());
         if (step > 1)
-            QCOMPARE(WindowProbe(w).edtServidor()->text(), QStringLiteral("10.1.2.3"));
+            QCOMPARE(form().FieldText(Field::Server), QStringLiteral("10.1.2.3"));
         if (step > 3)
-            QCOMPARE(WindowProbe(w).cbxOperadora()->currentIndex(), 1);
+            QCOMPARE(form().OperatorIndex(), 1);
     }
 
     void sendStopsAtTheFailingCommand_data()
@@ -353,20 +325,20 @@ private slots:
                                           "Qualidade mínima do sinal enviado com sucesso!"};
         fillFields();
         markLog();
-        sim->setResponder(FailingWithQuietPolls(writes.at(step)));
+        sim().setResponder(FailingWithQuietPolls(writes.at(step)));
 
-        QTest::mouseClick(WindowProbe(w).btnEnviarConf(), Qt::LeftButton);
+        QVERIFY(host().press("btnEnviarConf"));
         WAIT_FOR_LAST_LINE((failLine));
 
         QCOMPARE(newLogLines(), QStringList{"Enviando dados..."} + successLines.mid(0, step) +
                                     QStringList{failLine});
-        QCOMPARE(WindowProbe(w).lblLog()->text(), failText);
-        QCOMPARE(LogColor(*w), QColor(Qt::red));
+        QCOMPARE(form().logText(), failText);
+        QCOMPARE(form().logColor(), LogColor::Red);
         const QStringList sent = sentCommands();
         QCOMPARE(sent.size(), step + 1);
         QVERIFY(sent.last().startsWith(QString::fromLatin1(writes.at(step))));
         QVERIFY(actionButtons(false, false, false, true));
-        QVERIFY(WindowProbe(w).cbxPortas()->isEnabled());
+        QVERIFY(form().isEnabled("cbxPortas"));
     }
 
     void sendRefusesWhatTheFieldChecksReject_data()
@@ -417,18 +389,18 @@ private slots:
         QFETCH(QString, labelText);
         QFETCH(QString, lastSent);
         fillFields();
-        WindowProbe(w).rgDNS()->setItemIndex(dns);
-        WindowProbe(w).edtServidor()->setText(server);
-        WindowProbe(w).edtOcioso()->setText(idle);
-        WindowProbe(w).edtSinal()->setText(signal);
-        sim->setResponder(FailingWithQuietPolls({}));
+        form().SetDnsIndex(dns);
+        form().SetFieldText(Field::Server, server);
+        form().SetFieldText(Field::Idle, idle);
+        form().SetFieldText(Field::Signal, signal);
+        sim().setResponder(FailingWithQuietPolls({}));
         markLog();
 
-        QTest::mouseClick(WindowProbe(w).btnEnviarConf(), Qt::LeftButton);
+        QVERIFY(host().press("btnEnviarConf"));
         WAIT_FOR_LAST_LINE((tail.last()));
 
         QCOMPARE(newLogLines().mid(newLogLines().size() - tail.size()), tail);
-        QCOMPARE(WindowProbe(w).lblLog()->text(), labelText);
+        QCOMPARE(form().logText(), labelText);
         QCOMPARE(sentCommands().last(), lastSent);
         QVERIFY(actionButtons(false, false, false, true));
     }
@@ -438,15 +410,12 @@ private slots:
         // No operator and no confirmation selected; a four-digit port as a
         // modem may have reported it.
         fillFields();
-        WindowProbe(w).cbxOperadora()->setCurrentIndex(-1);
-        WindowProbe(w).rbHabilitado()->setAutoExclusive(false);
-        WindowProbe(w).rbHabilitado()->setChecked(false);
-        WindowProbe(w).rbHabilitado()->setAutoExclusive(true);
-        WindowProbe(w).edtPorta()->setText(QStringLiteral("1234"));
-        QVERIFY(!WindowProbe(w).rbDesabilitado()->isChecked() &&
-                !WindowProbe(w).rbHabilitado()->isChecked());
+        form().SetOperatorIndex(-1);
+        form().SetConfirmation(Confirmation::None);
+        form().SetFieldText(Field::Port, QStringLiteral("1234"));
+        QCOMPARE(form().ConfirmationChoice(), Confirmation::None);
 
-        QTest::mouseClick(WindowProbe(w).btnEnviarConf(), Qt::LeftButton);
+        QVERIFY(host().press("btnEnviarConf"));
         WAIT_FOR_LAST_LINE((kSeparator));
 
         const QStringList sent = sentCommands();
@@ -458,22 +427,22 @@ private slots:
     void resetFailureKeepsTheFields()
     {
         fillFields();
-        w->SetLogColor(Qt::blue); // as a successful send would leave it
-        sim->setResponder(ModemSimulator::ReplyAlways(cmd::Clear, Reply{{0, "ERROR\r\n"}}));
+        form().SetLogColor(LogColor::Blue); // as a successful send would leave it
+        sim().setResponder(ModemSimulator::ReplyAlways(cmd::Clear, Reply{{0, "ERROR\r\n"}}));
         markLog();
 
-        QTest::mouseClick(WindowProbe(w).btnResetar(), Qt::LeftButton);
+        QVERIFY(host().press("btnResetar"));
         WAIT_FOR_LAST_LINE((QStringLiteral("Erro ao resetar as configurações!")));
         QTRY_VERIFY_WITH_TIMEOUT(actionButtons(true, true, true, true), 5000);
 
         QCOMPARE(newLogLines(), QStringList({"Resetando...", "Erro ao resetar as configurações!"}));
-        QCOMPARE(WindowProbe(w).lblLog()->text(),
+        QCOMPARE(form().logText(),
                  QStringLiteral("Falha ao resetar as configurações de fábrica. Tente novamente"));
         // The reset keeps the colour it finds.
-        QCOMPARE(LogColor(*w), QColor(Qt::blue));
-        QCOMPARE(WindowProbe(w).edtServidor()->text(), QStringLiteral("192.168.001.010"));
-        QCOMPARE(WindowProbe(w).edtOcioso()->text(), QStringLiteral("7"));
-        QCOMPARE(WindowProbe(w).cbxOperadora()->currentIndex(), 2);
+        QCOMPARE(form().logColor(), LogColor::Blue);
+        QCOMPARE(form().FieldText(Field::Server), QStringLiteral("192.168.001.010"));
+        QCOMPARE(form().FieldText(Field::Idle), QStringLiteral("7"));
+        QCOMPARE(form().OperatorIndex(), 2);
     }
 
     void readAppliesValuesAsTheirControlsAllow_data()
@@ -504,20 +473,22 @@ private slots:
         s.dns = dns;
         s.oper = oper;
         s.inic = inic;
-        sim->setSettings(s);
-        WindowProbe(w).cbxOperadora()->setCurrentIndex(3);
-        waitForRecognition();
+        sim().setSettings(s);
+        form().SetOperatorIndex(3);
+        QVERIFY(host().waitForRecognition());
         markLog();
 
-        QTest::mouseClick(WindowProbe(w).btnReceberConf(), Qt::LeftButton);
+        QVERIFY(host().press("btnReceberConf"));
         WAIT_FOR_LAST_LINE((kSeparator));
 
         QVERIFY(newLogLines().contains("DNS recebido: " + QString::fromLatin1(dns)));
         QVERIFY(newLogLines().contains("Confirmar conexão recebida: " + QString::fromLatin1(inic)));
-        QCOMPARE(WindowProbe(w).rgDNS()->itemIndex(), dnsIndex);
-        QCOMPARE(WindowProbe(w).cbxOperadora()->currentIndex(), operIndex);
-        QCOMPARE(WindowProbe(w).rbDesabilitado()->isChecked(), checked == "D");
-        QCOMPARE(WindowProbe(w).rbHabilitado()->isChecked(), checked == "H");
+        QCOMPARE(form().DnsIndex(), dnsIndex);
+        QCOMPARE(form().OperatorIndex(), operIndex);
+        const Confirmation expected = checked == "D"   ? Confirmation::Disabled
+                                      : checked == "H" ? Confirmation::Enabled
+                                                       : Confirmation::None;
+        QCOMPARE(form().ConfirmationChoice(), expected);
     }
 
     void readSwitchingDnsChecksTheOldServerText()
@@ -526,34 +497,33 @@ private slots:
         // it stands before the server is read: an empty field becomes 0.0.0.0.
         ModemSimulator::Settings s;
         s.dns = "1";
-        sim->setSettings(s);
-        sim->setResponder(ModemSimulator::ReplyAlways(cmd::ServQuery, Reply{{0, "ERROR\r\n"}}));
-        waitForRecognition();
+        sim().setSettings(s);
+        sim().setResponder(ModemSimulator::ReplyAlways(cmd::ServQuery, Reply{{0, "ERROR\r\n"}}));
+        QVERIFY(host().waitForRecognition());
 
-        QTest::mouseClick(WindowProbe(w).btnReceberConf(), Qt::LeftButton);
+        QVERIFY(host().press("btnReceberConf"));
         WAIT_FOR_LAST_LINE((QStringLiteral("Erro ao receber Servidor!")));
-        QCOMPARE(WindowProbe(w).rgDNS()->itemIndex(), 1);
-        QCOMPARE(WindowProbe(w).edtServidor()->text(), QStringLiteral("0.0.0.0"));
+        QCOMPARE(form().DnsIndex(), 1);
+        QCOMPARE(form().FieldText(Field::Server), QStringLiteral("0.0.0.0"));
     }
 
     void readEndsCleanlyOnAnOperatorThatIsNoNumber()
     {
         ModemSimulator::Settings s;
         s.oper = "x";
-        sim->setSettings(s);
-        waitForRecognition();
+        sim().setSettings(s);
+        QVERIFY(host().waitForRecognition());
         markLog();
 
-        QTest::mouseClick(WindowProbe(w).btnReceberConf(), Qt::LeftButton);
+        QVERIFY(host().press("btnReceberConf"));
         WAIT_FOR_LAST_LINE((QStringLiteral("Erro ao receber Operadora!")));
 
         const QStringList lines = newLogLines();
         QCOMPARE(lines.mid(lines.size() - 2),
                  QStringList({"Operadora recebida: x", "Erro ao receber Operadora!"}));
-        QCOMPARE(WindowProbe(w).lblLog()->text(),
-                 QStringLiteral("Falha ao receber Operadora. Tente novamente"));
-        QVERIFY(!w->session().state().bBusy);
-        QVERIFY(WindowProbe(w).btnAtualizar()->isEnabled());
+        QCOMPARE(form().logText(), QStringLiteral("Falha ao receber Operadora. Tente novamente"));
+        QVERIFY(!session().state().bBusy);
+        QVERIFY(form().isEnabled("btnAtualizar"));
         QVERIFY(!sentCommands().contains(QStringLiteral("AT+INIC?")));
     }
 
@@ -572,19 +542,15 @@ private slots:
         QFETCH(QByteArray, firstCommand);
         QFETCH(QString, lastLine);
         fillFields();
-        waitForRecognition();
+        QVERIFY(host().waitForRecognition());
         // A slow modem keeps the poll inside its waits long enough to click.
-        sim->setReplyDelay(120);
-        auto *target = w->findChild<QPushButton *>(button);
-        QVERIFY(target);
+        sim().setReplyDelay(120);
         bool clicked = false;
         QTimer watcher;
         watcher.setInterval(10);
         connect(&watcher, &QTimer::timeout, this, [&] {
-            if (!clicked && w->session().state().bPolling && target->isEnabled()) {
-                clicked = true;
-                target->click();
-            }
+            if (!clicked && session().state().bPolling && form().isEnabled(button))
+                clicked = host().press(button);
         });
         watcher.start();
         QTRY_VERIFY_WITH_TIMEOUT(clicked, 10000);
@@ -592,29 +558,33 @@ private slots:
         WAIT_FOR_LAST_LINE((lastLine));
 
         // The poll's command got its whole reply before the sequence spoke.
-        const QList<QByteArray> received = sim->receivedCommands();
+        const QList<QByteArray> received = sim().receivedCommands();
         const qsizetype first = received.indexOf(firstCommand);
         QVERIFY(first > 0);
         QCOMPARE(received.at(first - 1), QByteArray(cmd::Config));
     }
 
+    // Closing while a sequence runs lets it finish on the open port; the
+    // window's request to quit is its own (see the window's tests).
     void closingDuringASequenceLetsItFinish()
     {
-        waitForRecognition();
+        QVERIFY(host().waitForRecognition());
         markLog();
-        // The click runs the read; the close arrives inside one of its waits.
-        QTimer::singleShot(1500, w.get(), [this] {
-            QVERIFY(w->session().state().bBusy);
-            w->close();
+        // The press runs the read; the close arrives inside one of its waits.
+        bool closedWhileBusy = false;
+        QTimer::singleShot(1500, &session(), [this, &closedWhileBusy] {
+            closedWhileBusy = session().state().bBusy;
+            session().FormClose();
         });
-        QTest::mouseClick(WindowProbe(w).btnReceberConf(), Qt::LeftButton);
+        QVERIFY(host().press("btnReceberConf"));
         WAIT_FOR_LAST_LINE((kSeparator));
 
+        QVERIFY(closedWhileBusy);
         QVERIFY(newLogLines().contains(QStringLiteral("Configurações recebidas com sucesso!")));
-        QVERIFY(!logLines().contains(QStringLiteral("Aguarde, finalizando conexão.")));
-        QCOMPARE(quitRequests, 1);
+        QVERIFY(!form().logLines().contains(QStringLiteral("Aguarde, finalizando conexão.")));
+        QVERIFY(session().port() && session().port()->isOpen());
     }
 };
 
-QTEST_MAIN(TestSequences)
+QTEST_GUILESS_MAIN(TestSequences)
 #include "tst_sequences.moc"

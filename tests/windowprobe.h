@@ -5,6 +5,7 @@
 
 #include "shell/uPrincipal.h"
 #include "shell/widgets.h"
+#include "statustexts.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -99,9 +100,4 @@ inline bool IsEnabled(const TfrmCorvella &w, const char *name)
 {
     const auto *widget = w.findChild<QWidget *>(QLatin1String(name));
     return widget && widget->isEnabled();
-}
-
-inline QString Connected(const QString &name)
-{
-    return QStringLiteral("Equipamento conectado na porta ") + name + QStringLiteral(".");
 }

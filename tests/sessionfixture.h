@@ -1,0 +1,172 @@
+#pragma once
+
+// A modem session hosted as the window hosts it, with no window: an
+// in-memory form shows it, an 800 ms timer drives its poll, and the first
+// showing runs the start-up link once control is back in the event loop.
+// A QCoreApplication is all it needs.
+
+#include "modemsimulator.h"
+#include "session/memoryform.h"
+#include "session/modemsession.h"
+#include "statustexts.h"
+
+#include <QMetaObject>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// The in-memory form, telling the test of the changes a widget would signal.
+class WatchedForm : public MemoryForm
+{
+public:
+    // Every control the session switches on and off, by name.
+    static QStringList switchedControls()
+    {
+        return {"rgDNS",          "edtPorta",     "edtServidor", "cbxOperadora",  "rbDesabilitado",
+                "rbHabilitado",   "edtOcioso",    "edtSinal",    "btnEnviarConf", "btnResetar",
+                "btnReceberConf", "btnAtualizar", "cbxPortas"};
+    }
+
+    // Called for each control whose state a switch changed, after the switch.
+    std::function<void(const QString &control, bool enabled)> onEnabledChange;
+    // Called after the port list was refilled.
+    std::function<void()> onPortNames;
+
+    void SetConfigControlsEnabled(bool enabled) override
+    {
+        switching([&] { MemoryForm::SetConfigControlsEnabled(enabled); });
+    }
+    void SetActionButtonsEnabled(bool enabled) override
+    {
+        switching([&] { MemoryForm::SetActionButtonsEnabled(enabled); });
+    }
+    void SetControlEnabled(Control control, bool enabled) override
+    {
+        switching([&] { MemoryForm::SetControlEnabled(control, enabled); });
+    }
+    void SetPortNames(const QStringList &names) override
+    {
+        MemoryForm::SetPortNames(names);
+        if (onPortNames)
+            onPortNames();
+    }
+
+    // The entry selected in the port list; -1 for none.
+    int selectedPortIndex() const { return portNames().indexOf(SelectedPortName()); }
+
+private:
+    void switching(const std::function<void()> &change)
+    {
+        QList<bool> before;
+        for (const QString &name : switchedControls())
+            before << isEnabled(name);
+        change();
+        if (!onEnabledChange)
+            return;
+        const QStringList names = switchedControls();
+        for (qsizetype i = 0; i < names.size(); ++i)
+            if (isEnabled(names.at(i)) != before.at(i))
+                onEnabledChange(names.at(i), !before.at(i));
+    }
+};
+
+// A session on a given port list with its form and its poll timer.
+class SessionHost
+{
+public:
+    explicit SessionHost(ModemSession::PortLister listPorts) : session(form, std::move(listPorts))
+    {
+        form.attach(&session);
+        tmrConexao.setInterval(800);
+        QObject::connect(&tmrConexao, &QTimer::timeout, &session,
+                         [this] { session.tmrConexaoTimer(); });
+    }
+    SessionHost(const SessionHost &) = delete;
+    SessionHost &operator=(const SessionHost &) = delete;
+
+    // What the window's first showing does: the poll timer runs, the
+    // showing's state is set, and the port is listed and opened once the
+    // event loop has control again, before the first tick.
+    void show()
+    {
+        tmrConexao.start();
+        QMetaObject::invokeMethod(
+            &session, [this] { session.WMStartLink(); }, Qt::QueuedConnection);
+        session.FormShow();
+    }
+
+    // Runs the button's handler as its click would; false when the button
+    // is off (a click would do nothing) or unknown.
+    bool press(const QString &button)
+    {
+        if (!form.isEnabled(button))
+            return false;
+        if (button == QLatin1String("btnReceberConf"))
+            session.btnReceberConfClick();
+        else if (button == QLatin1String("btnEnviarConf"))
+            session.btnEnviarConfClick();
+        else if (button == QLatin1String("btnResetar"))
+            session.btnResetarClick();
+        else if (button == QLatin1String("btnAtualizar"))
+            session.btnAtualizarClick();
+        else
+            return false;
+        return true;
+    }
+
+    // The operator picks another entry of the port list.
+    void pickPort(int index)
+    {
+        form.selectPort(index);
+        session.cbxPortasChange();
+    }
+
+    // Until a poll has recognised the modem and Receive is on.
+    bool waitForRecognition(int timeoutMs = 10000)
+    {
+        return QTest::qWaitFor([this] { return form.isEnabled(QStringLiteral("btnReceberConf")); },
+                               timeoutMs);
+    }
+
+    // Declared in this order so that the timer goes first and the form last.
+    WatchedForm form;
+    ModemSession session;
+    QTimer tmrConexao;
+};
+
+// A session on a fixed list of ports, shown.
+inline std::unique_ptr<SessionHost> ShowSession(const QStringList &names)
+{
+    auto host = std::make_unique<SessionHost>([names] { return names; });
+    host->show();
+    return host;
+}
+
+// A simulated modem and a session shown on its port: the start-up link has
+// opened the port.
+class ModemFixture
+{
+public:
+    bool start(int timeoutMs = 5000)
+    {
+        sim = std::make_unique<ModemSimulator>();
+        if (!sim->start())
+            return false;
+        ModemSimulator *s = sim.get();
+        host = std::make_unique<SessionHost>([s] { return QStringList{s->portName()}; });
+        host->show();
+        return QTest::qWaitFor([this] { return host->session.state().bPortOpen; }, timeoutMs);
+    }
+    // The session goes before the modem it talks to.
+    void stop()
+    {
+        host.reset();
+        sim.reset();
+    }
+
+    std::unique_ptr<ModemSimulator> sim;
+    std::unique_ptr<SessionHost> host;
+};

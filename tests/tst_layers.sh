@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# The program's layers, judged by what each source file includes:
+#   - outside the window's folder (shell/), no file includes a widget header
+#     or one of the window's own headers;
+#   - the rules include only rules, the serial layer (link/) only itself and
+#     the rules, the session only itself, the serial layer and the rules;
+#   - those three use Qt Core only, the serial layer and the session Qt
+#     Serial Port besides.
+# Every include that breaks a rule is printed on a line of its own, as
+# file:line: what is wrong; the exit status is then 1.
+#
+#   tst_layers.sh <src-dir> [<qt-include-dir>]
+#
+# The Qt include directory (the one holding QtCore/, QtWidgets/, ...) tells
+# which module a header such as <QLabel> comes from. Without it, only
+# <QtModule/...> includes and the common widget classes are recognised.
+set -uo pipefail
+
+src=${1:?usage: tst_layers.sh <src-dir> [<qt-include-dir>]}
+qt_include=${2:-}
+src=${src%/}
+
+if [[ -n $qt_include && ! -d $qt_include/QtCore ]]; then
+    echo "no QtCore/ under $qt_include: give the directory that holds Qt's module folders" >&2
+    exit 2
+fi
+
+violations=0
+checked=0
+
+report() {
+    echo "$1:$2: $3"
+    violations=$((violations + 1))
+}
+
+# The project folders a layer may include from; empty for folders with no
+# rule beyond staying out of the window.
+allowed_layers() {
+    case $1 in
+    rules) echo "rules" ;;
+    link) echo "link rules" ;;
+    session) echo "session link rules" ;;
+    *) echo "" ;;
+    esac
+}
+
+# The Qt modules a layer may use; empty for no rule but "no widgets".
+allowed_modules() {
+    case $1 in
+    rules) echo "QtCore" ;;
+    link | session) echo "QtCore QtSerialPort" ;;
+    *) echo "" ;;
+    esac
+}
+
+# Widget classes recognised when no Qt include directory was given.
+fallback_widgets=" QWidget QApplication QLabel QPushButton QComboBox QLineEdit QRadioButton
+ QCheckBox QGroupBox QFrame QPlainTextEdit QTextEdit QMainWindow QDialog QMessageBox QMenu
+ QLayout QGridLayout QHBoxLayout QVBoxLayout QBoxLayout QAbstractButton QSpinBox QScrollArea
+ QStyle QToolTip QtWidgets "
+
+# The Qt module an angle-bracket include comes from; empty when it is no Qt
+# header or cannot be told.
+module_of() {
+    local header=$1
+    if [[ $header == Qt*/* ]]; then
+        echo "${header%%/*}"
+        return
+    fi
+    if [[ -n $qt_include ]]; then
+        local module
+        # The modules every layer may use first: a name found there is theirs.
+        for module in QtCore QtSerialPort QtWidgets; do
+            if [[ -f $qt_include/$module/$header ]]; then
+                echo "$module"
+                return
+            fi
+        done
+        local dir
+        for dir in "$qt_include"/Qt*/; do
+            if [[ -f $dir$header ]]; then
+                basename "$dir"
+                return
+            fi
+        done
+        return
+    fi
+    if [[ $fallback_widgets == *" $header "* ]]; then
+        echo QtWidgets
+    fi
+}
+
+# The folder under src/ that a quoted include names: "session/x.h" is read
+# from src/, "../shell/x.h" from the including file's folder, and a bare
+# name is the including folder's own (or a generated header).
+target_layer() {
+    local file_dir=$1 header=$2 path
+    case $header in
+    ../* | ./*) path=$(realpath -m --relative-to="$src" "$file_dir/$header") ;;
+    */*) path=$header ;;
+    *)
+        # A bare name that is one of the window's headers would still reach
+        # the window through an include path.
+        if [[ -f $src/shell/$header && ! -f $file_dir/$header ]]; then
+            echo shell
+        fi
+        return
+        ;;
+    esac
+    echo "${path%%/*}"
+}
+
+while IFS= read -r -d '' file; do
+    rel=${file#"$src"/}
+    if [[ $rel == */* ]]; then
+        layer=${rel%%/*}
+    else
+        layer=""
+    fi
+    file_dir=$(dirname "$file")
+    layers=$(allowed_layers "$layer")
+    modules=$(allowed_modules "$layer")
+    checked=$((checked + 1))
+
+    while IFS= read -r match; do
+        line=${match%%:*}
+        text=${match#*:}
+        if [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<([^\>]+)\> ]]; then
+            header=${BASH_REMATCH[1]}
+            module=$(module_of "$header")
+            [[ -z $module ]] && continue
+            if [[ $module == QtWidgets ]]; then
+                report "$rel" "$line" "widget header <$header> outside the window's folder"
+            elif [[ -n $modules && " $modules " != *" $module "* ]]; then
+                report "$rel" "$line" "<$header> is from $module; ${layer}/ uses only $modules"
+            fi
+        elif [[ $text =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]]; then
+            header=${BASH_REMATCH[1]}
+            target=$(target_layer "$file_dir" "$header")
+            [[ -z $target || $target == "$layer" ]] && continue
+            if [[ $target == shell ]]; then
+                report "$rel" "$line" "the window's header \"$header\" outside the window's folder"
+            elif [[ -n $layers && " $layers " != *" $target "* ]]; then
+                report "$rel" "$line" "\"$header\" is from ${target}/; ${layer}/ includes only from: $layers"
+            fi
+        fi
+    done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include' "$file")
+done < <(find "$src" -path "$src/shell" -prune -o -type f \
+    \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' -o -name '*.in' \) -print0 |
+    sort -z)
+
+if ((checked == 0)); then
+    echo "no source files under $src" >&2
+    exit 2
+fi
+if ((violations > 0)); then
+    echo "$violations layer violation(s) in $checked files"
+    exit 1
+fi
+echo "$checked files below the window keep to their layers"
