@@ -4,6 +4,7 @@
 // tried with.
 
 #include "cli/portlisting.h"
+#include "link/serialport.h"
 #include "modemsimulator.h"
 #include "rules/commandset.h"
 
@@ -15,7 +16,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
+#include <grp.h>
 #include <memory>
+#include <pwd.h>
+#include <unistd.h>
 #include <vector>
 
 using Reply = ModemSimulator::Reply;
@@ -110,6 +115,8 @@ private slots:
     void usageErrors_data();
     void usageErrors();
     void missingPort();
+    void portInUse();
+    void portNotPermitted();
     void silentModem();
     void modemSilentToAQuery();
     void refusedCommand();
@@ -126,7 +133,8 @@ private slots:
 
 private:
     ModemSimulator &addSimulator();
-    Run runCli(const QStringList &arguments);
+    // childSetup runs in the child before the program starts.
+    Run runCli(const QStringList &arguments, const std::function<void()> &childSetup = {});
     QString writeProfile(const QByteArray &json);
 
     std::vector<std::unique_ptr<ModemSimulator>> m_sims;
@@ -153,9 +161,11 @@ ModemSimulator &TestCli::addSimulator()
     return *m_sims.back();
 }
 
-Run TestCli::runCli(const QStringList &arguments)
+Run TestCli::runCli(const QStringList &arguments, const std::function<void()> &childSetup)
 {
     QProcess process;
+    if (childSetup)
+        process.setChildProcessModifier(childSetup);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("NO_COLOR"));
     process.setProcessEnvironment(env);
@@ -379,11 +389,15 @@ void TestCli::usageErrors()
     QFETCH(QStringList, arguments);
     ModemSimulator &sim = addSimulator();
     const QString profile = writeProfile(kProfile);
+    const QString link = m_dir->filePath(QStringLiteral("modem"));
+    QVERIFY(QFile::link(sim.portName(), link));
     for (QString &argument : arguments) {
         if (argument == u"PORT")
             argument = sim.portName();
         else if (argument == u"PROFILE")
             argument = profile;
+        else if (argument == u"LINK")
+            argument = link;
     }
 
     const Run run = runCli(arguments);
@@ -407,6 +421,57 @@ void TestCli::missingPort()
     QVERIFY2(run.err.contains(QStringLiteral("dica: veja as portas com \"corvella-cli ports\"")),
              qPrintable(run.err));
     QVERIFY2(run.err.contains(QStringLiteral("brltty")), qPrintable(run.err));
+}
+
+void TestCli::portInUse()
+{
+    ModemSimulator &sim = addSimulator();
+    SerialPort holder;
+    holder.open(sim.portName());
+    QCOMPARE(holder.lastError(), 0);
+
+    const Run run = runCli({QStringLiteral("read"), sim.portName()});
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY2(run.err.contains(QStringLiteral(": porta ") + sim.portName() +
+                              QStringLiteral(" em uso (Erro 16: ")),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("ModemManager")), qPrintable(run.err));
+    QVERIFY(sim.receivedCommands().isEmpty());
+}
+
+void TestCli::portNotPermitted()
+{
+    // A file the program may not open stands in for a serial device of a
+    // group the user is not in. Root may open anything, so as root the
+    // program runs as "nobody".
+    std::function<void()> asNobody;
+    if (::geteuid() == 0) {
+        const passwd *nobody = ::getpwnam("nobody");
+        if (!nobody)
+            QSKIP("no user \"nobody\" to run the program as");
+        const uid_t uid = nobody->pw_uid;
+        const gid_t gid = nobody->pw_gid;
+        asNobody = [uid, gid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+                ::_exit(127);
+        };
+        QVERIFY(QFile::setPermissions(m_dir->path(),
+                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                          QFileDevice::ExeOther));
+    }
+    const QString path = m_dir->filePath(QStringLiteral("ttyS9"));
+    QFile device(path);
+    QVERIFY(device.open(QIODevice::WriteOnly));
+    device.close();
+    QVERIFY(device.setPermissions(QFileDevice::Permissions()));
+
+    const Run run = runCli({QStringLiteral("read"), path}, asNobody);
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY2(run.err.contains(QStringLiteral(": sem permissão para abrir a porta ") + path +
+                              QStringLiteral(" (Erro 13: ")),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(QStringLiteral("dialout")), qPrintable(run.err));
 }
 
 void TestCli::silentModem()
