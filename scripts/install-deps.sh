@@ -14,6 +14,8 @@ packages=(
     # checkers of the desktop entry and the AppStream metainfo, and man for
     # the manual pages.
     dpkg-dev file desktop-file-utils appstream man-db
+    # The fuzz targets: clang with libFuzzer and the sanitizers.
+    clang libclang-rt-14-dev
 )
 for option in "$@"; do
     case "$option" in

@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <thread>
@@ -19,6 +20,9 @@ namespace
 
 const QByteArray Ok = "OK\r\n";
 const QByteArray Error = "ERROR\r\n";
+
+// A demo or a soak runs for hours; only the recent commands are kept.
+constexpr qsizetype ReceivedKept = 10000;
 
 void CloseFd(int &fd)
 {
@@ -105,6 +109,8 @@ struct ModemSimulator::Impl {
 
     bool openTerminal();
     void closeAll();
+    void hangUp();
+    void waitUntilTakenIn();
     void serve();
     void handleCommand(const QByteArray &command);
     bool pause(int ms);
@@ -168,6 +174,47 @@ void ModemSimulator::Impl::closeAll()
     CloseFd(slave);
     CloseFd(wakeRead);
     CloseFd(wakeWrite);
+}
+
+// The line drops whatever the program has not yet taken in when it hangs
+// up, so a hang-up "after the reply" waits until the program has read it.
+// A byte just written may need a moment to reach the terminal side, hence
+// the short pause before the first look.
+void ModemSimulator::Impl::waitUntilTakenIn()
+{
+    constexpr int SettleMs = 30;
+    constexpr int LimitMs = 3000;
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(SettleMs));
+    while (!stopping &&
+           std::chrono::steady_clock::now() - start < std::chrono::milliseconds(LimitMs)) {
+        int unread = 0;
+        if (::ioctl(slave, FIONREAD, &unread) != 0 || unread == 0)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Closes the pseudo-terminal from the serving thread, as stop() does from
+// outside: the program's port sees the line hang up. The serving thread ends;
+// start() brings the simulator back.
+void ModemSimulator::Impl::hangUp()
+{
+    waitUntilTakenIn();
+    {
+        std::lock_guard lock(mutex);
+        running = false;
+    }
+    stopping = true;
+    std::lock_guard lock(writeMutex);
+    if (!linkPath.isEmpty()) {
+        const QByteArray link = linkPath.toLocal8Bit();
+        struct stat info;
+        if (::lstat(link.constData(), &info) == 0 && S_ISLNK(info.st_mode))
+            ::unlink(link.constData());
+    }
+    CloseFd(master);
+    CloseFd(slave);
 }
 
 // Sleeps ms milliseconds; false when the simulator is being stopped.
@@ -256,6 +303,8 @@ void ModemSimulator::Impl::handleCommand(const QByteArray &command)
     {
         std::lock_guard lock(mutex);
         received.append(command);
+        if (received.size() > ReceivedKept)
+            received.removeFirst();
         current = responder;
         delay = replyDelayMs;
     }
@@ -277,6 +326,10 @@ void ModemSimulator::Impl::handleCommand(const QByteArray &command)
             return;
         if (!chunk.bytes.isEmpty() && !writeAll(chunk.bytes))
             return;
+        if (chunk.hangUp) {
+            hangUp();
+            return;
+        }
     }
 }
 
@@ -335,6 +388,8 @@ bool ModemSimulator::start()
 {
     if (isRunning())
         return true;
+    // A simulator that hung up by itself still has its thread to collect.
+    stop();
     d->stopping = false;
     if (!d->openTerminal()) {
         d->closeAll();
@@ -352,10 +407,11 @@ void ModemSimulator::stop()
 {
     {
         std::lock_guard lock(d->mutex);
-        if (!d->running)
-            return;
         d->running = false;
     }
+    // Never started, or already stopped: nothing to close.
+    if (!d->thread.joinable())
+        return;
     d->stopping = true;
     if (d->wakeWrite >= 0) {
         const char wake = 1;

@@ -22,9 +22,10 @@
 //       "ERROR\r\n"
 //
 // Tests script faults through setResponder(): a delay, a reply without "OK",
-// a reply cut short or sent in pieces, silence, garbage or NUL bytes. stop()
-// closes the pseudo-terminal (the port vanishes); start() again brings it
-// back, at the same name when the simulator was given a link path.
+// a reply cut short or sent in pieces, silence, garbage or NUL bytes, a
+// hang-up before, during or after a reply. stop() closes the pseudo-terminal
+// (the port vanishes); start() again brings it back, at the same name when
+// the simulator was given a link path.
 
 #include <QByteArray>
 #include <QList>
@@ -47,10 +48,15 @@ public:
     };
     static Settings FactorySettings() { return Settings{}; }
 
-    // One piece of a reply: wait delayMs, then write bytes.
+    // One piece of a reply: wait delayMs, then write bytes. With hangUp the
+    // simulator then waits until the program has taken in everything it was
+    // sent (a line drops unread bytes when it hangs up) and hangs up: the
+    // pseudo-terminal closes as with stop(), and the rest of the reply is
+    // not sent. start() brings it back.
     struct Chunk {
         int delayMs = 0;
         QByteArray bytes;
+        bool hangUp = false;
     };
     using Reply = QList<Chunk>;
 
@@ -88,7 +94,8 @@ public:
     // Writes bytes to the program at once, outside any command.
     void sendUnsolicited(const QByteArray &bytes);
 
-    // Every command received since start or the last clear, in order.
+    // The commands received since start or the last clear, in order: the
+    // last 10,000 at most, so that a long run does not keep them all.
     QList<QByteArray> receivedCommands() const;
     void clearReceivedCommands();
     // Blocks up to timeoutMs until a command equal to command was received.

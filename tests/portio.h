@@ -1,9 +1,11 @@
 #pragma once
 
-// Talking to the simulated modem byte by byte through the program's own
-// serial port object, for the tests of the serial layer and the simulator.
+// Talking to the simulated modem through the program's own serial port
+// object, byte by byte or one transaction at a time, for the tests of the
+// serial layer, the transaction and the simulator.
 
 #include "link/serialport.h"
+#include "link/transaction.h"
 
 #include <QByteArray>
 
@@ -24,4 +26,20 @@ inline QByteArray ReceiveBytes(SerialPort &port, qsizetype expected, int timeout
         bytes.append(char(byte));
     }
     return bytes;
+}
+
+// One transaction on port, starting from the reply state given and leaving
+// its own there.
+inline bool SendCommand(const PortSlot &port, const QByteArray &text, ReplyState &reply)
+{
+    Transaction transaction(port);
+    transaction.reply() = reply;
+    const bool result = transaction.SendCommand(text);
+    reply = transaction.reply();
+    return result;
+}
+
+inline bool ReadReply(const PortSlot &port, QByteArray &buffer, int count)
+{
+    return Transaction(port).ReadReply(buffer, count);
 }

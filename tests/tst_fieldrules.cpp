@@ -86,7 +86,29 @@ void TestFieldRules::serverAddress_data()
     QTest::newRow("plus sign piece") << "1.+2.3.4" << Kind::BadFormat << "";
     QTest::newRow("dollar marker piece") << "1.2.3.$10" << Kind::BadFormat << "";
 
+    // The rewrite also splits at double quotes and control characters and
+    // stops at a zero character, so its pieces would not be the ones between
+    // the dots: it would send an address nobody typed.
+    QTest::newRow("tab inside a piece") << "10.0.0.1\t0" << Kind::BadFormat << "";
+    QTest::newRow("tab repeating a piece") << "1.2.3.200\t200" << Kind::BadFormat << "";
+    QTest::newRow("quoted digits in a piece") << "1.2.3.\"99\"9" << Kind::BadFormat << "";
+    QTest::newRow("quoted start, four dots") << "\"1\"2.3.4.5" << Kind::BadFormat << "";
+    QTest::newRow("zero character before a dot")
+        << QString("1.2.3" + QString(QChar(0)) + ".4") << Kind::BadFormat << "";
+    QTest::newRow("zero character at the end")
+        << QString("1.2.3.4" + QString(QChar(0))) << Kind::BadFormat << "";
+    QTest::newRow("quote inside a plain piece") << "1.2.3.4\"5" << Kind::BadFormat << "";
+    QTest::newRow("closing line end") << "1.2.3.4\r\n" << Kind::BadFormat << "";
+    QTest::newRow("control character alone") << "1.2.3.\x01" << Kind::BadFormat << "";
+    // Characters the rewrite reads as part of a piece keep the rule above:
+    // a piece that is no byte value makes the whole address 0.0.0.0.
+    QTest::newRow("delete character is no separator")
+        << "1.2.3.\x7f" << Kind::Accepted << "0.0.0.0";
+    QTest::newRow("no-break space is no separator")
+        << QStringLiteral("1.2.3.4\u00a0") << Kind::Accepted << "0.0.0.0";
+
     QTest::newRow("host name") << "exemplo.com.br" << Kind::HasLetter << "";
+    QTest::newRow("letter wins over a tab") << "1.2.3.4\tx" << Kind::HasLetter << "";
     QTest::newRow("letter with three dots") << "1.2.3.4a" << Kind::HasLetter << "";
     QTest::newRow("letter wins over bad format") << "a" << Kind::HasLetter << "";
     QTest::newRow("hex marker letter") << "1.2.0x1A.4" << Kind::HasLetter << "";

@@ -45,6 +45,8 @@ private slots:
     void serverExit();
     void dnsSwitch_data();
     void dnsSwitch();
+    void serverWrittenByProgram_data();
+    void serverWrittenByProgram();
 
     void invalidCharacter_data();
     void invalidCharacter();
@@ -229,6 +231,11 @@ void TestFields::serverExit_data()
         << "1.+2.3.4" << false << true << "1.+2.3.4" << kBadAddress << false;
     QTest::newRow("marker in a piece")
         << "1.2.3.$10" << false << true << "1.2.3.$10" << kBadAddress << false;
+    // Quotes would make the rewrite take other pieces than the dots show.
+    QTest::newRow("quoted digits in a piece")
+        << "1.2.3.\"99\"9" << false << true << "1.2.3.\"99\"9" << kBadAddress << false;
+    QTest::newRow("quoted start, four dots")
+        << "\"1\"2.3.4.5" << false << true << "\"1\"2.3.4.5" << kBadAddress << false;
 
     // A host name with DNS off is replaced silently; the last verdict stands.
     QTest::newRow("host name, was valid")
@@ -324,6 +331,60 @@ void TestFields::dnsSwitch()
     QVERIFY(enter(edtServidor));
     QTest::keyClicks(edtServidor, typed);
     QVERIFY(clickItem(clickedItem));
+
+    QCOMPARE(edtServidor->text(), expectedText);
+    QCOMPARE(lblError->text(), expectedLabel);
+    QCOMPARE(m_window->session().state().bServerValid, expectedValid);
+}
+
+// The read writes the modem's own server text into the field; tabs and zero
+// characters cannot be typed but can come that way. The check then runs
+// when the field loses the focus, as it does before the send.
+void TestFields::serverWrittenByProgram_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<bool>("dnsOn");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<QString>("expectedLabel");
+    QTest::addColumn<bool>("expectedValid");
+
+    const QString zero(QChar(0));
+    QTest::newRow("tab inside a piece")
+        << "10.0.0.1\t0" << false << "10.0.0.1\t0" << kBadAddress << false;
+    QTest::newRow("tab repeating a piece")
+        << "1.2.3.200\t200" << false << "1.2.3.200\t200" << kBadAddress << false;
+    QTest::newRow("zero character before a dot")
+        << "1.2.3" + zero + ".4" << false << "1.2.3" + zero + ".4" << kBadAddress << false;
+    QTest::newRow("address as written") << "192.168.001.010" << false << "192.168.1.10"
+                                        << "" << true;
+    QTest::newRow("piece above 255") << "1.2.3.300" << false << "0.0.0.0"
+                                     << "" << true;
+    // With DNS on the text goes as it stands; the send guards what it sends.
+    QTest::newRow("dns, tab kept") << "10.0.0.1\t0" << true << "10.0.0.1\t0" << kEarlier << true;
+}
+
+void TestFields::serverWrittenByProgram()
+{
+    QFETCH(QString, written);
+    QFETCH(bool, dnsOn);
+    QFETCH(QString, expectedText);
+    QFETCH(QString, expectedLabel);
+    QFETCH(bool, expectedValid);
+
+    FieldEdit *edtServidor = field("edtServidor");
+    QLabel *lblError = label("lblError");
+    QVERIFY(edtServidor && lblError);
+
+    if (dnsOn)
+        QVERIFY(clickItem(1));
+    edtServidor->clear();
+    seedFlag("edtServidor", !expectedValid);
+    showMessage("lblError", kEarlier);
+
+    QVERIFY(enter(edtServidor));
+    edtServidor->setText(written);
+    QCOMPARE(edtServidor->text(), written);
+    QVERIFY(leave(edtServidor));
 
     QCOMPARE(edtServidor->text(), expectedText);
     QCOMPARE(lblError->text(), expectedLabel);

@@ -48,6 +48,19 @@ bool OpenSequenceDone(const TfrmCorvella &w)
     return !w.session().state().bBusy && IsEnabled(w, "cbxPortas") && IsEnabled(w, "btnAtualizar");
 }
 
+// A device that opens but refuses 115200 8N1, as some USB adapters refuse
+// an unsupported rate; no pseudo-terminal does.
+class RefusingLinePort : public SerialPort
+{
+public:
+    void configure(int baud, int dataBits, char parity, int stopBits, bool softwareFlow,
+                   bool hardwareFlow) override
+    {
+        SerialPort::configure(baud, dataBits, parity, stopBits, softwareFlow, hardwareFlow);
+        setError(22, QStringLiteral("Invalid argument"));
+    }
+};
+
 } // namespace
 
 class TestOpening : public QObject
@@ -62,6 +75,7 @@ private slots:
     void refreshRebuildsListAndReopensFirstEntry_data();
     void refreshRebuildsListAndReopensFirstEntry();
     void failedPortChangeIsRetriedAtEveryTick();
+    void refusedLineSettingsFailTheOpen();
 };
 
 void TestOpening::startupOpensFirstEntry()
@@ -263,6 +277,30 @@ void TestOpening::failedPortChangeIsRetriedAtEveryTick()
     QTRY_VERIFY_WITH_TIMEOUT(w->session().state().bPortOpen, kWait);
     QCOMPARE(LabelText(*w, "lblLog"), QString());
     QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblStatus"), Connected(name), kWait);
+}
+
+// A line the device will not set up fails the open like any other failure:
+// the error is reported and the port closed.
+void TestOpening::refusedLineSettingsFailTheOpen()
+{
+    ModemSimulator sim;
+    QVERIFY(sim.start());
+    const QString name = sim.portName();
+    auto w = std::make_unique<TfrmCorvella>([name] { return QStringList{name}; });
+    w->SetQuitRequest([] {});
+    w->session().setPortFactory([] { return std::make_unique<RefusingLinePort>(); });
+    w->show();
+
+    QTRY_COMPARE_WITH_TIMEOUT(LabelText(*w, "lblLog"), QStringLiteral("Erro 22: Invalid argument"),
+                              kWait);
+    QVERIFY(!w->session().state().bPortOpen);
+    QVERIFY(w->session().port() && !w->session().port()->isOpen());
+    QCOMPARE(LabelText(*w, "lblStatus"), QStringLiteral("Conectando a Porta ") + name);
+
+    // Nothing is ever said to a device whose line is wrong.
+    QTest::qWait(2000);
+    QVERIFY(sim.receivedCommands().isEmpty());
+    QVERIFY(!IsEnabled(*w, "btnReceberConf"));
 }
 
 QTEST_MAIN(TestOpening)

@@ -73,6 +73,8 @@ private slots:
     void heldBytesAreCountedAlone();
     void vanishedDeviceIsNoticedWhileReading();
     void vanishedDeviceIsNoticedByTheEventLoop();
+    void bytesBeforeAHangUpStayReadable_data();
+    void bytesBeforeAHangUpStayReadable();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -419,6 +421,53 @@ void TestSerialPort::vanishedDeviceIsNoticedByTheEventLoop()
     QCOMPARE(port.waitingData(), 0);
     port.close();
     QCOMPARE(port.lastError(), 0);
+}
+
+// Bytes that had arrived when the device hung up may be a reply the program
+// has already counted: they are handed out as usual, and only then does the
+// port report that it is no longer open.
+void TestSerialPort::bytesBeforeAHangUpStayReadable_data()
+{
+    QTest::addColumn<bool>("byEventLoop"); // who notices the hang-up
+    QTest::newRow("noticed by the event loop") << true;
+    QTest::newRow("noticed by the receive") << false;
+}
+
+void TestSerialPort::bytesBeforeAHangUpStayReadable()
+{
+    QFETCH(bool, byEventLoop);
+    SerialPort port;
+    port.open(m_sim->portName());
+    QCOMPARE(port.lastError(), 0);
+
+    m_sim->sendUnsolicited("AB");
+    QTRY_COMPARE_WITH_TIMEOUT(port.waitingData(), 2, Generous);
+    m_sim->stop();
+    if (byEventLoop) {
+        QTRY_VERIFY_WITH_TIMEOUT(!port.isOpen(), Generous);
+        QVERIFY(port.deviceLost());
+        QCOMPARE(port.waitingData(), 2);
+    }
+
+    QCOMPARE(port.recvByte(100), quint8('A'));
+    QCOMPARE(port.lastError(), 0);
+    QVERIFY(port.deviceLost());
+    QCOMPARE(port.waitingData(), 1);
+    QCOMPARE(port.recvByte(100), quint8('B'));
+    QCOMPARE(port.lastError(), 0);
+    QCOMPARE(port.recvByte(100), quint8(0));
+    QCOMPARE(port.lastError(), SerialPort::ErrPortNotOpen);
+    QCOMPARE(port.waitingData(), 0);
+
+    // Closing drops whatever was still held.
+    m_sim->start();
+    port.open(m_sim->portName());
+    m_sim->sendUnsolicited("CD");
+    QTRY_COMPARE_WITH_TIMEOUT(port.waitingData(), 2, Generous);
+    m_sim->stop();
+    QTRY_VERIFY_WITH_TIMEOUT(!port.isOpen(), Generous);
+    port.close();
+    QCOMPARE(port.waitingData(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSerialPort)

@@ -43,6 +43,8 @@ private slots:
     void unsolicitedBytes();
     void stopAndStartKeepTheLinkName();
     void stopWithoutLink();
+    void hangUpAfterAReply();
+    void historyKeepsTheLatestCommands();
 
 private:
     std::unique_ptr<ModemSimulator> m_sim;
@@ -310,6 +312,55 @@ void TestSimulator::stopWithoutLink()
     QCOMPARE(m_port->recvByte(100), quint8(0));
     QVERIFY(m_port->deviceLost());
     m_sim->sendUnsolicited("ignored");
+}
+
+// The simulator hangs up by itself once the program has taken in the part
+// of the reply sent before the hang-up; start() brings it back.
+void TestSimulator::hangUpAfterAReply()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString link = dir.filePath(QStringLiteral("ttyModem"));
+    ModemSimulator sim(link);
+    sim.setResponder(ModemSimulator::ReplyOnce("AT+DNS?", Reply{Chunk{0, "OK\r\n+D", true}}));
+    QVERIFY(sim.start());
+    SerialPort port;
+    port.open(link);
+    QCOMPARE(port.lastError(), 0);
+
+    SendBytes(port, "AT+DNS?\r");
+    QCOMPARE(ReceiveBytes(port, 6), QByteArray("OK\r\n+D"));
+    QTRY_VERIFY_WITH_TIMEOUT(!sim.isRunning(), Generous);
+    QCOMPARE(port.recvByte(Generous), quint8(0));
+    QVERIFY(port.deviceLost());
+    QVERIFY(!QFileInfo(link).isSymLink());
+
+    QVERIFY(sim.start());
+    port.open(link);
+    QCOMPARE(port.lastError(), 0);
+    SendBytes(port, "AT+DNS?\r");
+    const QByteArray expected = "OK\r\n+DNS: 0\r\n";
+    QCOMPARE(ReceiveBytes(port, expected.size()), expected);
+}
+
+// A long run keeps only the most recent commands, oldest first.
+void TestSimulator::historyKeepsTheLatestCommands()
+{
+    constexpr int Kept = 10000;
+    constexpr int Sent = Kept + 10;
+    m_sim->setResponder([](const QByteArray &) { return std::optional<Reply>(Reply{}); });
+    QByteArray wire;
+    for (int i = 1; i <= Sent; ++i)
+        wire += "N" + QByteArray::number(i) + "\r";
+    SendBytes(*m_port, wire);
+    QVERIFY(m_sim->waitForCommand("N" + QByteArray::number(Sent), 60000));
+
+    const QList<QByteArray> received = m_sim->receivedCommands();
+    QCOMPARE(received.size(), Kept);
+    QCOMPARE(received.first(), QByteArray("N11"));
+    QCOMPARE(received.last(), "N" + QByteArray::number(Sent));
+    m_sim->clearReceivedCommands();
+    QVERIFY(m_sim->receivedCommands().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestSimulator)

@@ -4,11 +4,16 @@
 
 #include "link/transaction.h"
 #include "modemsimulator.h"
+#include "portio.h"
 #include "rules/commandset.h"
 
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -17,22 +22,6 @@ constexpr int Generous = 5000;
 
 using Reply = ModemSimulator::Reply;
 using Chunk = ModemSimulator::Chunk;
-
-// One transaction on port, starting from the reply state given and leaving
-// its own there.
-bool SendCommand(const PortSlot &port, const QByteArray &text, ReplyState &reply)
-{
-    Transaction transaction(port);
-    transaction.reply() = reply;
-    const bool result = transaction.SendCommand(text);
-    reply = transaction.reply();
-    return result;
-}
-
-bool ReadReply(const PortSlot &port, QByteArray &buffer, int count)
-{
-    return Transaction(port).ReadReply(buffer, count);
-}
 
 } // namespace
 
@@ -58,6 +47,7 @@ private slots:
     void readReplyWithNothingToRead();
     void readReplyCutShort();
     void replyTextKeepsEveryByte();
+    void transactionInsideAnotherIsStopped();
 
 private:
     void openPort(PortSlot &slot, const ModemSimulator &sim);
@@ -283,6 +273,40 @@ void TestTransaction::replyTextKeepsEveryByte()
     for (int value = 0; value < 256; ++value)
         QCOMPARE(text.at(value).unicode(), char16_t(value));
     QVERIFY(ReplyText(QByteArray()).isEmpty());
+}
+
+// Something dispatched inside a transaction's waits that talks to the port
+// itself would garble both commands on the line. A debug build stops there
+// and then; a release build refuses the inner one and sends nothing of it.
+void TestTransaction::transactionInsideAnotherIsStopped()
+{
+#ifdef QT_NO_DEBUG
+    Transaction transaction(m_port);
+    bool inner = true;
+    QTimer::singleShot(0, this, [&] { inner = transaction.SendCommand("AT+OC?"); });
+    transaction.SendCommand("AT+DNS?");
+    QVERIFY(!inner);
+    QVERIFY(m_sim->waitForCommand("AT+DNS?", Generous));
+    QTest::qWait(300);
+    QCOMPARE(m_sim->receivedCommands(), QList<QByteArray>{"AT+DNS?"});
+    QCOMPARE(transaction.reply().bufReply, QByteArray("OK\r\n+DNS: 0\r\n"));
+#else
+    // The stop ends the process, so it happens in a child of this one, on
+    // no port, so that the modem hears nothing of it.
+    const pid_t child = fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        const PortSlot none;
+        Transaction orphan(none);
+        QTimer::singleShot(0, [&] { orphan.SendCommand("AT+OC?"); });
+        orphan.SendCommand("AT+DNS?");
+        _exit(0);
+    }
+    int status = 0;
+    QCOMPARE(waitpid(child, &status, 0), child);
+    QVERIFY(WIFSIGNALED(status));
+    QCOMPARE(WTERMSIG(status), SIGABRT);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestTransaction)

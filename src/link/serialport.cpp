@@ -194,29 +194,25 @@ void SerialPort::sendByte(quint8 byte)
 
 int SerialPort::waitingData()
 {
+    if (m_held.isEmpty() && isOpen()) {
+        // Let Qt take in what the system has received, without waiting.
+        m_port->waitForReadyRead(0);
+        if (!checkLost()) {
+            setError(0);
+            return int(qMin<qint64>(m_port->bytesAvailable(), INT_MAX));
+        }
+    }
+    // Bytes that came in before the device hung up are still there to read.
     if (!m_held.isEmpty())
-        return int(m_held.size());
-    if (!isOpen()) {
-        setError(ErrPortNotOpen);
-        return 0;
-    }
-    // Let Qt take in what the system has received, without waiting.
-    m_port->waitForReadyRead(0);
-    if (checkLost()) {
-        setError(ErrPortNotOpen);
-        return 0;
-    }
-    setError(0);
-    return int(qMin<qint64>(m_port->bytesAvailable(), INT_MAX));
+        return int(qMin<qsizetype>(m_held.size(), INT_MAX));
+    setError(ErrPortNotOpen);
+    return 0;
 }
 
 quint8 SerialPort::recvByte(int timeoutMs)
 {
-    if (!isOpen()) {
-        setError(ErrPortNotOpen);
-        return 0;
-    }
-    if (m_held.isEmpty()) {
+    // A port the device hung up on still hands out what it held.
+    if (m_held.isEmpty() && isOpen()) {
         takeIn();
         if (m_held.isEmpty() && isOpen()) {
             m_port->waitForReadyRead(timeoutMs);
@@ -239,6 +235,7 @@ void SerialPort::takeIn()
     if (!isOpen())
         return;
     m_port->waitForReadyRead(0);
+    // A hang-up found here still leaves what arrived before it held.
     if (checkLost())
         return;
     m_held.append(m_port->readAll());
@@ -296,9 +293,13 @@ bool SerialPort::checkLost()
     return true;
 }
 
+// The bytes that arrived before the hang-up are a reply the program may
+// already have counted; they stay held, and closing would throw away the
+// ones still in Qt's buffer.
 void SerialPort::shutDownLost()
 {
-    if (m_port && m_port->isOpen())
+    if (m_port && m_port->isOpen()) {
+        m_held.append(m_port->readAll());
         m_port->close();
-    m_held.clear();
+    }
 }

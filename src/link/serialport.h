@@ -8,6 +8,9 @@
 // received, including what Qt has already buffered for us) and the bytes this
 // object has taken in but not yet handed out ("held" bytes). waitingData()
 // counts the held bytes alone when there are any, otherwise the driver's queue.
+// When the device hangs up, what had arrived before stays held and can still
+// be counted and received although the port is then closed; close() and
+// open() discard it.
 
 #include "link/platformerrors.h"
 
@@ -36,15 +39,18 @@ public:
 
     // Applies baud rate, data bits, parity letter ('n', 'e', 'o'), stop-bit
     // value (0 = one, 1 = one and a half, 2 = two) and flow control.
-    void configure(int baud, int dataBits, char parity, int stopBits, bool softwareFlow,
-                   bool hardwareFlow);
+    // Virtual so that a test can stand in a device that refuses the line
+    // settings, which no pseudo-terminal does.
+    virtual void configure(int baud, int dataBits, char parity, int stopBits, bool softwareFlow,
+                           bool hardwareFlow);
 
     // Purges, drops RTS and DTR and closes, if open. Sets lastError() to 0.
     void close();
 
     bool isOpen() const;
 
-    // The device went away while open (unplugged, the peer closed).
+    // The device went away while open (unplugged, the peer closed). Stays
+    // true until the next open().
     bool deviceLost() const;
 
     int lastError() const;
@@ -70,9 +76,11 @@ public:
     // nothing came, ErrPortNotOpen at once when the port is not open.
     quint8 recvByte(int timeoutMs);
 
+protected:
+    void setError(int code, const QString &text = {});
+
 private:
     void takeIn();
-    void setError(int code, const QString &text = {});
     void onPortError(int error);
     bool checkLost();
     void shutDownLost();

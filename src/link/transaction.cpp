@@ -67,8 +67,10 @@ bool Transaction::SendCommand(const QByteArray &text)
     // The reply is whatever has arrived once this pause is over.
     PumpedDelay(200);
 
+    // A port the device hung up on still counts what arrived before; a
+    // closed one counts nothing.
     SerialPort *serial = m_port.get();
-    const int n = (serial && serial->isOpen()) ? serial->waitingData() : 0;
+    const int n = serial ? serial->waitingData() : 0;
     m_reply.nReplyLen = n;
     ResizeKeeping(m_reply.bufReply, n);
 
@@ -95,13 +97,14 @@ bool Transaction::ReadReply(QByteArray &buffer, int count)
 bool Transaction::readReplyOnce(QByteArray &buffer, int count)
 {
     // One byte within the receive time-out; a missing or closed port fails
-    // at once. The port is looked up afresh after every slice.
+    // at once, unless it still holds bytes from before a hang-up. The port is
+    // looked up afresh after every slice.
     const auto receive = [this](bool &ok) -> quint8 {
         QElapsedTimer clock;
         clock.start();
         for (;;) {
             SerialPort *serial = m_port.get();
-            if (!serial || !serial->isOpen()) {
+            if (!serial) {
                 ok = false;
                 return 0;
             }
@@ -131,8 +134,13 @@ bool Transaction::readReplyOnce(QByteArray &buffer, int count)
             if (i >= buffer.size())
                 return false;
             buffer[i] = char(byte);
-            if (!ok)
+            if (!ok) {
+                // Once the device has gone and its last bytes are read,
+                // nothing more can come: fail now, not after 5 s.
+                if (const SerialPort *serial = m_port.get(); serial && serial->deviceLost())
+                    return false;
                 break;
+            }
             ++i;
         }
         PumpedDelay(PassPauseMs);

@@ -17,6 +17,25 @@ QString FiveDigits(qint32 number)
     return QString::asprintf("%.5d", number);
 }
 
+namespace
+{
+
+// The rewrite takes its pieces apart as the text splitter does, which also
+// breaks at a double quote and at every control character and stops at a
+// zero character. In a text holding none of those its pieces are exactly the
+// dot-separated pieces the operator sees; in any other, three dots no longer
+// mean four pieces and the rewrite would send an address nobody typed.
+bool SplitsOnlyAtDots(const QString &copyWithoutBlanks)
+{
+    for (const QChar c : copyWithoutBlanks) {
+        if (c == u'"' || c.unicode() < 32)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 ServerVerdict CheckServerAddress(const QString &copyWithoutBlanks)
 {
     int dots = 0;
@@ -31,7 +50,8 @@ ServerVerdict CheckServerAddress(const QString &copyWithoutBlanks)
     // An address whose rewrite would stop half-way (a sign or a hexadecimal
     // marker ahead of a piece's digits, as in 1.+2.3.4) would be sent to the
     // modem cut short; refuse it like any other malformed address.
-    if (dots != 3 || !NormalizeIPv4Completes(copyWithoutBlanks))
+    if (dots != 3 || !SplitsOnlyAtDots(copyWithoutBlanks) ||
+        !NormalizeIPv4Completes(copyWithoutBlanks))
         return {ServerVerdict::Kind::BadFormat, QString()};
 
     return {ServerVerdict::Kind::Accepted, NormalizeIPv4(copyWithoutBlanks)};

@@ -4,7 +4,8 @@
 
 #include <QString>
 
-namespace fields {
+namespace fields
+{
 
 // A two-digit field value: a "0" ahead of a number below 10 (7 gives 07).
 QString TwoDigits(qint32 number);
@@ -14,11 +15,14 @@ QString TwoDigits(qint32 number);
 QString FiveDigits(qint32 number);
 
 // The server check with DNS off, on the text with its blanks already removed.
+// A text whose pieces the rewrite would take apart differently from its dots
+// (a double quote, a control character or a zero character in it) is
+// refused, as is one whose rewrite would stop half-way.
 struct ServerVerdict {
     enum class Kind {
-        HasLetter,   // field becomes "0.0.0.0"; flag and label unchanged
-        Accepted,    // field becomes normalized; label cleared; flag set
-        BadFormat    // label shows the format message; flag cleared; text kept
+        HasLetter, // field becomes "0.0.0.0"; flag and label unchanged
+        Accepted,  // field becomes normalized; label cleared; flag set
+        BadFormat  // label shows the format message; flag cleared; text kept
     };
     Kind kind;
     QString normalized; // for Accepted
