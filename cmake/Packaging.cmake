@@ -74,8 +74,9 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configure a GPRS modem on a serial port")
 set(CPACK_PACKAGE_DESCRIPTION
     "Corvella reads the settings of a GPRS modem attached through a serial port, \
 lets the operator edit them, writes them back or restores the factory settings.\n\
-corvella-demo runs the same window with a simulated modem, and \
-corvella-modem-sim serves a simulated modem on a pseudo-terminal.")
+corvella-cli does the same from the command line, for many modems at once; \
+corvella-demo runs the window with a simulated modem, and \
+corvella-modem-sim serves simulated modems on pseudo-terminals.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

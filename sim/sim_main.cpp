@@ -1,44 +1,107 @@
-// corvella-modem-sim: a simulated modem on a pseudo-terminal.
+// corvella-modem-sim: simulated modems on pseudo-terminals.
 //
-//   corvella-modem-sim [link-path]
-//   corvella-modem-sim --version
+//   corvella-modem-sim [--count N] [link-path]
+//   corvella-modem-sim --version | --help
 //
-// Prints the name of the port to open (the link path when one is given) as
-// one line on standard output and serves until SIGINT or SIGTERM.
+// Prints the name of each port to open (the link path when one is given),
+// one a line on standard output, and serves until SIGINT or SIGTERM.
 
 #include "corvellaversion.h"
 #include "modemsimulator.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QString>
 #include <csignal>
 #include <cstdio>
+#include <memory>
 #include <pthread.h>
+#include <vector>
+
+namespace
+{
+
+constexpr int kMaxCount = 256;
+
+int Usage(const QString &text)
+{
+    std::fprintf(stderr, "corvella-modem-sim: %s\n(corvella-modem-sim --help)\n",
+                 text.toLocal8Bit().constData());
+    return 2;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     if (AnswerVersionRequest(argc, argv, "corvella-modem-sim"))
         return 0;
 
-    // Block the stop signals before the serving thread starts, so that it
-    // inherits the mask and only sigwait() below takes them.
+    // Block the stop signals before any serving thread starts, so that the
+    // threads inherit the mask and only sigwait() below takes them.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
-    const QString linkPath = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    ModemSimulator simulator(linkPath);
-    if (!simulator.start()) {
-        std::fprintf(stderr, "corvella-modem-sim: cannot create the pseudo-terminal%s%s\n",
-                     linkPath.isEmpty() ? "" : " or the link ", linkPath.isEmpty() ? "" : argv[1]);
-        return 1;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("corvella-modem-sim"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Serves simulated modems on pseudo-terminals, prints the port of each one\n"
+                       "per line, and serves until SIGINT or SIGTERM. Open a printed port with\n"
+                       "corvella-cli or corvella-demo."));
+    const QCommandLineOption help = parser.addHelpOption();
+    const QCommandLineOption count(QStringLiteral("count"),
+                                   QStringLiteral("How many modems to serve (default 1)."),
+                                   QStringLiteral("N"), QStringLiteral("1"));
+    const QCommandLineOption version(QStringLiteral("version"),
+                                     QStringLiteral("Print the program's version and exit."));
+    parser.addOptions({count, version});
+    parser.addPositionalArgument(
+        QStringLiteral("link-path"),
+        QStringLiteral("Also make a symbolic link to the terminal here and print it (one modem "
+                       "only)."),
+        QStringLiteral("[link-path]"));
+
+    if (!parser.parse(QCoreApplication::arguments()))
+        return Usage(parser.errorText());
+    if (parser.isSet(help))
+        parser.showHelp(0);
+    // --version with anything else beside it.
+    if (parser.isSet(version))
+        return Usage(QStringLiteral("--version stands alone"));
+
+    bool number = false;
+    const int modems = parser.value(count).toInt(&number);
+    if (!number || modems < 1 || modems > kMaxCount)
+        return Usage(QStringLiteral("--count takes a number from 1 to %1").arg(kMaxCount));
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() > 1)
+        return Usage(QStringLiteral("at most one link path"));
+    const QString linkPath = positional.value(0);
+    if (!linkPath.isEmpty() && modems > 1)
+        return Usage(QStringLiteral("a link path names one modem; leave it out with --count"));
+
+    std::vector<std::unique_ptr<ModemSimulator>> simulators;
+    for (int i = 0; i < modems; ++i) {
+        auto simulator = std::make_unique<ModemSimulator>(linkPath);
+        if (!simulator->start()) {
+            std::fprintf(stderr, "corvella-modem-sim: cannot create the pseudo-terminal%s%s\n",
+                         linkPath.isEmpty() ? "" : " or the link ",
+                         linkPath.toLocal8Bit().constData());
+            return 1;
+        }
+        simulators.push_back(std::move(simulator));
     }
-    std::printf("%s\n", simulator.portName().toLocal8Bit().constData());
+    for (const auto &simulator : simulators)
+        std::printf("%s\n", simulator->portName().toLocal8Bit().constData());
     std::fflush(stdout);
 
     int signal = 0;
     sigwait(&stopSignals, &signal);
-    simulator.stop();
+    for (const auto &simulator : simulators)
+        simulator->stop();
     return 0;
 }

@@ -15,7 +15,12 @@ programs=("$@")
 
 work=$(mktemp -d)
 window_pid=
+sim_pid=
 cleanup() {
+    if [[ -n $sim_pid ]] && kill -0 "$sim_pid" 2>/dev/null; then
+        kill -TERM "$sim_pid"
+        wait "$sim_pid" 2>/dev/null || true
+    fi
     if [[ -n $window_pid ]] && kill -0 "$window_pid" 2>/dev/null; then
         kill -KILL "$window_pid"
         wait "$window_pid" 2>/dev/null || true
@@ -97,6 +102,25 @@ for program in "${programs[@]}"; do
     echo "$answer"
     [[ $answer == *"$version"* ]] || fail "$program --version answered '$answer'"
 done
+
+if [[ " ${programs[*]} " == *" corvella-cli "* && " ${programs[*]} " == *" corvella-modem-sim "* ]]; then
+    step "The command line, against the packaged simulator"
+    "$root/usr/bin/corvella-modem-sim" >"$work/sim.out" 2>"$work/sim.err" &
+    sim_pid=$!
+    for _ in $(seq 50); do
+        [[ -s $work/sim.out ]] && break
+        sleep 0.1
+    done
+    sim_port=$(head -n 1 "$work/sim.out")
+    [[ -n $sim_port ]] || fail "the simulator printed no port: $(cat "$work/sim.err")"
+    status=0
+    "$root/usr/bin/corvella-cli" read --json "$sim_port" >"$work/read.out" 2>"$work/read.err" || status=$?
+    kill -TERM "$sim_pid"
+    wait "$sim_pid" || true
+    sim_pid=
+    [[ $status -eq 0 ]] || fail "corvella-cli read ended with $status: $(cat "$work/read.err")"
+    grep -q '"idle": 15' "$work/read.out" || fail "corvella-cli read printed: $(cat "$work/read.out")"
+fi
 
 step "The window, started and ended"
 # A runtime directory of its own keeps its single-instance guard apart from

@@ -111,6 +111,19 @@ void ModemSession::run(Operation op)
 
 // --- What the read and the send share ---
 
+// The press shows at once (the log label red and empty, the buttons off);
+// the sequence itself runs once the port is free.
+void ModemSession::pressSequenceButton(Operation op, void (ModemSession::*sequence)())
+{
+    m_form.SetLogColor(ModemForm::LogColor::Red);
+    m_form.SetLogText(QString());
+    m_form.SetActionButtonsEnabled(false);
+    if (!takeOrDefer(op))
+        return;
+    const PortOwner::Hold hold(m_owner, op);
+    (this->*sequence)();
+}
+
 void ModemSession::beginSequence(const QString &startLine)
 {
     m_state.bBusy = true;

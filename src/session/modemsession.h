@@ -114,6 +114,7 @@ private:
     void reopen();
 
     // --- Sequences ---
+    void pressSequenceButton(Operation op, void (ModemSession::*sequence)());
     void beginSequence(const QString &startLine);
     void failSequence(const QString &logLine, const QString &labelText);
     void endFailedSequence();

@@ -93,13 +93,7 @@ const ReadStep kReadSteps[] = {
 
 void ModemSession::btnReceberConfClick()
 {
-    m_form.SetLogColor(ModemForm::LogColor::Red);
-    m_form.SetLogText(QString());
-    m_form.SetActionButtonsEnabled(false);
-    if (!takeOrDefer(Operation::Receive))
-        return;
-    const PortOwner::Hold hold(m_owner, Operation::Receive);
-    readSequence();
+    pressSequenceButton(Operation::Receive, &ModemSession::readSequence);
 }
 
 void ModemSession::readSequence()

@@ -25,13 +25,7 @@ bool HoldsControlCharacter(const QString &text)
 
 void ModemSession::btnEnviarConfClick()
 {
-    m_form.SetLogColor(ModemForm::LogColor::Red);
-    m_form.SetLogText(QString());
-    m_form.SetActionButtonsEnabled(false);
-    if (!takeOrDefer(Operation::Send))
-        return;
-    const PortOwner::Hold hold(m_owner, Operation::Send);
-    sendSequence();
+    pressSequenceButton(Operation::Send, &ModemSession::sendSequence);
 }
 
 void ModemSession::sendSequence()

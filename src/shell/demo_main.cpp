@@ -1,11 +1,17 @@
 // corvella-demo: the program with a simulated modem listed first, so the
 // window can be tried without any hardware.
+//
+//   corvella-demo [PORT...]
+//
+// Ports named on the command line (a corvella-modem-sim's, say) follow the
+// simulated modem in the list, ahead of the system's ports.
 
 #include "corvellaversion.h"
 #include "modemsimulator.h"
 #include "shell/app.h"
 #include "link/systemports.h"
 
+#include <QCoreApplication>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -25,6 +31,11 @@ int main(int argc, char **argv)
         QStringList ports;
         if (!simulatedPort.isEmpty())
             ports.append(simulatedPort);
+        // Read once the application exists: by then Qt has taken its own
+        // options (-platform and the like) out of the arguments.
+        for (const QString &argument : QCoreApplication::arguments().mid(1))
+            if (!argument.startsWith(QLatin1Char('-')) && !ports.contains(argument))
+                ports.append(argument);
         ports.append(SystemSerialPorts());
         return ports;
     });

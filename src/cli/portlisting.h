@@ -1,0 +1,31 @@
+#pragma once
+
+// The serial ports the system offers, with the stable names udev gives USB
+// serial devices under /dev/serial/by-id: /dev/ttyUSB0 may be another
+// adapter after the next plug, the by-id name stays with its adapter.
+
+#include <QList>
+#include <QMap>
+#include <QString>
+
+namespace cli
+{
+
+struct ListedPort {
+    QString device;     // /dev/ttyUSB0
+    QString stablePath; // /dev/serial/by-id/usb-..., empty when there is none
+    QString vendorId;   // four hexadecimal digits, empty when not known
+    QString productId;
+    QString description;
+    QString manufacturer;
+    QString serialNumber;
+};
+
+// The device each link in directory leads to (its canonical path), mapped
+// to the link's path. Where two links lead to one device, the first by name
+// is kept.
+QMap<QString, QString> StablePaths(const QString &directory = QStringLiteral("/dev/serial/by-id"));
+
+QList<ListedPort> ListPorts();
+
+} // namespace cli

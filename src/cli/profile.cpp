@@ -1,0 +1,390 @@
+#include "cli/profile.h"
+
+#include "cli/orderedjson.h"
+#include "rules/commandset.h"
+#include "rules/fieldrules.h"
+#include "rules/talmorfunctions.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <cmath>
+
+namespace cli
+{
+
+namespace
+{
+
+struct SettingInfo {
+    Setting setting;
+    const char *key;
+    const char16_t *caption;
+};
+
+const SettingInfo kSettings[] = {
+    {Setting::Dns, "dns", u"DNS"},
+    {Setting::Server, "server", u"IP ou nome do servidor"},
+    {Setting::Port, "port", u"Porta"},
+    {Setting::Operator, "operator", u"Operadora"},
+    {Setting::Confirmation, "confirmation", u"Confirmar conexão"},
+    {Setting::Idle, "idle", u"Checagem de conexão"},
+    {Setting::Signal, "signal", u"Qualidade mínima do sinal"},
+};
+
+QString KeyList()
+{
+    QStringList keys;
+    for (const SettingInfo &info : kSettings)
+        keys << QLatin1String(info.key);
+    return keys.join(QStringLiteral(", "));
+}
+
+// --- Reading a given value ---
+
+// A yes or no: JSON true or false, 1 or 0, or the words true/false, on/off,
+// 1/0 and the two extra letters given (any case).
+std::optional<bool> AsBoolean(const QJsonValue &value, QChar yes = {}, QChar no = {})
+{
+    if (value.isBool())
+        return value.toBool();
+    if (value.isDouble()) {
+        if (value.toDouble() == 1)
+            return true;
+        if (value.toDouble() == 0)
+            return false;
+        return std::nullopt;
+    }
+    if (!value.isString())
+        return std::nullopt;
+    const QString word = value.toString().trimmed().toLower();
+    if (word == u"true" || word == u"on" || word == u"1" || (!yes.isNull() && word == yes))
+        return true;
+    if (word == u"false" || word == u"off" || word == u"0" || (!no.isNull() && word == no))
+        return false;
+    return std::nullopt;
+}
+
+// A whole number: a JSON number without a fraction, or a text the window's
+// number rule converts.
+std::optional<qint32> AsNumber(const QJsonValue &value)
+{
+    if (value.isDouble()) {
+        const double d = value.toDouble();
+        if (std::floor(d) != d || d < -2147483648.0 || d > 2147483647.0)
+            return std::nullopt;
+        return qint32(d);
+    }
+    if (value.isString())
+        return StrToIntStrict(value.toString());
+    return std::nullopt;
+}
+
+bool HoldsControlCharacter(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() < 32 || c.unicode() == 127)
+            return true;
+    return false;
+}
+
+// --- The checks: the wire value, or the reason for refusing ---
+
+struct Verdict {
+    QString wire;
+    QString refusal; // empty when accepted
+};
+
+Verdict Accept(const QString &wire)
+{
+    return {wire, QString()};
+}
+
+Verdict Refuse(const QString &reason)
+{
+    return {QString(), reason};
+}
+
+Verdict CheckDns(const QJsonValue &value)
+{
+    const std::optional<bool> on = AsBoolean(value);
+    if (!on)
+        return Refuse(QStringLiteral("use true ou false (também on/off ou 1/0)"));
+    return Accept(*on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+// dnsOn: unset while the DNS choice is not known yet.
+Verdict CheckServer(const QJsonValue &value, std::optional<bool> dnsOn)
+{
+    if (!value.isString())
+        return Refuse(QStringLiteral("o servidor deve ser um texto"));
+    const QString text = value.toString();
+    if (text.trimmed().isEmpty())
+        return Refuse(QStringLiteral("o servidor não pode ficar vazio"));
+    // On the wire it would end the command early.
+    if (HoldsControlCharacter(text))
+        return Refuse(QStringLiteral("o servidor tem um caractere de controle"));
+    // With DNS on the modem resolves the name itself: the text goes as it
+    // stands, as from the window.
+    if (!dnsOn || *dnsOn)
+        return Accept(text);
+
+    QString copy = text;
+    copy.remove(QLatin1Char(' '));
+    const fields::ServerVerdict verdict = fields::CheckServerAddress(copy);
+    switch (verdict.kind) {
+    case fields::ServerVerdict::Kind::HasLetter:
+        // The window would send 0.0.0.0 instead.
+        return Refuse(QStringLiteral(
+            "com o DNS desativado o servidor deve ser um endereço IP; para um nome, ative o DNS"));
+    case fields::ServerVerdict::Kind::BadFormat:
+        return Refuse(
+            QStringLiteral("endereço IP inválido: são quatro números separados por três pontos"));
+    case fields::ServerVerdict::Kind::Accepted:
+        break;
+    }
+    // A piece beyond 255 turns the whole address into 0.0.0.0 in the
+    // window; a profile that says 10.0.0.300 surely did not mean that.
+    for (const QString &piece : copy.split(QLatin1Char('.')))
+        if (!piece.isEmpty() && !IsByteValue(piece))
+            return Refuse(QStringLiteral("endereço IP inválido: cada número vai de 0 a 255"));
+    return Accept(verdict.normalized);
+}
+
+Verdict CheckPort(const QJsonValue &value)
+{
+    const std::optional<qint32> n = AsNumber(value);
+    if (!n)
+        return Refuse(QStringLiteral("a porta deve ser um número"));
+    if (*n < 0 || *n > 65535)
+        return Refuse(QStringLiteral("a porta vai de 0 a 65535"));
+    return Accept(fields::FiveDigits(*n));
+}
+
+Verdict CheckOperator(const QJsonValue &value)
+{
+    const QStringList entries = cmd::OperatorNames();
+    std::optional<qint32> n = AsNumber(value);
+    if (!n && value.isString()) {
+        // By the list entry ("3 - Claro") or the name alone ("Claro").
+        const QString given = value.toString().trimmed();
+        for (int i = 0; i < entries.size(); ++i) {
+            const QString name = entries[i].section(QStringLiteral(" - "), 1);
+            if (given.compare(entries[i], Qt::CaseInsensitive) == 0 ||
+                given.compare(name, Qt::CaseInsensitive) == 0)
+                n = i + 1;
+        }
+    }
+    if (!n || *n < 1 || *n > entries.size()) {
+        QStringList names;
+        for (const QString &entry : entries)
+            names << entry.section(QStringLiteral(" - "), 1);
+        return Refuse(QStringLiteral("a operadora vai de 1 a 7 ou é um destes nomes: ") +
+                      names.join(QStringLiteral(", ")));
+    }
+    return Accept(QString::number(*n));
+}
+
+Verdict CheckConfirmation(const QJsonValue &value)
+{
+    const std::optional<bool> on = AsBoolean(value, u'h', u'd');
+    if (!on)
+        return Refuse(QStringLiteral("use true ou false (também H/D, on/off ou 1/0)"));
+    return Accept(*on ? QStringLiteral("H") : QStringLiteral("D"));
+}
+
+Verdict CheckTwoDigits(const QJsonValue &value, qint32 lowest, qint32 highest, const QString &what)
+{
+    const std::optional<qint32> n = AsNumber(value);
+    if (!n)
+        return Refuse(what + QStringLiteral(" deve ser um número"));
+    if (*n < lowest || *n > highest)
+        return Refuse(what + QStringLiteral(" vai de ") + QString::number(lowest) +
+                      QStringLiteral(" a ") + QString::number(highest));
+    return Accept(fields::TwoDigits(*n));
+}
+
+Verdict Check(Setting setting, const QJsonValue &value, std::optional<bool> dnsOn)
+{
+    switch (setting) {
+    case Setting::Dns:
+        return CheckDns(value);
+    case Setting::Server:
+        return CheckServer(value, dnsOn);
+    case Setting::Port:
+        return CheckPort(value);
+    case Setting::Operator:
+        return CheckOperator(value);
+    case Setting::Confirmation:
+        return CheckConfirmation(value);
+    case Setting::Idle:
+        return CheckTwoDigits(value, 5, 99, QStringLiteral("a checagem de conexão (minutos)"));
+    case Setting::Signal:
+        return CheckTwoDigits(value, 5, 35, QStringLiteral("a qualidade mínima do sinal"));
+    }
+    return Refuse(QString());
+}
+
+} // namespace
+
+QList<Setting> AllSettings()
+{
+    QList<Setting> all;
+    for (const SettingInfo &info : kSettings)
+        all << info.setting;
+    return all;
+}
+
+QString SettingKey(Setting setting)
+{
+    for (const SettingInfo &info : kSettings)
+        if (info.setting == setting)
+            return QLatin1String(info.key);
+    return QString();
+}
+
+std::optional<Setting> SettingForKey(const QString &key)
+{
+    for (const SettingInfo &info : kSettings)
+        if (key == QLatin1String(info.key))
+            return info.setting;
+    return std::nullopt;
+}
+
+QString SettingCaption(Setting setting)
+{
+    for (const SettingInfo &info : kSettings)
+        if (info.setting == setting)
+            return QString::fromUtf16(info.caption);
+    return QString();
+}
+
+ProfileParse ParseProfile(const QByteArray &json)
+{
+    ProfileParse parse;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError) {
+        parse.errors << QStringLiteral("o perfil não é JSON válido: ") + error.errorString() +
+                            QStringLiteral(" (posição ") + QString::number(error.offset) +
+                            QStringLiteral(")");
+        return parse;
+    }
+    if (!document.isObject()) {
+        parse.errors << QStringLiteral("o perfil deve ser um objeto JSON: {\"dns\": false, ...}");
+        return parse;
+    }
+    const QJsonObject object = document.object();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const std::optional<Setting> setting = SettingForKey(it.key());
+        if (!setting) {
+            // A misspelt key would otherwise leave its setting as the modem
+            // has it, silently.
+            parse.errors << QStringLiteral("chave desconhecida \"") + it.key() +
+                                QStringLiteral("\" (as chaves são: ") + KeyList() +
+                                QStringLiteral(")");
+            continue;
+        }
+        parse.values.insert(*setting, it.value());
+    }
+    return parse;
+}
+
+Assignment TakeAssignment(const QString &assignment, GivenSettings &settings)
+{
+    const qsizetype equals = assignment.indexOf(QLatin1Char('='));
+    if (equals <= 0)
+        return Assignment::Malformed;
+    const std::optional<Setting> setting = SettingForKey(assignment.left(equals).trimmed());
+    if (!setting)
+        return Assignment::UnknownName;
+    settings.insert(*setting, assignment.mid(equals + 1));
+    return Assignment::Taken;
+}
+
+CheckedSettings CheckSettings(const GivenSettings &given, const WireSettings &current)
+{
+    CheckedSettings checked;
+    std::optional<bool> dnsOn;
+    for (const Setting setting : AllSettings()) {
+        const bool fromModem = !given.contains(setting);
+        if (fromModem && !current.contains(setting))
+            continue;
+        const QJsonValue value = fromModem ? QJsonValue(current.value(setting)) : given[setting];
+        const Verdict verdict = Check(setting, value, dnsOn);
+        if (!verdict.refusal.isEmpty()) {
+            checked.errors << SettingKey(setting) + QStringLiteral(" = ") +
+                                  QString::fromUtf8(JsonText(value)) +
+                                  (fromModem ? QStringLiteral(" (valor atual do modem)")
+                                             : QString()) +
+                                  QStringLiteral(": ") + verdict.refusal;
+            continue;
+        }
+        checked.values.insert(setting, verdict.wire);
+        if (setting == Setting::Dns)
+            dnsOn = verdict.wire == u"1";
+    }
+    return checked;
+}
+
+QJsonValue WireToJson(Setting setting, const QString &wire)
+{
+    switch (setting) {
+    case Setting::Dns:
+        if (wire == u"0" || wire == u"1")
+            return wire == u"1";
+        break;
+    case Setting::Confirmation:
+        if (wire == u"H" || wire == u"D")
+            return wire == u"H";
+        break;
+    case Setting::Port:
+    case Setting::Operator:
+    case Setting::Idle:
+    case Setting::Signal:
+        if (const std::optional<qint32> n = StrToIntStrict(wire))
+            return *n;
+        break;
+    case Setting::Server:
+        break;
+    }
+    return wire;
+}
+
+QByteArray ProfileJson(const WireSettings &settings)
+{
+    JsonMembers members;
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        members.append({SettingKey(it.key()), WireToJson(it.key(), it.value())});
+    return OrderedJsonObject(members, true);
+}
+
+QString WireToDisplay(Setting setting, const QString &wire)
+{
+    switch (setting) {
+    case Setting::Dns:
+        if (wire == u"0")
+            return QStringLiteral("Desativado");
+        if (wire == u"1")
+            return QStringLiteral("Ativado");
+        break;
+    case Setting::Operator:
+        if (const std::optional<qint32> n = StrToIntStrict(wire);
+            n && *n >= 1 && *n <= cmd::OperatorNames().size())
+            return cmd::OperatorNames().at(*n - 1);
+        break;
+    case Setting::Confirmation:
+        if (wire == u"H")
+            return QStringLiteral("Habilitado");
+        if (wire == u"D")
+            return QStringLiteral("Desabilitado");
+        break;
+    case Setting::Server:
+    case Setting::Port:
+    case Setting::Idle:
+    case Setting::Signal:
+        break;
+    }
+    return wire;
+}
+
+} // namespace cli

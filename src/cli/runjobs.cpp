@@ -1,0 +1,56 @@
+#include "cli/runjobs.h"
+
+#include <QEventLoop>
+#include <QThread>
+
+namespace cli
+{
+
+QString Duration(qint64 ms)
+{
+    return QString::number(double(ms) / 1000.0, 'f', 1) + QStringLiteral(" s");
+}
+
+void RunJobs(const std::vector<std::unique_ptr<PortJob>> &jobs, ProgressView &view,
+             const QString &successText)
+{
+    QEventLoop loop;
+    std::vector<std::unique_ptr<QThread>> threads;
+    size_t running = jobs.size();
+
+    for (size_t i = 0; i < jobs.size(); ++i) {
+        PortJob *job = jobs[i].get();
+        const int index = int(i);
+        // The loop is the context: these run on this thread, in its loop.
+        QObject::connect(job, &PortJob::progress, &loop,
+                         [&view, index](const QString &phase, int step, int steps) {
+                             view.update(index, phase, step, steps);
+                         });
+        QObject::connect(job, &PortJob::done, &loop, [&, job, index] {
+            const JobOutcome &outcome = job->outcome();
+            if (outcome.exitCode == Success)
+                view.succeeded(index, successText + QStringLiteral(" (") +
+                                          Duration(outcome.durationMs) + QStringLiteral(")"));
+            else
+                view.failed(index, QStringLiteral("falhou: ") + outcome.error);
+            if (--running == 0)
+                loop.quit();
+        });
+
+        auto thread = std::make_unique<QThread>();
+        job->moveToThread(thread.get());
+        thread->start();
+        QMetaObject::invokeMethod(job, &PortJob::start, Qt::QueuedConnection);
+        threads.push_back(std::move(thread));
+    }
+
+    if (running > 0)
+        loop.exec();
+
+    for (const auto &thread : threads) {
+        thread->quit();
+        thread->wait();
+    }
+}
+
+} // namespace cli

@@ -1,0 +1,23 @@
+#pragma once
+
+// Runs port jobs side by side, each on a thread of its own.
+
+#include "cli/portjob.h"
+#include "cli/progressview.h"
+
+#include <memory>
+#include <vector>
+
+namespace cli
+{
+
+// Starts every job at once and returns when all have ended; each job's
+// progress and result appear on its line of view. successText is what a
+// port that succeeded shows, before its duration.
+void RunJobs(const std::vector<std::unique_ptr<PortJob>> &jobs, ProgressView &view,
+             const QString &successText);
+
+// "9.8 s"
+QString Duration(qint64 ms);
+
+} // namespace cli

@@ -1,0 +1,482 @@
+// The profile of corvella-cli: what a user may give for each setting, the
+// form it is sent in, and the refusals that keep a bad value from reaching
+// any modem.
+
+#include "cli/profile.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using namespace cli;
+
+Q_DECLARE_METATYPE(cli::Assignment)
+
+namespace
+{
+
+GivenSettings Given(const char *json)
+{
+    const ProfileParse parse = ParseProfile(QByteArray(json));
+    [&] { QVERIFY2(parse.errors.isEmpty(), qPrintable(parse.errors.join(u'\n'))); }();
+    return parse.values;
+}
+
+WireSettings Factory()
+{
+    return {{Setting::Dns, "0"},          {Setting::Server, "000.000.000.000"},
+            {Setting::Port, "00000"},     {Setting::Operator, "4"},
+            {Setting::Confirmation, "D"}, {Setting::Idle, "15"},
+            {Setting::Signal, "10"}};
+}
+
+} // namespace
+
+class TestProfile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checkValue_data();
+    void checkValue();
+
+    void everyBadValueIsReported();
+    void profileThatIsNoObject_data();
+    void profileThatIsNoObject();
+
+    void modemValuesFillTheGaps();
+    void modemValueTheRulesRefuse();
+    void serverCheckedOnceTheModemsDnsIsKnown();
+
+    void assignment_data();
+    void assignment();
+
+    void readProfileIsAValidProfile();
+    void valuesThatAreNoProfileValueStayText();
+};
+
+void TestProfile::checkValue_data()
+{
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QString>("key");
+    // Empty when the value is refused.
+    QTest::addColumn<QString>("wire");
+    // Part of the refusal; empty when the value is taken.
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("dns false") << R"({"dns": false})"
+                               << "dns"
+                               << "0"
+                               << "";
+    QTest::newRow("dns true") << R"({"dns": true})"
+                              << "dns"
+                              << "1"
+                              << "";
+    QTest::newRow("dns on") << R"({"dns": "on"})"
+                            << "dns"
+                            << "1"
+                            << "";
+    QTest::newRow("dns OFF") << R"({"dns": "OFF"})"
+                             << "dns"
+                             << "0"
+                             << "";
+    QTest::newRow("dns 1") << R"({"dns": 1})"
+                           << "dns"
+                           << "1"
+                           << "";
+    QTest::newRow("dns \"0\"") << R"({"dns": "0"})"
+                               << "dns"
+                               << "0"
+                               << "";
+    QTest::newRow("dns yes") << R"({"dns": "yes"})"
+                             << "dns"
+                             << ""
+                             << "true ou false";
+    QTest::newRow("dns 2") << R"({"dns": 2})"
+                           << "dns"
+                           << ""
+                           << "true ou false";
+    QTest::newRow("dns null") << R"({"dns": null})"
+                              << "dns"
+                              << ""
+                              << "true ou false";
+
+    QTest::newRow("address, leading zeros") << R"({"dns": false, "server": "192.168.001.010"})"
+                                            << "server"
+                                            << "192.168.1.10"
+                                            << "";
+    QTest::newRow("address with blanks") << R"({"dns": false, "server": "10 . 0 . 0 . 1"})"
+                                         << "server"
+                                         << "10.0.0.1"
+                                         << "";
+    QTest::newRow("factory address") << R"({"dns": false, "server": "000.000.000.000"})"
+                                     << "server"
+                                     << "0.0.0.0"
+                                     << "";
+    QTest::newRow("empty last piece") << R"({"dns": false, "server": "1.2.3."})"
+                                      << "server"
+                                      << "1.2.3.0"
+                                      << "";
+    QTest::newRow("two dots") << R"({"dns": false, "server": "1.2.3"})"
+                              << "server"
+                              << ""
+                              << "três pontos";
+    QTest::newRow("four dots") << R"({"dns": false, "server": "1.2.3.4.5"})"
+                               << "server"
+                               << ""
+                               << "três pontos";
+    QTest::newRow("host name, DNS off") << R"({"dns": false, "server": "modem.example.org"})"
+                                        << "server"
+                                        << ""
+                                        << "ative o DNS";
+    QTest::newRow("letter in an address") << R"({"dns": false, "server": "10.0.0.1a"})"
+                                          << "server"
+                                          << ""
+                                          << "ative o DNS";
+    QTest::newRow("piece beyond 255") << R"({"dns": false, "server": "10.0.0.300"})"
+                                      << "server"
+                                      << ""
+                                      << "0 a 255";
+    QTest::newRow("sign ahead of a piece") << R"({"dns": false, "server": "1.+2.3.4"})"
+                                           << "server"
+                                           << ""
+                                           << "três pontos";
+    QTest::newRow("empty server") << R"({"dns": true, "server": ""})"
+                                  << "server"
+                                  << ""
+                                  << "vazio";
+    QTest::newRow("blank server") << R"({"dns": false, "server": "   "})"
+                                  << "server"
+                                  << ""
+                                  << "vazio";
+    QTest::newRow("server as a number") << R"({"dns": true, "server": 10})"
+                                        << "server"
+                                        << ""
+                                        << "texto";
+    QTest::newRow("control character") << R"({"dns": true, "server": "host\rAT+CLEAR"})"
+                                       << "server"
+                                       << ""
+                                       << "controle";
+    QTest::newRow("host name, DNS on") << R"({"dns": true, "server": "modem.example.org"})"
+                                       << "server"
+                                       << "modem.example.org"
+                                       << "";
+    QTest::newRow("DNS on keeps blanks") << R"({"dns": true, "server": " host "})"
+                                         << "server"
+                                         << " host "
+                                         << "";
+    QTest::newRow("DNS on takes any text") << R"({"dns": true, "server": "1.2.3"})"
+                                           << "server"
+                                           << "1.2.3"
+                                           << "";
+    QTest::newRow("DNS not known yet") << R"({"server": "1.2.3"})"
+                                       << "server"
+                                       << "1.2.3"
+                                       << "";
+
+    QTest::newRow("port number") << R"({"port": 8080})"
+                                 << "port"
+                                 << "08080"
+                                 << "";
+    QTest::newRow("port text") << R"({"port": "80"})"
+                               << "port"
+                               << "00080"
+                               << "";
+    QTest::newRow("port hexadecimal") << R"({"port": "$50"})"
+                                      << "port"
+                                      << "00080"
+                                      << "";
+    QTest::newRow("port zero") << R"({"port": 0})"
+                               << "port"
+                               << "00000"
+                               << "";
+    QTest::newRow("highest port") << R"({"port": 65535})"
+                                  << "port"
+                                  << "65535"
+                                  << "";
+    QTest::newRow("port beyond") << R"({"port": 65536})"
+                                 << "port"
+                                 << ""
+                                 << "0 a 65535";
+    QTest::newRow("negative port") << R"({"port": -1})"
+                                   << "port"
+                                   << ""
+                                   << "0 a 65535";
+    QTest::newRow("port with a letter") << R"({"port": "80a"})"
+                                        << "port"
+                                        << ""
+                                        << "número";
+    QTest::newRow("port with a fraction") << R"({"port": 80.5})"
+                                          << "port"
+                                          << ""
+                                          << "número";
+    QTest::newRow("port as a boolean") << R"({"port": true})"
+                                       << "port"
+                                       << ""
+                                       << "número";
+
+    QTest::newRow("operator number") << R"({"operator": 3})"
+                                     << "operator"
+                                     << "3"
+                                     << "";
+    QTest::newRow("operator text") << R"({"operator": "7"})"
+                                   << "operator"
+                                   << "7"
+                                   << "";
+    QTest::newRow("operator name") << R"({"operator": "Claro"})"
+                                   << "operator"
+                                   << "3"
+                                   << "";
+    QTest::newRow("operator name, any case") << R"({"operator": "tim"})"
+                                             << "operator"
+                                             << "6"
+                                             << "";
+    QTest::newRow("operator entry") << R"({"operator": "4 - Oi"})"
+                                    << "operator"
+                                    << "4"
+                                    << "";
+    QTest::newRow("operator with accent") << R"({"operator": "Amazônia Celular"})"
+                                          << "operator"
+                                          << "1"
+                                          << "";
+    QTest::newRow("operator 0") << R"({"operator": 0})"
+                                << "operator"
+                                << ""
+                                << "1 a 7";
+    QTest::newRow("operator 8") << R"({"operator": 8})"
+                                << "operator"
+                                << ""
+                                << "1 a 7";
+    QTest::newRow("unknown operator") << R"({"operator": "Nextel"})"
+                                      << "operator"
+                                      << ""
+                                      << "Claro";
+
+    QTest::newRow("confirmation true") << R"({"confirmation": true})"
+                                       << "confirmation"
+                                       << "H"
+                                       << "";
+    QTest::newRow("confirmation false") << R"({"confirmation": false})"
+                                        << "confirmation"
+                                        << "D"
+                                        << "";
+    QTest::newRow("confirmation H") << R"({"confirmation": "H"})"
+                                    << "confirmation"
+                                    << "H"
+                                    << "";
+    QTest::newRow("confirmation d") << R"({"confirmation": "d"})"
+                                    << "confirmation"
+                                    << "D"
+                                    << "";
+    QTest::newRow("confirmation x") << R"({"confirmation": "x"})"
+                                    << "confirmation"
+                                    << ""
+                                    << "H/D";
+
+    QTest::newRow("idle lowest") << R"({"idle": 5})"
+                                 << "idle"
+                                 << "05"
+                                 << "";
+    QTest::newRow("idle one digit") << R"({"idle": "7"})"
+                                    << "idle"
+                                    << "07"
+                                    << "";
+    QTest::newRow("idle highest") << R"({"idle": 99})"
+                                  << "idle"
+                                  << "99"
+                                  << "";
+    QTest::newRow("idle 3") << R"({"idle": 3})"
+                            << "idle"
+                            << ""
+                            << "5 a 99";
+    QTest::newRow("idle 100") << R"({"idle": 100})"
+                              << "idle"
+                              << ""
+                              << "5 a 99";
+    QTest::newRow("idle with a letter") << R"({"idle": "1a"})"
+                                        << "idle"
+                                        << ""
+                                        << "número";
+
+    QTest::newRow("signal highest") << R"({"signal": 35})"
+                                    << "signal"
+                                    << "35"
+                                    << "";
+    QTest::newRow("signal 36") << R"({"signal": 36})"
+                               << "signal"
+                               << ""
+                               << "5 a 35";
+    QTest::newRow("signal 4") << R"({"signal": "4"})"
+                              << "signal"
+                              << ""
+                              << "5 a 35";
+}
+
+void TestProfile::checkValue()
+{
+    QFETCH(QString, profile);
+    QFETCH(QString, key);
+    QFETCH(QString, wire);
+    QFETCH(QString, refusal);
+
+    const GivenSettings given = Given(profile.toUtf8().constData());
+    const Setting setting = *SettingForKey(key);
+    const CheckedSettings checked = CheckSettings(given);
+    if (refusal.isEmpty()) {
+        QVERIFY2(checked.errors.isEmpty(), qPrintable(checked.errors.join(u'\n')));
+        QCOMPARE(checked.values.value(setting), wire);
+        return;
+    }
+    QCOMPARE(checked.errors.size(), 1);
+    QVERIFY2(checked.errors.first().startsWith(key + QStringLiteral(" = ")),
+             qPrintable(checked.errors.first()));
+    QVERIFY2(checked.errors.first().contains(refusal), qPrintable(checked.errors.first()));
+    QVERIFY(!checked.values.contains(setting));
+}
+
+void TestProfile::everyBadValueIsReported()
+{
+    const CheckedSettings checked = CheckSettings(Given(
+        R"({"dns": false, "server": "1.2.3", "port": "80a", "operator": 3,
+            "confirmation": true, "idle": 3, "signal": 36})"));
+    QCOMPARE(checked.errors.size(), 4);
+    QVERIFY(checked.errors[0].startsWith(QStringLiteral("server = \"1.2.3\"")));
+    QVERIFY(checked.errors[1].startsWith(QStringLiteral("port = \"80a\"")));
+    QVERIFY(checked.errors[2].startsWith(QStringLiteral("idle = 3")));
+    QVERIFY(checked.errors[3].startsWith(QStringLiteral("signal = 36")));
+}
+
+void TestProfile::profileThatIsNoObject_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("cut short") << QByteArray(R"({"dns": false)") << "não é JSON válido";
+    QTest::newRow("empty file") << QByteArray() << "não é JSON válido";
+    QTest::newRow("an array") << QByteArray(R"([{"dns": false}])") << "objeto JSON";
+    QTest::newRow("misspelt key") << QByteArray(R"({"idel": 15})") << "\"idel\"";
+}
+
+void TestProfile::profileThatIsNoObject()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QString, error);
+    const ProfileParse parse = ParseProfile(json);
+    QCOMPARE(parse.errors.size(), 1);
+    QVERIFY2(parse.errors.first().contains(error), qPrintable(parse.errors.first()));
+    QVERIFY(parse.values.isEmpty());
+}
+
+void TestProfile::modemValuesFillTheGaps()
+{
+    const CheckedSettings checked = CheckSettings(Given(R"({"idle": 20})"), Factory());
+    QVERIFY(checked.errors.isEmpty());
+    const WireSettings expected = {{Setting::Dns, "0"},          {Setting::Server, "0.0.0.0"},
+                                   {Setting::Port, "00000"},     {Setting::Operator, "4"},
+                                   {Setting::Confirmation, "D"}, {Setting::Idle, "20"},
+                                   {Setting::Signal, "10"}};
+    QCOMPARE(checked.values, expected);
+}
+
+void TestProfile::modemValueTheRulesRefuse()
+{
+    // Sending it would stop the send half-way, at the idle check.
+    WireSettings current = Factory();
+    current[Setting::Idle] = QStringLiteral("03");
+    const CheckedSettings checked = CheckSettings(Given(R"({"signal": 20})"), current);
+    QCOMPARE(checked.errors.size(), 1);
+    QVERIFY2(
+        checked.errors.first().startsWith(QStringLiteral("idle = \"03\" (valor atual do modem)")),
+        qPrintable(checked.errors.first()));
+
+    // Given a value of its own, the modem's is no matter.
+    QVERIFY(CheckSettings(Given(R"({"idle": 20})"), current).errors.isEmpty());
+}
+
+void TestProfile::serverCheckedOnceTheModemsDnsIsKnown()
+{
+    WireSettings current = Factory();
+    const GivenSettings given = Given(R"({"server": "1.2.3"})");
+    QCOMPARE(CheckSettings(given, current).errors.size(), 1);
+    current[Setting::Dns] = QStringLiteral("1");
+    const CheckedSettings withDns = CheckSettings(given, current);
+    QVERIFY(withDns.errors.isEmpty());
+    QCOMPARE(withDns.values.value(Setting::Server), QStringLiteral("1.2.3"));
+}
+
+void TestProfile::assignment_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<cli::Assignment>("result");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("plain") << "idle=20" << Assignment::Taken << "idle"
+                           << "20";
+    QTest::newRow("equals in the value") << "server=a=b" << Assignment::Taken << "server"
+                                         << "a=b";
+    QTest::newRow("empty value") << "server=" << Assignment::Taken << "server"
+                                 << "";
+    QTest::newRow("no equals sign") << "idle" << Assignment::Malformed << ""
+                                    << "";
+    QTest::newRow("no name") << "=20" << Assignment::Malformed << ""
+                             << "";
+    QTest::newRow("unknown name") << "idel=20" << Assignment::UnknownName << ""
+                                  << "";
+}
+
+void TestProfile::assignment()
+{
+    QFETCH(QString, text);
+    QFETCH(cli::Assignment, result);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+
+    GivenSettings settings;
+    QCOMPARE(TakeAssignment(text, settings), result);
+    if (result != Assignment::Taken) {
+        QVERIFY(settings.isEmpty());
+        return;
+    }
+    QCOMPARE(settings.size(), 1);
+    QCOMPARE(settings.value(*SettingForKey(key)), QJsonValue(value));
+}
+
+void TestProfile::readProfileIsAValidProfile()
+{
+    const WireSettings read = {{Setting::Dns, "1"},          {Setting::Server, "modem.example.org"},
+                               {Setting::Port, "08080"},     {Setting::Operator, "3"},
+                               {Setting::Confirmation, "H"}, {Setting::Idle, "07"},
+                               {Setting::Signal, "20"}};
+    const QByteArray json = ProfileJson(read);
+    // In the order of the window's fields.
+    QCOMPARE(json, QByteArray("{\n"
+                              "    \"dns\": true,\n"
+                              "    \"server\": \"modem.example.org\",\n"
+                              "    \"port\": 8080,\n"
+                              "    \"operator\": 3,\n"
+                              "    \"confirmation\": true,\n"
+                              "    \"idle\": 7,\n"
+                              "    \"signal\": 20\n"
+                              "}"));
+    const ProfileParse parse = ParseProfile(json);
+    QVERIFY(parse.errors.isEmpty());
+    const CheckedSettings checked = CheckSettings(parse.values);
+    QVERIFY(checked.errors.isEmpty());
+    QCOMPARE(checked.values, read);
+}
+
+void TestProfile::valuesThatAreNoProfileValueStayText()
+{
+    QCOMPARE(WireToJson(Setting::Dns, QStringLiteral("7")), QJsonValue(QStringLiteral("7")));
+    QCOMPARE(WireToJson(Setting::Confirmation, QStringLiteral("?")),
+             QJsonValue(QStringLiteral("?")));
+    QCOMPARE(WireToJson(Setting::Idle, QStringLiteral("1x")), QJsonValue(QStringLiteral("1x")));
+    QCOMPARE(WireToJson(Setting::Port, QStringLiteral("00080")), QJsonValue(80));
+    QCOMPARE(WireToDisplay(Setting::Operator, QStringLiteral("0")), QStringLiteral("0"));
+    QCOMPARE(WireToDisplay(Setting::Operator, QStringLiteral("2")),
+             QStringLiteral("2 - Brasil Telecom"));
+}
+
+QTEST_APPLESS_MAIN(TestProfile)
+#include "tst_profile.moc"
