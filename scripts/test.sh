@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs the whole test suite twice: once plainly and
-# once with AddressSanitizer and UndefinedBehaviorSanitizer; then runs each
-# fuzz target for a short while (scripts/fuzz.sh). It installs extra fonts
-# too, to run the suite on a machine with many fonts.
+# Builds everything and runs the whole test suite plainly, then each fuzz
+# target for a short while (scripts/fuzz.sh), then the suite again with
+# AddressSanitizer and UndefinedBehaviorSanitizer, so that a test runner's
+# summary closes the output. It installs extra fonts too, to run the suite
+# on a machine with many fonts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --extra-fonts
@@ -17,5 +18,5 @@ run_suite() {
 }
 
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
-run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCORVELLA_SANITIZE=ON
 bash scripts/fuzz.sh 20
+run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCORVELLA_SANITIZE=ON
