@@ -108,6 +108,7 @@ struct ModemSimulator::Impl {
     std::thread thread;
 
     bool openTerminal();
+    void removeLink();
     void closeAll();
     void hangUp();
     void waitUntilTakenIn();
@@ -162,7 +163,9 @@ bool ModemSimulator::Impl::openTerminal()
     return true;
 }
 
-void ModemSimulator::Impl::closeAll()
+// The link is removed only while it is still the simulator's own symbolic
+// link.
+void ModemSimulator::Impl::removeLink()
 {
     if (!linkPath.isEmpty()) {
         const QByteArray link = linkPath.toLocal8Bit();
@@ -170,6 +173,11 @@ void ModemSimulator::Impl::closeAll()
         if (::lstat(link.constData(), &info) == 0 && S_ISLNK(info.st_mode))
             ::unlink(link.constData());
     }
+}
+
+void ModemSimulator::Impl::closeAll()
+{
+    removeLink();
     CloseFd(master);
     CloseFd(slave);
     CloseFd(wakeRead);
@@ -207,12 +215,7 @@ void ModemSimulator::Impl::hangUp()
     }
     stopping = true;
     std::lock_guard lock(writeMutex);
-    if (!linkPath.isEmpty()) {
-        const QByteArray link = linkPath.toLocal8Bit();
-        struct stat info;
-        if (::lstat(link.constData(), &info) == 0 && S_ISLNK(info.st_mode))
-            ::unlink(link.constData());
-    }
+    removeLink();
     CloseFd(master);
     CloseFd(slave);
 }

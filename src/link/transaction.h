@@ -40,9 +40,6 @@ public:
     // Reads count bytes into the start of buffer; true when all came.
     bool ReadReply(QByteArray &buffer, int count);
 
-    // True while a transaction (or a reply read) is under way.
-    bool isActive() const { return m_active; }
-
     const ReplyState &reply() const { return m_reply; }
     ReplyState &reply() { return m_reply; }
     // The reply as text, one character per byte with the same code.

@@ -53,8 +53,6 @@ public:
     Transaction &transaction() { return m_transaction; }
     const SerialPort *port() const { return m_serPort.get(); }
     const PortOwner &portOwner() const { return m_owner; }
-    // Requests that wait for the port, in the order they were made.
-    QList<Operation> pendingOperations() const { return m_pending; }
 
     // The line that closes a fully successful sequence: fifty "+".
     static QString Separator();

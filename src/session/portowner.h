@@ -14,7 +14,6 @@ public:
     enum class Operation { None, StartLink, PortChange, Refresh, Receive, Send, Reset, Poll };
 
     bool isFree() const { return m_holder == Operation::None; }
-    Operation holder() const { return m_holder; }
 
     // Takes the port for op; false when another conversation holds it.
     bool take(Operation op);
