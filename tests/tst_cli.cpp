@@ -467,6 +467,10 @@ void TestCli::portNotPermitted()
     QVERIFY(device.setPermissions(QFileDevice::Permissions()));
 
     const Run run = runCli({QStringLiteral("read"), path}, asNobody);
+    // A build inside a folder only its owner may enter cannot be run as
+    // another user at all.
+    if (asNobody && run.exitCode == -1)
+        QSKIP("the built program cannot be run as \"nobody\" from where it lies");
     QCOMPARE(run.exitCode, 4);
     QVERIFY2(run.err.contains(QStringLiteral(": sem permissão para abrir a porta ") + path +
                               QStringLiteral(" (Erro 13: ")),
