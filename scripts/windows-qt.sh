@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# Builds Qt 6.4.2 (Core, Gui, Widgets, Test, the Windows platform and style
+# plugins, and Qt SerialPort) for 64-bit Windows with MinGW-w64, once, into a
+# cache outside the work tree. Prints the cache's path on standard output.
+#
+# The cache is keyed by the Qt version and the compiler's version. Its stamp
+# is written last, once the build is whole: a folder without its stamp is
+# never trusted, and is removed and built again.
+#
+# Sources: Debian's qt6-base source package (apt-get source, adding a deb-src
+# line for this machine's Debian archive when none is there), and Qt
+# SerialPort's release archive from shared/third_party. Either can be given
+# as a local file instead:
+#   CORVELLA_QTBASE_TARBALL=/path/qtbase-everywhere-src-6.4.2.tar.xz
+#   CORVELLA_QTSERIALPORT_TARBALL=/path/qtserialport-everywhere-src-6.4.2.tar.xz
+# CORVELLA_WIN_CACHE moves the cache (default ~/.cache/corvella-windows).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+qt_version=6.4.2
+triple=x86_64-w64-mingw32
+
+fail() {
+    echo "windows-qt: $*" >&2
+    exit 1
+}
+
+compiler_version=$("$triple-g++-posix" -dumpfullversion 2>/dev/null) ||
+    fail "the MinGW-w64 compiler $triple-g++-posix is missing (Debian package g++-mingw-w64-x86-64-posix)"
+cache_root=${CORVELLA_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/corvella-windows}
+prefix="$cache_root/qt-$qt_version-mingw-gcc$compiler_version"
+stamp="$prefix/.corvella-complete"
+if [[ -f $stamp ]]; then
+    echo "$prefix"
+    exit 0
+fi
+# A half-built cache from an earlier, interrupted run is never reused.
+rm -rf "$prefix"
+mkdir -p "$cache_root"
+work=$(mktemp -d "$cache_root/build.XXXXXX")
+trap 'rm -rf "$work"; [[ -f $stamp ]] || rm -rf "$prefix"' EXIT
+jobs=${CORVELLA_JOBS:-$(nproc)}
+log="$cache_root/qt-build.log"
+echo "windows-qt: building Qt $qt_version for Windows into $prefix (about an hour on 2 cores; log in $log)" >&2
+
+# --- sources -----------------------------------------------------------------
+qtbase_tarball=${CORVELLA_QTBASE_TARBALL:-}
+if [[ -z $qtbase_tarball ]]; then
+    if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+        # A deb-src twin of the machine's own Debian entry.
+        src=/etc/apt/sources.list.d/debian.sources
+        [[ -f $src ]] || fail "no deb-src line and no $src to copy one from; give the Qt source as CORVELLA_QTBASE_TARBALL=/path/qtbase-everywhere-src-$qt_version.tar.xz"
+        sudo=""
+        [[ $(id -u) -ne 0 ]] && sudo="sudo"
+        sed -e 's/^Types: deb$/Types: deb-src/' "$src" | $sudo tee /etc/apt/sources.list.d/corvella-deb-src.sources >/dev/null
+        $sudo apt-get update -qq
+    fi
+    (cd "$work" && apt-get source --download-only qt6-base >>"$log" 2>&1) ||
+        fail "could not fetch Debian's qt6-base source package (see $log); give a local copy as CORVELLA_QTBASE_TARBALL=/path/qtbase-everywhere-src-$qt_version.tar.xz"
+    qtbase_tarball=$(ls "$work"/qt6-base_"$qt_version"*.orig.tar.xz 2>/dev/null | head -1)
+    [[ -n $qtbase_tarball ]] || fail "Debian's qt6-base source is not version $qt_version; give CORVELLA_QTBASE_TARBALL=/path/qtbase-everywhere-src-$qt_version.tar.xz"
+fi
+serial_tarball=${CORVELLA_QTSERIALPORT_TARBALL:-$here/../shared/third_party/qtserialport-everywhere-src-$qt_version.tar.xz}
+[[ -r $qtbase_tarball ]] || fail "cannot read the Qt source $qtbase_tarball (CORVELLA_QTBASE_TARBALL)"
+[[ -r $serial_tarball ]] || fail "cannot read Qt SerialPort's source $serial_tarball; give it as CORVELLA_QTSERIALPORT_TARBALL=/path/qtserialport-everywhere-src-$qt_version.tar.xz"
+tar -xf "$qtbase_tarball" -C "$work" || fail "cannot unpack $qtbase_tarball"
+tar -xf "$serial_tarball" -C "$work" || fail "cannot unpack $serial_tarball"
+qtbase_src=$(ls -d "$work"/qtbase-everywhere-src-* | head -1)
+serial_src=$(ls -d "$work"/qtserialport-everywhere-src-* | head -1)
+
+# Debian's repacked source lacks the tablet (wintab) headers, and dynamic GL
+# stays on with OpenGL off: both are taken out of the Windows plugins.
+for f in "$qtbase_src"/src/plugins/platforms/windows/*.cpp "$qtbase_src"/src/plugins/platforms/windows/*.h \
+    "$qtbase_src"/src/plugins/platforms/direct2d/*.cpp "$qtbase_src"/src/plugins/platforms/direct2d/*.h; do
+    [[ -f $f ]] && sed -i -e 's/QT_CONFIG(tabletevent)/0/g' -e 's/QT_CONFIG(dynamicgl)/0/g' "$f"
+done
+for f in "$qtbase_src"/src/plugins/platforms/windows/CMakeLists.txt "$qtbase_src"/src/plugins/platforms/direct2d/CMakeLists.txt; do
+    [[ -f $f ]] && sed -i -e 's/CONDITION QT_FEATURE_tabletevent/CONDITION FALSE/' "$f"
+done
+
+# --- build -------------------------------------------------------------------
+toolchain=$here/cmake/mingw-w64-x86_64.cmake
+host_cmake=/usr/lib/x86_64-linux-gnu/cmake
+[[ -d $host_cmake/Qt6CoreTools ]] || fail "the host's Qt tools are missing (Debian packages qt6-base-dev qt6-base-dev-tools)"
+export CORVELLA_WIN_QT="$prefix"
+{
+    cmake -S "$qtbase_src" -B "$work/qtbase-build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake" \
+        -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF \
+        -DFEATURE_sql=OFF -DFEATURE_dbus=OFF -DFEATURE_opengl=OFF -DFEATURE_network=OFF \
+        -DFEATURE_xml=OFF -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF \
+        -DFEATURE_tabletevent=OFF -DFEATURE_dynamicgl=OFF \
+        -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF \
+        -DFEATURE_system_freetype=OFF -DFEATURE_system_png=OFF -DFEATURE_system_jpeg=OFF \
+        -DFEATURE_system_doubleconversion=OFF -DFEATURE_icu=OFF -DFEATURE_zstd=OFF
+    cmake --build "$work/qtbase-build" -j"$jobs"
+    cmake --install "$work/qtbase-build"
+    "$prefix/bin/qt-cmake" -S "$serial_src" -B "$work/serial-build" -G Ninja \
+        -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+    cmake --build "$work/serial-build" -j"$jobs"
+    cmake --install "$work/serial-build"
+} >>"$log" 2>&1 || fail "the Qt build failed; the last lines of $log:
+$(tail -20 "$log")"
+
+[[ -f $prefix/bin/Qt6Widgets.dll && -f $prefix/bin/Qt6SerialPort.dll && -f $prefix/plugins/platforms/qwindows.dll ]] ||
+    fail "the Qt build left no Qt6Widgets.dll, Qt6SerialPort.dll or qwindows.dll (see $log)"
+echo "qt $qt_version, $triple gcc $compiler_version, built $(date -u +%FT%TZ)" >"$stamp"
+echo "$prefix"
