@@ -253,6 +253,7 @@ private slots:
     void writesVerifiesAndKeepsWhatWasNotGiven();
     void writesAProfile();
     void resetsOnlyWhenConfirmed();
+    void resetRefusedWhateverFollows();
 
     void badValuesAreRefusedBeforeAnyByte_data();
     void badValuesAreRefusedBeforeAnyByte();
@@ -486,6 +487,20 @@ void TestCli::resetsOnlyWhenConfirmed()
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(Conversation(sim), QList<QByteArray>{"AT+CLEAR"});
     QVERIFY(SameSettings(sim.settings(), ModemSimulator::FactorySettings()));
+}
+
+void TestCli::resetRefusedWhateverFollows()
+{
+    ModemSimulator &sim = addSimulator();
+    sim.setSettings(Custom());
+    sim.setResponder(ModemSimulator::ReplyAlways("AT+CLEAR", Reply{{0, "ERROR NOK\r\n"}}));
+
+    const Run run = runCli({QStringLiteral("reset"), sim.portName(), QStringLiteral("--yes")});
+    QCOMPARE(run.exitCode, 6);
+    QVERIFY2(
+        run.err.contains(QStringLiteral("o modem recusou a restauração (resposta \"ERROR NOK\")")),
+        qPrintable(run.err));
+    QVERIFY(SameSettings(sim.settings(), Custom()));
 }
 
 void TestCli::badValuesAreRefusedBeforeAnyByte_data()

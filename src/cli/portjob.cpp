@@ -255,13 +255,21 @@ void PortJob::onFinished(ModemSession::Operation op, bool success)
     case Operation::Send:
         onSendEnded(success);
         return;
-    case Operation::Reset:
+    case Operation::Reset: {
         if (!success) {
             finish(sequenceFailure());
             return;
         }
+        // The reset's one command: "ERROR NOK" holds an "OK" too.
+        const QString reply = m_session->transaction().ReplyText();
+        if (IsRefusal(reply)) {
+            finish(Failure(Refused, QStringLiteral("o modem recusou a restauração (resposta \"") +
+                                        ShownReply(reply) + QStringLiteral("\")")));
+            return;
+        }
         finish(Failure(Success, QString()));
         return;
+    }
     case Operation::PortChange:
     case Operation::Refresh:
     case Operation::Poll:
