@@ -604,8 +604,9 @@ JobOutcome PortJob::writeVerdict(const std::optional<JobOutcome> &readFailure) c
     if (outcome.exitCode != Success && readFailure && !unknown.isEmpty() &&
         readFailure->error != outcome.error)
         outcome.details << QStringLiteral("leitura de volta: ") + readFailure->error;
+    // A stopped write has its table; a completed one names what differs.
     for (const SettingReport &line : report)
-        if (line.modem && !line.holdsProfile())
+        if (!m_sendFailure && line.modem && !line.holdsProfile())
             outcome.details << SettingCaption(line.setting) + QStringLiteral(" (") +
                                    SettingKey(line.setting) + QStringLiteral("): gravado \"") +
                                    EscapeControls(line.profile) + QStringLiteral("\", lido \"") +
