@@ -2,6 +2,7 @@
 // form it is sent in, and the refusals that keep a bad value from reaching
 // any modem.
 
+#include "cli/exitcodes.h"
 #include "cli/modemtext.h"
 #include "cli/profile.h"
 
@@ -63,6 +64,8 @@ private slots:
     void refusal();
     void escapedControls_data();
     void escapedControls();
+    void worseOutcome_data();
+    void worseOutcome();
 };
 
 void TestProfile::checkValue_data()
@@ -635,6 +638,31 @@ void TestProfile::escapedControls()
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(EscapeControls(text), shown);
+}
+
+void TestProfile::worseOutcome_data()
+{
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    QTest::addColumn<int>("worse");
+
+    QTest::newRow("success, partial write") << 0 << 8 << 8;
+    QTest::newRow("mismatch, partial write") << 7 << 8 << 8;
+    QTest::newRow("unexpected, partial write") << 1 << 8 << 1;
+    QTest::newRow("interrupted, partial write") << 130 << 8 << 8;
+    QTest::newRow("interrupted, mismatch") << 7 << 130 << 130;
+    QTest::newRow("interrupted, success") << 143 << 0 << 143;
+    QTest::newRow("refused, port unavailable") << 6 << 4 << 6;
+    QTest::newRow("invalid value, no answer") << 3 << 5 << 5;
+}
+
+void TestProfile::worseOutcome()
+{
+    QFETCH(int, a);
+    QFETCH(int, b);
+    QFETCH(int, worse);
+    QCOMPARE(WorseOutcome(a, b), worse);
+    QCOMPARE(WorseOutcome(b, a), worse);
 }
 
 QTEST_APPLESS_MAIN(TestProfile)
