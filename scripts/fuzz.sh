@@ -18,7 +18,7 @@ bash scripts/install-deps.sh
 seconds=${1:-20}
 shift || true
 targets=("$@")
-((${#targets[@]})) || targets=(numbers server replies)
+((${#targets[@]})) || targets=(numbers server replies profile)
 
 cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_COMPILER=clang++ -DCORVELLA_FUZZ=ON

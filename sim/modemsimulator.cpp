@@ -92,6 +92,7 @@ struct ModemSimulator::Impl {
     Responder responder;
     int replyDelayMs = 0;
     QList<QByteArray> received;
+    QByteArray pending;
     QString slaveName;
     bool running = false;
 
@@ -260,6 +261,10 @@ bool ModemSimulator::Impl::writeAll(const QByteArray &bytes)
 void ModemSimulator::Impl::serve()
 {
     QByteArray command;
+    {
+        std::lock_guard lock(mutex);
+        pending.clear();
+    }
     char buffer[512];
     while (!stopping) {
         pollfd fds[2] = {{master, POLLIN, 0}, {wakeRead, POLLIN, 0}};
@@ -296,6 +301,8 @@ void ModemSimulator::Impl::serve()
                 command.append(c);
             }
         }
+        std::lock_guard lock(mutex);
+        pending = command;
     }
 }
 
@@ -485,6 +492,12 @@ void ModemSimulator::clearReceivedCommands()
 {
     std::lock_guard lock(d->mutex);
     d->received.clear();
+}
+
+QByteArray ModemSimulator::pendingInput() const
+{
+    std::lock_guard lock(d->mutex);
+    return d->pending;
 }
 
 bool ModemSimulator::waitForCommand(const QByteArray &command, int timeoutMs)

@@ -98,6 +98,10 @@ public:
     // last 10,000 at most, so that a long run does not keep them all.
     QList<QByteArray> receivedCommands() const;
     void clearReceivedCommands();
+    // The bytes received since the last carriage return: the start of a
+    // command still being written, or of one cut short on the wire. Empty
+    // between commands.
+    QByteArray pendingInput() const;
     // Blocks up to timeoutMs until a command equal to command was received.
     bool waitForCommand(const QByteArray &command, int timeoutMs);
 

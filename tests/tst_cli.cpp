@@ -10,16 +10,23 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <memory>
+#include <poll.h>
 #include <pwd.h>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -94,6 +101,143 @@ QList<QByteArray> Conversation(const ModemSimulator &sim)
 const QList<QByteArray> kQueries = {"AT+DNS?",  "AT+SERV?", "AT+PORT?", "AT+OPER?",
                                     "AT+INIC?", "AT+OC?",   "AT+SINAL?"};
 
+// A profile unlike the factory's in every setting: what it puts in a modem
+// is Custom().
+const char kCustomProfile[] = R"({"dns": true, "server": "modem.example.org", "port": 8080,
+                                  "operator": 3, "confirmation": true, "idle": 30, "signal": 20})";
+const QList<QByteArray> kCustomWrites = {"AT+DNS=1",      "AT+SERV=modem.example.org",
+                                         "AT+PORT=08080", "AT+OPER=3",
+                                         "AT+INIC=H",     "AT+OC=30",
+                                         "AT+SINAL=20"};
+const QStringList kKeys = {"dns", "server", "port", "operator", "confirmation", "idle", "signal"};
+
+QByteArray Value(const Settings &s, const QString &key)
+{
+    const QByteArray Settings::*fields[] = {&Settings::dns,  &Settings::serv, &Settings::port,
+                                            &Settings::oper, &Settings::inic, &Settings::oc,
+                                            &Settings::sinal};
+    return s.*fields[kKeys.indexOf(key)];
+}
+
+// The settings a modem has when the keys given took Custom()'s values and
+// the others kept the factory's.
+Settings CustomIn(const QStringList &keys)
+{
+    const Settings custom = Custom();
+    Settings s = ModemSimulator::FactorySettings();
+    QByteArray Settings::*fields[] = {&Settings::dns,  &Settings::serv, &Settings::port,
+                                      &Settings::oper, &Settings::inic, &Settings::oc,
+                                      &Settings::sinal};
+    for (const QString &key : keys)
+        s.*fields[kKeys.indexOf(key)] = custom.*fields[kKeys.indexOf(key)];
+    return s;
+}
+
+// A modem's reply with its value changed: insert goes just before the two
+// closing characters, or the value is replaced when replace is set.
+QByteArray WithValue(const QByteArray &reply, const QByteArray &insert, bool replace = false)
+{
+    if (replace)
+        return reply.left(reply.indexOf(": ") + 2) + insert + "\r\n";
+    return reply.chopped(2) + insert + "\r\n";
+}
+
+// A misbehaving modem, by name; arg names the command it picks on.
+ModemSimulator::Responder Fault(ModemSimulator &sim, const QString &fault, const QByteArray &arg)
+{
+    ModemSimulator *modem = &sim;
+    // The last 15 bytes of every configuration report come 300 ms late.
+    const auto lateReport = [modem](const QByteArray &command) -> std::optional<Reply> {
+        if (command != cmd::Config)
+            return std::nullopt;
+        const QByteArray report = modem->builtinReply(command);
+        return Reply{{0, report.chopped(15)}, {300, report.right(15)}};
+    };
+    if (fault == u"late report")
+        return lateReport;
+    if (fault == u"not stored, late report")
+        return [lateReport, arg](const QByteArray &command) -> std::optional<Reply> {
+            if (command.startsWith(arg))
+                return Reply{{0, "OK\r\n"}};
+            return lateReport(command);
+        };
+    if (fault == u"reads back more")
+        return [modem, arg](const QByteArray &command) -> std::optional<Reply> {
+            if (command != arg)
+                return std::nullopt;
+            return Reply{{0, WithValue(modem->builtinReply(command), "1")}};
+        };
+    if (fault == u"reads back less")
+        return [modem, arg](const QByteArray &command) -> std::optional<Reply> {
+            if (command != arg)
+                return std::nullopt;
+            return Reply{{0, WithValue(modem->builtinReply(command), "3", true)}};
+        };
+    if (fault == u"late acknowledgement")
+        return [modem, arg](const QByteArray &command) -> std::optional<Reply> {
+            if (!command.startsWith(arg))
+                return std::nullopt;
+            // Stored at once, acknowledged long after the reply was counted.
+            return Reply{{600, modem->builtinReply(command)}};
+        };
+    if (fault.startsWith(u"refuses with "))
+        return ModemSimulator::ReplyAlways(
+            arg, Reply{{0, fault.mid(13).toLatin1().replace("\\r\\n", "\r\n") + "\r\n"}});
+    if (fault == u"silent after")
+        return [modem, arg, silent = std::make_shared<std::atomic<bool>>(false)](
+                   const QByteArray &command) -> std::optional<Reply> {
+            if (*silent)
+                return Reply{};
+            if (!command.startsWith(arg))
+                return std::nullopt;
+            *silent = true;
+            return Reply{{0, modem->builtinReply(command)}};
+        };
+    if (fault == u"hangs up after")
+        return [modem, arg](const QByteArray &command) -> std::optional<Reply> {
+            if (!command.startsWith(arg))
+                return std::nullopt;
+            return Reply{{0, modem->builtinReply(command), true}};
+        };
+    return {};
+}
+
+// Every command the modem received was a whole one of those it could be
+// sent, and no command was left half-written.
+void CheckNothingCut(const ModemSimulator &sim)
+{
+    QVERIFY2(sim.pendingInput().isEmpty(), sim.pendingInput().constData());
+    for (const QByteArray &command : sim.receivedCommands())
+        QVERIFY2(command == cmd::Config || kQueries.contains(command) ||
+                     kCustomWrites.contains(command),
+                 command.constData());
+}
+
+// The per-setting report of a port's JSON line against what the modem
+// holds: a setting reported as holding the profile's value holds it, one
+// reported as holding another value holds that one.
+void CheckReport(const QJsonObject &line, const Settings &held)
+{
+    const QJsonArray report = line.value("settings").toArray();
+    QCOMPARE(report.size(), 7);
+    const Settings custom = Custom();
+    for (const QJsonValue &entry : report) {
+        const QJsonObject setting = entry.toObject();
+        const QString key = setting.value("key").toString();
+        const QString holds = setting.value("holds").toString();
+        const bool holdsProfile = Value(held, key) == Value(custom, key);
+        if (holds == u"profile")
+            QVERIFY2(holdsProfile, qPrintable(key));
+        else if (holds == u"other")
+            QVERIFY2(!holdsProfile, qPrintable(key));
+        else
+            QCOMPARE(holds, QStringLiteral("unknown"));
+        if (setting.value("sent").toString() == u"not_sent")
+            QVERIFY2(Value(held, key) == Value(ModemSimulator::FactorySettings(), key),
+                     qPrintable(key));
+    }
+}
+
 } // namespace
 
 class TestCli : public QObject
@@ -109,6 +253,7 @@ private slots:
     void writesVerifiesAndKeepsWhatWasNotGiven();
     void writesAProfile();
     void resetsOnlyWhenConfirmed();
+    void resetRefusedWhateverFollows();
 
     void badValuesAreRefusedBeforeAnyByte_data();
     void badValuesAreRefusedBeforeAnyByte();
@@ -125,6 +270,25 @@ private slots:
     void provisionOfFourWhereOneRefuses();
     void provisionSummaryAndTheWorstOutcome();
 
+    // A misbehaving modem cannot make a write look done, and a write that
+    // stops says what the modem holds.
+    void verificationCannotBeFooled_data();
+    void verificationCannotBeFooled();
+    void failedWriteSaysWhatTheModemHolds_data();
+    void failedWriteSaysWhatTheModemHolds();
+    void modemLostMidWrite_data();
+    void modemLostMidWrite();
+    void interruptedWrite_data();
+    void interruptedWrite();
+    void interruptedProvision_data();
+    void interruptedProvision();
+
+    void refusedBeforeThePortIsOpened_data();
+    void refusedBeforeThePortIsOpened();
+    void relativePortFromTheWorkingDirectory();
+    void modemTextIsEscaped();
+    void portReadByAnotherProgram();
+
     void portsAsJsonLines();
     void stablePathsFollowTheLinks();
 
@@ -134,8 +298,15 @@ private slots:
 private:
     ModemSimulator &addSimulator();
     // childSetup runs in the child before the program starts.
-    Run runCli(const QStringList &arguments, const std::function<void()> &childSetup = {});
+    Run runCli(const QStringList &arguments, const std::function<void()> &childSetup = {},
+               const QString &workingDirectory = {});
+    // Starts the program; finishRun waits for its end.
+    std::unique_ptr<QProcess> startCli(const QStringList &arguments,
+                                       const std::function<void()> &childSetup = {},
+                                       const QString &workingDirectory = {});
+    Run finishRun(QProcess &process);
     QString writeProfile(const QByteArray &json);
+    void runFaultRow();
 
     std::vector<std::unique_ptr<ModemSimulator>> m_sims;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -161,17 +332,37 @@ ModemSimulator &TestCli::addSimulator()
     return *m_sims.back();
 }
 
-Run TestCli::runCli(const QStringList &arguments, const std::function<void()> &childSetup)
+Run TestCli::runCli(const QStringList &arguments, const std::function<void()> &childSetup,
+                    const QString &workingDirectory)
 {
-    QProcess process;
+    const std::unique_ptr<QProcess> process = startCli(arguments, childSetup, workingDirectory);
+    return finishRun(*process);
+}
+
+std::unique_ptr<QProcess> TestCli::startCli(const QStringList &arguments,
+                                            const std::function<void()> &childSetup,
+                                            const QString &workingDirectory)
+{
+    auto process = std::make_unique<QProcess>();
     if (childSetup)
-        process.setChildProcessModifier(childSetup);
+        process->setChildProcessModifier(childSetup);
+    if (!workingDirectory.isEmpty())
+        process->setWorkingDirectory(workingDirectory);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("NO_COLOR"));
-    process.setProcessEnvironment(env);
-    process.start(QStringLiteral(CORVELLA_CLI_BIN), arguments);
+    process->setProcessEnvironment(env);
+    process->start(QStringLiteral(CORVELLA_CLI_BIN), arguments);
+    process->waitForStarted();
+    return process;
+}
+
+Run TestCli::finishRun(QProcess &process)
+{
     Run run;
-    if (!process.waitForStarted() || !process.waitForFinished(kRunLimitMs)) {
+    if (process.error() == QProcess::FailedToStart)
+        return run;
+    // A process the event loop has already seen end is not waited for.
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(kRunLimitMs)) {
         process.kill();
         process.waitForFinished();
         return run;
@@ -296,6 +487,20 @@ void TestCli::resetsOnlyWhenConfirmed()
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QCOMPARE(Conversation(sim), QList<QByteArray>{"AT+CLEAR"});
     QVERIFY(SameSettings(sim.settings(), ModemSimulator::FactorySettings()));
+}
+
+void TestCli::resetRefusedWhateverFollows()
+{
+    ModemSimulator &sim = addSimulator();
+    sim.setSettings(Custom());
+    sim.setResponder(ModemSimulator::ReplyAlways("AT+CLEAR", Reply{{0, "ERROR NOK\r\n"}}));
+
+    const Run run = runCli({QStringLiteral("reset"), sim.portName(), QStringLiteral("--yes")});
+    QCOMPARE(run.exitCode, 6);
+    QVERIFY2(
+        run.err.contains(QStringLiteral("o modem recusou a restauração (resposta \"ERROR NOK\")")),
+        qPrintable(run.err));
+    QVERIFY(SameSettings(sim.settings(), Custom()));
 }
 
 void TestCli::badValuesAreRefusedBeforeAnyByte_data()
@@ -515,13 +720,19 @@ void TestCli::refusedCommand()
 
     const Run run = runCli({QStringLiteral("write"), sim.portName(), QStringLiteral("--profile"),
                             writeProfile(kProfile)});
-    QCOMPARE(run.exitCode, 6);
+    // The settings before the operator were written: the modem is half
+    // written, and says so with the refusal that stopped the send.
+    QCOMPARE(run.exitCode, 8);
     QVERIFY2(run.err.contains(sim.portName() +
-                              QStringLiteral(": o modem recusou: Falha ao enviar Operadora. "
-                                             "Tente novamente (resposta \"ERROR\")")),
+                              QStringLiteral(": gravado em parte (o modem recusou: Falha ao "
+                                             "enviar Operadora. Tente novamente (resposta "
+                                             "\"ERROR\")); com o valor do perfil: dns, server, "
+                                             "port; com outro valor: operator, confirmation, "
+                                             "idle, signal\n")),
              qPrintable(run.err));
-    // The send stopped there; nothing was read back.
-    QCOMPARE(Conversation(sim).last(), QByteArray("AT+OPER=7"));
+    // The send stopped there; then the modem was read back.
+    const QList<QByteArray> writes = {"AT+DNS=0", "AT+SERV=10.0.0.1", "AT+PORT=09000", "AT+OPER=7"};
+    QCOMPARE(Conversation(sim), writes + kQueries);
 }
 
 void TestCli::readBackMismatch()
@@ -553,7 +764,7 @@ void TestCli::provisionOfFourWhereOneRefuses()
     for (const auto &sim : m_sims)
         arguments << sim->portName();
     const Run run = runCli(arguments);
-    QCOMPARE(run.exitCode, 6);
+    QCOMPARE(run.exitCode, 8);
 
     const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 4);
@@ -561,11 +772,15 @@ void TestCli::provisionOfFourWhereOneRefuses()
         const QJsonObject line = QJsonDocument::fromJson(lines[i].toUtf8()).object();
         QCOMPARE(line.value("port").toString(), m_sims[i]->portName());
         if (i == 2) {
-            QCOMPARE(line.value("result").toString(), QStringLiteral("refused"));
-            QCOMPARE(line.value("exit_code").toInt(), 6);
+            // Six settings written, the seventh refused.
+            QCOMPARE(line.value("result").toString(), QStringLiteral("partial_write"));
+            QCOMPARE(line.value("exit_code").toInt(), 8);
+            QCOMPARE(line.value("cause").toString(), QStringLiteral("refused"));
             QCOMPARE(line.value("error").toString(),
-                     QStringLiteral("o modem recusou: Falha ao enviar Qualidade mínima do sinal. "
-                                    "Tente novamente (resposta \"ERROR\")"));
+                     QStringLiteral("gravado em parte (o modem recusou: Falha ao enviar Qualidade "
+                                    "mínima do sinal. Tente novamente (resposta \"ERROR\")); com "
+                                    "o valor do perfil: dns, server, port, operator, "
+                                    "confirmation, idle; com outro valor: signal"));
             continue;
         }
         QCOMPARE(line.value("result").toString(), QStringLiteral("ok"));
@@ -597,6 +812,407 @@ void TestCli::provisionSummaryAndTheWorstOutcome()
     QVERIFY2(rows[2].endsWith(QStringLiteral("não encontrada (Erro 2: No such file or directory)")),
              qPrintable(run.out));
     QVERIFY(SameSettings(sim.settings(), Profiled()));
+}
+
+// --- A modem that misbehaves, a write that stops ---
+
+// Columns shared by the fault tables. Each row writes kCustomProfile to a
+// modem with the factory settings and one fault, and says which settings
+// the modem must hold afterwards. No row may end in success unless the
+// modem holds every value of the profile.
+static void AddFaultColumns()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QByteArray>("arg");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("stored");
+    // The modem reports what it holds, so the per-setting report can be
+    // checked against its state.
+    QTest::addColumn<bool>("truthful");
+    QTest::addColumn<QString>("message");
+}
+
+void TestCli::runFaultRow()
+{
+    QFETCH(QString, fault);
+    QFETCH(QByteArray, arg);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, stored);
+    QFETCH(bool, truthful);
+    QFETCH(QString, message);
+
+    ModemSimulator &sim = addSimulator();
+    sim.setResponder(Fault(sim, fault, arg));
+    const Run run = runCli({QStringLiteral("write"), sim.portName(), QStringLiteral("--json"),
+                            QStringLiteral("--profile"), writeProfile(kCustomProfile)});
+    QVERIFY2(run.exitCode == exitCode, qPrintable(QString::number(run.exitCode) + run.err));
+    const Settings held = sim.settings();
+    QVERIFY2(SameSettings(held, CustomIn(stored)), Describe(held).constData());
+    if (run.exitCode == 0)
+        QVERIFY(SameSettings(held, Custom()));
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    CheckNothingCut(sim);
+
+    const QJsonObject line = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(line.value("exit_code").toInt(-1), exitCode);
+    if (truthful)
+        CheckReport(line, held);
+}
+
+void TestCli::verificationCannotBeFooled_data()
+{
+    AddFaultColumns();
+    const QStringList all = kKeys;
+    QStringList allButDns = kKeys;
+    allButDns.removeOne(QStringLiteral("dns"));
+    QTest::newRow("honest modem, late end of the report")
+        << "late report" << QByteArray() << 0 << all << true << QString();
+    QTest::newRow("DNS acknowledged not stored, late end of the report")
+        << "not stored, late report" << QByteArray("AT+DNS=") << 7 << allButDns << true
+        << "o modem aceitou mas não ficou com: dns";
+    QTest::newRow("idle read back as 301")
+        << "reads back more" << QByteArray("AT+OC?") << 7 << all << false
+        << "Checagem de conexão (idle): gravado \"30\", lido \"301\"";
+    QTest::newRow("port read back as 080801")
+        << "reads back more" << QByteArray("AT+PORT?") << 7 << all << false
+        << "Porta (port): gravado \"08080\", lido \"080801\"";
+    QTest::newRow("idle read back as 3")
+        << "reads back less" << QByteArray("AT+OC?") << 7 << all << false
+        << "Checagem de conexão (idle): gravado \"30\", lido \"3\"";
+}
+
+void TestCli::verificationCannotBeFooled()
+{
+    runFaultRow();
+}
+
+void TestCli::failedWriteSaysWhatTheModemHolds_data()
+{
+    AddFaultColumns();
+    QTest::newRow("signal acknowledged late, stored")
+        << "late acknowledgement" << QByteArray("AT+SINAL=") << 0 << kKeys << true
+        << "o modem ficou com todo o perfil, embora: o modem não respondeu";
+    QTest::newRow("DNS acknowledged late, stored")
+        << "late acknowledgement" << QByteArray("AT+DNS=") << 8 << QStringList{"dns"} << true
+        << "gravado em parte (o modem não respondeu: Falha ao enviar DNS. Tente novamente); "
+           "com o valor do perfil: dns; com outro valor: server, port, operator, "
+           "confirmation, idle, signal";
+    QTest::newRow("ERROR NOK to DNS")
+        << "refuses with ERROR NOK" << QByteArray("AT+DNS=") << 6 << QStringList() << true
+        << "o modem recusou: DNS (resposta \"ERROR NOK\")";
+    QTest::newRow("ERROR NOK to idle")
+        << "refuses with ERROR NOK" << QByteArray("AT+OC=") << 8
+        << QStringList{"dns", "server", "port", "operator", "confirmation"} << true
+        << "gravado em parte (o modem recusou: Checagem de conexão (resposta \"ERROR NOK\")); "
+           "com o valor do perfil: dns, server, port, operator, confirmation; "
+           "com outro valor: idle, signal";
+    QTest::newRow("ERROR, then OK, to operator")
+        << "refuses with ERROR\\r\\nOK" << QByteArray("AT+OPER=") << 8
+        << QStringList{"dns", "server", "port"} << true << "gravado em parte (o modem recusou: ";
+}
+
+void TestCli::failedWriteSaysWhatTheModemHolds()
+{
+    runFaultRow();
+}
+
+void TestCli::modemLostMidWrite_data()
+{
+    AddFaultColumns();
+    const QStringList firstThree{"dns", "server", "port"};
+    QTest::newRow("silent after the third setting")
+        << "silent after" << QByteArray("AT+PORT=") << 5 << firstThree << true
+        << "o modem não respondeu: Falha ao enviar Operadora";
+    QTest::newRow("hang-up after the third setting")
+        << "hangs up after" << QByteArray("AT+PORT=") << 4 << firstThree << true
+        << "a porta sumiu durante a operação";
+}
+
+void TestCli::modemLostMidWrite()
+{
+    runFaultRow();
+}
+
+// Where a test interrupts the program: on the first poll, while a command
+// is being written (its first bytes have come, not its carriage return), or
+// once a command has come whole.
+struct InterruptPoint {
+    enum Kind { Poll, Writing, Received };
+};
+
+static bool ReachedPoint(const ModemSimulator &sim, int kind, const QByteArray &command)
+{
+    switch (kind) {
+    case InterruptPoint::Poll:
+        return sim.receivedCommands().contains(QByteArray(cmd::Config));
+    case InterruptPoint::Writing:
+        return sim.pendingInput().startsWith(command);
+    default:
+        return sim.receivedCommands().contains(command);
+    }
+}
+
+void TestCli::interruptedWrite_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("point");
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<bool>("twice");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("stored");
+
+    QTest::newRow("SIGINT while the modem is polled")
+        << SIGINT << int(InterruptPoint::Poll) << QByteArray() << false << 130 << QStringList();
+    QTest::newRow("SIGINT inside the server's command")
+        << SIGINT << int(InterruptPoint::Writing) << QByteArray("AT+SERV=") << false << 8
+        << QStringList{"dns", "server"};
+    QTest::newRow("SIGTERM after the port's command")
+        << SIGTERM << int(InterruptPoint::Received) << QByteArray("AT+PORT=08080") << false << 8
+        << QStringList{"dns", "server", "port"};
+    QTest::newRow("SIGTERM during the read-back")
+        << SIGTERM << int(InterruptPoint::Received) << QByteArray("AT+DNS?") << false << 0 << kKeys;
+    QTest::newRow("a second SIGINT ends at once")
+        << SIGINT << int(InterruptPoint::Writing) << QByteArray("AT+SERV=") << true << 130
+        << QStringList{"dns"};
+}
+
+void TestCli::interruptedWrite()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(int, point);
+    QFETCH(QByteArray, command);
+    QFETCH(bool, twice);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, stored);
+
+    ModemSimulator &sim = addSimulator();
+    const auto process =
+        startCli({QStringLiteral("write"), sim.portName(), QStringLiteral("--json"),
+                  QStringLiteral("--profile"), writeProfile(kCustomProfile)});
+    QTRY_VERIFY_WITH_TIMEOUT(ReachedPoint(sim, point, command), 30000);
+    ::kill(pid_t(process->processId()), signalNumber);
+    if (twice) {
+        QTest::qWait(20);
+        ::kill(pid_t(process->processId()), signalNumber);
+    }
+    const Run run = finishRun(*process);
+    QVERIFY2(run.exitCode == exitCode, qPrintable(QString::number(run.exitCode) + run.err));
+    if (twice)
+        return; // ended at once, mid-command if need be
+
+    CheckNothingCut(sim);
+    const Settings held = sim.settings();
+    QVERIFY2(SameSettings(held, CustomIn(stored)), Describe(held).constData());
+    const QJsonObject line = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(line.value("exit_code").toInt(-1), exitCode);
+    if (exitCode == 130) {
+        QCOMPARE(line.value("result").toString(), QStringLiteral("interrupted"));
+        QVERIFY(line.value("settings").isNull());
+        QVERIFY(Conversation(sim).isEmpty());
+        return;
+    }
+    CheckReport(line, held);
+    if (exitCode == 8)
+        QVERIFY2(run.err.contains(QStringLiteral("gravado em parte (interrompido (") +
+                                  (signalNumber == SIGINT ? "SIGINT" : "SIGTERM") +
+                                  QStringLiteral("));")),
+                 qPrintable(run.err));
+    // Nothing is sent after the interruption but the read-back.
+    const QList<QByteArray> writes = kCustomWrites.mid(0, stored.size());
+    QCOMPARE(Conversation(sim), writes + kQueries);
+}
+
+void TestCli::interruptedProvision_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("point");
+    QTest::addColumn<QByteArray>("command");
+    QTest::newRow("SIGTERM once the second modem has its port")
+        << SIGTERM << int(InterruptPoint::Received) << QByteArray("AT+PORT=08080");
+    QTest::newRow("SIGINT inside the second modem's server command")
+        << SIGINT << int(InterruptPoint::Writing) << QByteArray("AT+SERV=");
+}
+
+void TestCli::interruptedProvision()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(int, point);
+    QFETCH(QByteArray, command);
+
+    for (int i = 0; i < 4; ++i)
+        addSimulator();
+    QStringList arguments{QStringLiteral("provision"), QStringLiteral("--json"),
+                          QStringLiteral("--profile"), writeProfile(kCustomProfile)};
+    for (const auto &sim : m_sims)
+        arguments << sim->portName();
+    const auto process = startCli(arguments);
+    QTRY_VERIFY_WITH_TIMEOUT(ReachedPoint(*m_sims[1], point, command), 30000);
+    ::kill(pid_t(process->processId()), signalNumber);
+    const Run run = finishRun(*process);
+
+    // The second modem is half-written, whatever the others managed.
+    QVERIFY2(run.exitCode == 8, qPrintable(QString::number(run.exitCode) + run.err));
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    for (int i = 0; i < 4; ++i) {
+        const ModemSimulator &sim = *m_sims[i];
+        CheckNothingCut(sim);
+        const QJsonObject line = QJsonDocument::fromJson(lines[i].toUtf8()).object();
+        QCOMPARE(line.value("port").toString(), sim.portName());
+        const int code = line.value("exit_code").toInt(-1);
+        const Settings held = sim.settings();
+        if (code == 0) {
+            QVERIFY(SameSettings(held, Custom()));
+        } else if (code == 128 + signalNumber) {
+            QVERIFY(line.value("settings").isNull());
+            QVERIFY(SameSettings(held, ModemSimulator::FactorySettings()));
+        } else {
+            QCOMPARE(code, 8);
+            QCOMPARE(line.value("result").toString(), QStringLiteral("partial_write"));
+        }
+        if (code != 128 + signalNumber)
+            CheckReport(line, held);
+    }
+    QCOMPARE(QJsonDocument::fromJson(lines[1].toUtf8()).object().value("exit_code").toInt(), 8);
+}
+
+// --- Refused before the port is opened ---
+
+void TestCli::refusedBeforeThePortIsOpened_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    // PROFILE in arguments stands for a file holding profile, FIFO for a
+    // named pipe, PORT for the simulator's port.
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    const QStringList write{"write", "PORT", "--profile", "PROFILE"};
+    const QByteArray good = kCustomProfile;
+    const QString timeout = "--timeout: um número de segundos de 2 a 3600";
+    QTest::newRow("timeout nan") << QStringList{"read", "PORT", "--timeout", "nan"} << good << 2
+                                 << timeout;
+    QTest::newRow("timeout inf") << QStringList{"read", "PORT", "--timeout", "inf"} << good << 2
+                                 << timeout;
+    QTest::newRow("timeout 0.0001")
+        << QStringList{"read", "PORT", "--timeout", "0.0001"} << good << 2 << timeout;
+    QTest::newRow("timeout negative")
+        << QStringList{"read", "PORT", "--timeout", "-5"} << good << 2 << timeout;
+    QTest::newRow("timeout beyond an hour")
+        << QStringList{"read", "PORT", "--timeout", "3601"} << good << 2 << timeout;
+    QTest::newRow("server of 254 characters")
+        << QStringList{"write",  "PORT",  "--set",
+                       "dns=on", "--set", "server=" + QString(254, QLatin1Char('a'))}
+        << good << 3 << "o servidor tem 254 caracteres; um nome de servidor tem no máximo 253";
+    QTest::newRow("server beyond Latin-1")
+        << QStringList{"write", "PORT", "--set", "dns=on", "--set", "server=caf\u0109.example"}
+        << good << 3 << "o servidor tem o caractere \"\u0109\", que a linha do modem não leva";
+    QTest::newRow("server with a C1 control")
+        << QStringList{"write", "PORT", "--set", "dns=on", "--set", "server=a\u0085b"} << good << 3
+        << "o servidor tem um caractere de controle";
+    QTest::newRow("profile of /dev/zero")
+        << QStringList{"write", "PORT", "--profile", "/dev/zero"} << good << 2
+        << "não foi possível ler o perfil /dev/zero: não é um arquivo comum";
+    QTest::newRow("profile that is a FIFO") << QStringList{"write", "PORT", "--profile", "FIFO"}
+                                            << good << 2 << ": não é um arquivo comum";
+    QTest::newRow("profile beyond 64 KiB")
+        << write << QByteArray(good).insert(1, QByteArray(65536, ' ')) << 2
+        << ": maior que 64 KiB, o que nenhum perfil é";
+    QTest::newRow("duplicate key")
+        << write << QByteArray(R"({"idle": 15, "signal": 10, "idle": 20})") << 3
+        << "a chave \"idle\" aparece mais de uma vez no perfil";
+    QTest::newRow("duplicate key, written with an escape")
+        << write << QByteArray(R"({"idle": 15, "\u0069dle": 20})") << 3
+        << "a chave \"idle\" aparece mais de uma vez no perfil";
+    QTest::newRow("relative port not in the working directory")
+        << QStringList{"read", "RELATIVE"} << good << 4 << "não encontrada";
+}
+
+void TestCli::refusedBeforeThePortIsOpened()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, profile);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    ModemSimulator &sim = addSimulator();
+    const QString fifo = m_dir->filePath(QStringLiteral("fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString profilePath = writeProfile(profile);
+    // The simulator's device by its bare name, from a folder without it.
+    const QString relative = QFileInfo(sim.portName()).fileName();
+    for (QString &argument : arguments) {
+        if (argument == u"PORT")
+            argument = sim.portName();
+        else if (argument == u"PROFILE")
+            argument = profilePath;
+        else if (argument == u"FIFO")
+            argument = fifo;
+        else if (argument == u"RELATIVE")
+            argument = relative;
+    }
+
+    const Run run = runCli(arguments, {}, m_dir->path());
+    QVERIFY2(run.exitCode == exitCode, qPrintable(QString::number(run.exitCode) + run.err));
+    QVERIFY2(run.err.contains(message), qPrintable(run.err));
+    if (arguments.contains(relative))
+        QVERIFY2(run.err.contains(QDir(m_dir->path()).absoluteFilePath(relative)),
+                 qPrintable(run.err));
+    QVERIFY(run.out.isEmpty());
+    QVERIFY(sim.receivedCommands().isEmpty());
+    QVERIFY(sim.pendingInput().isEmpty());
+}
+
+void TestCli::relativePortFromTheWorkingDirectory()
+{
+    ModemSimulator &sim = addSimulator();
+    const QFileInfo device(sim.portName());
+    const Run run = runCli({QStringLiteral("read"), device.fileName()}, {}, device.absolutePath());
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QCOMPARE(Conversation(sim), kQueries);
+}
+
+void TestCli::modemTextIsEscaped()
+{
+    ModemSimulator &sim = addSimulator();
+    Settings evil = Custom();
+    evil.serv = "a\x1b[2Jb\x07";
+    sim.setSettings(evil);
+
+    // runCli checks that no escape character reached either stream.
+    const Run run = runCli({QStringLiteral("read"), sim.portName()});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(run.out.contains(QStringLiteral("IP ou nome do servidor: a\\x1b[2Jb\\x07\n")),
+             qPrintable(run.out));
+    QVERIFY(!run.out.contains(QChar(7)));
+}
+
+void TestCli::portReadByAnotherProgram()
+{
+    // A program that takes no lock holds the port and reads every byte the
+    // modem sends.
+    ModemSimulator &sim = addSimulator();
+    const int thief = ::open(QFile::encodeName(sim.portName()).constData(),
+                             O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(thief >= 0);
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        char buffer[256];
+        while (!stop) {
+            pollfd fd{thief, POLLIN, 0};
+            if (::poll(&fd, 1, 20) > 0) [[maybe_unused]]
+                const ssize_t n = ::read(thief, buffer, sizeof buffer);
+        }
+    });
+
+    const Run run = runCli(
+        {QStringLiteral("read"), sim.portName(), QStringLiteral("--timeout"), QStringLiteral("3")});
+    stop = true;
+    reader.join();
+    ::close(thief);
+    QCOMPARE(run.exitCode, 5);
+    QVERIFY2(run.err.contains(QStringLiteral("outro programa pode estar com a porta aberta")),
+             qPrintable(run.err));
 }
 
 void TestCli::portsAsJsonLines()

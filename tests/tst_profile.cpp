@@ -2,6 +2,8 @@
 // form it is sent in, and the refusals that keep a bad value from reaching
 // any modem.
 
+#include "cli/exitcodes.h"
+#include "cli/modemtext.h"
 #include "cli/profile.h"
 
 #include <QJsonDocument>
@@ -53,6 +55,17 @@ private slots:
 
     void readProfileIsAValidProfile();
     void valuesThatAreNoProfileValueStayText();
+
+    void duplicateKeys_data();
+    void duplicateKeys();
+    void wholeValue_data();
+    void wholeValue();
+    void refusal_data();
+    void refusal();
+    void escapedControls_data();
+    void escapedControls();
+    void worseOutcome_data();
+    void worseOutcome();
 };
 
 void TestProfile::checkValue_data()
@@ -157,6 +170,30 @@ void TestProfile::checkValue_data()
                                        << "server"
                                        << ""
                                        << "controle";
+    QTest::newRow("server of 253 characters")
+        << QString(R"({"dns": true, "server": ")") + QString(253, u'a') + R"("})"
+        << "server" << QString(253, u'a') << "";
+    QTest::newRow("server of 254 characters")
+        << QString(R"({"dns": true, "server": ")") + QString(254, u'a') + R"("})"
+        << "server"
+        << ""
+        << "no máximo 253";
+    QTest::newRow("server with a Latin-1 letter") << R"({"dns": true, "server": "café.br"})"
+                                                  << "server"
+                                                  << "café.br"
+                                                  << "";
+    QTest::newRow("server beyond Latin-1") << R"({"dns": true, "server": "cafĉ.br"})"
+                                           << "server"
+                                           << ""
+                                           << "só Latin-1";
+    QTest::newRow("server with DEL") << R"({"dns": true, "server": "ab"})"
+                                     << "server"
+                                     << ""
+                                     << "controle";
+    QTest::newRow("server with a C1 control") << R"({"dns": true, "server": "ab"})"
+                                              << "server"
+                                              << ""
+                                              << "controle";
     QTest::newRow("host name, DNS on") << R"({"dns": true, "server": "modem.example.org"})"
                                        << "server"
                                        << "modem.example.org"
@@ -476,6 +513,156 @@ void TestProfile::valuesThatAreNoProfileValueStayText()
     QCOMPARE(WireToDisplay(Setting::Operator, QStringLiteral("0")), QStringLiteral("0"));
     QCOMPARE(WireToDisplay(Setting::Operator, QStringLiteral("2")),
              QStringLiteral("2 - Brasil Telecom"));
+}
+
+void TestProfile::duplicateKeys_data()
+{
+    QTest::addColumn<QByteArray>("json");
+    // The key each refusal names, in order.
+    QTest::addColumn<QStringList>("keys");
+
+    QTest::newRow("none") << QByteArray(R"({"idle": 15, "signal": 10})") << QStringList();
+    QTest::newRow("one twice") << QByteArray(R"({"idle": 15, "signal": 10, "idle": 20})")
+                               << QStringList{"idle"};
+    QTest::newRow("one three times")
+        << QByteArray(R"({"idle": 1, "idle": 2, "idle": 3})") << QStringList{"idle"};
+    QTest::newRow("written with an escape")
+        << QByteArray(R"({"dns": true, "\u0064ns": false})") << QStringList{"dns"};
+    QTest::newRow("unknown key twice") << QByteArray(R"({"x": 1, "x": 2})") << QStringList{"x"};
+    QTest::newRow("inside a value it is no key")
+        << QByteArray(R"({"idle": {"a": 1, "a": 2}, "server": "\"idle\": 1"})") << QStringList();
+}
+
+void TestProfile::duplicateKeys()
+{
+    QFETCH(QByteArray, json);
+    QFETCH(QStringList, keys);
+    QStringList named;
+    for (const QString &error : ParseProfile(json).errors)
+        if (error.contains(QStringLiteral("aparece mais de uma vez")))
+            named << error.section(u'"', 1, 1);
+    QCOMPARE(named, keys);
+}
+
+void TestProfile::wholeValue_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("idle") << "idle"
+                          << "OK\r\n+OC: 25\r\n"
+                          << "25";
+    QTest::newRow("idle, one more digit") << "idle"
+                                          << "OK\r\n+OC: 250\r\n"
+                                          << "250";
+    QTest::newRow("idle, one digit") << "idle"
+                                     << "OK\r\n+OC: 5\r\n"
+                                     << "5";
+    QTest::newRow("port, one more digit") << "port"
+                                          << "OK\r\n+PORT: 080801\r\n"
+                                          << "080801";
+    QTest::newRow("port, blanks trimmed") << "port"
+                                          << "OK\r\n+PORT:  08080 \r\n"
+                                          << "08080";
+    QTest::newRow("dns") << "dns"
+                         << "OK\r\n+DNS: 1\r\n"
+                         << "1";
+    QTest::newRow("dns with more") << "dns"
+                                   << "OK\r\n+DNS: 10\r\n"
+                                   << "10";
+    QTest::newRow("server") << "server"
+                            << "OK\r\n+SERV: a.b\r\n"
+                            << "a.b";
+    // The end of an earlier report ahead of the reply: its ": " comes first.
+    QTest::newRow("late report ahead") << "dns"
+                                       << "SINAL: 10\r\n\r\n>OK\r\n+DNS: 0\r\n"
+                                       << "10\r\n\r\n>OK\r\n+DNS: 0";
+    QTest::newRow("nothing after the colon") << "signal"
+                                             << "OK\r\n+SINAL: \r\n"
+                                             << "";
+}
+
+void TestProfile::wholeValue()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, reply);
+    QFETCH(QString, value);
+    QCOMPARE(WholeValue(*SettingForKey(key), reply), value);
+}
+
+void TestProfile::refusal_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("refused");
+
+    QTest::newRow("OK") << "OK\r\n" << false;
+    QTest::newRow("ERROR") << "ERROR\r\n" << true;
+    QTest::newRow("ERROR NOK") << "ERROR NOK\r\n" << true;
+    QTest::newRow("ERROR, then OK") << "ERROR\r\nOK\r\n" << true;
+    QTest::newRow("OK, then ERROR") << "OK\r\nERROR\r\n" << true;
+    QTest::newRow("blanks ahead") << "\r\n  ERROR\r\n" << true;
+    QTest::newRow("a value that says ERROR") << "OK\r\n+SERV: ERROR.example\r\n" << false;
+    QTest::newRow("lower case") << "error\r\n" << false;
+}
+
+void TestProfile::refusal()
+{
+    QFETCH(QString, reply);
+    QFETCH(bool, refused);
+    QCOMPARE(IsRefusal(reply), refused);
+}
+
+void TestProfile::escapedControls_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("plain") << "modem.example.org"
+                           << "modem.example.org";
+    QTest::newRow("escape sequence") << "a\x1b[2Jb"
+                                     << "a\\x1b[2Jb";
+    QTest::newRow("bell") << "a\x07"
+                          << "a\\x07";
+    QTest::newRow("line ends and tab") << "a\r\n\tb"
+                                       << "a\\r\\n\\tb";
+    QTest::newRow("backslash") << "a\\x07"
+                               << "a\\\\x07";
+    QTest::newRow("DEL and C1") << QString("a\x7f") + QChar(0x9b) << "a\\x7f\\x9b";
+    QTest::newRow("Latin-1 letter") << "café"
+                                    << "café";
+}
+
+void TestProfile::escapedControls()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QCOMPARE(EscapeControls(text), shown);
+}
+
+void TestProfile::worseOutcome_data()
+{
+    QTest::addColumn<int>("a");
+    QTest::addColumn<int>("b");
+    QTest::addColumn<int>("worse");
+
+    QTest::newRow("success, partial write") << 0 << 8 << 8;
+    QTest::newRow("mismatch, partial write") << 7 << 8 << 8;
+    QTest::newRow("unexpected, partial write") << 1 << 8 << 1;
+    QTest::newRow("interrupted, partial write") << 130 << 8 << 8;
+    QTest::newRow("interrupted, mismatch") << 7 << 130 << 130;
+    QTest::newRow("interrupted, success") << 143 << 0 << 143;
+    QTest::newRow("refused, port unavailable") << 6 << 4 << 6;
+    QTest::newRow("invalid value, no answer") << 3 << 5 << 5;
+}
+
+void TestProfile::worseOutcome()
+{
+    QFETCH(int, a);
+    QFETCH(int, b);
+    QFETCH(int, worse);
+    QCOMPARE(WorseOutcome(a, b), worse);
+    QCOMPARE(WorseOutcome(b, a), worse);
 }
 
 QTEST_APPLESS_MAIN(TestProfile)

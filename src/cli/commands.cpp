@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/exitcodes.h"
+#include "cli/modemtext.h"
 #include "cli/orderedjson.h"
 #include "cli/portjob.h"
 #include "cli/portlisting.h"
@@ -9,6 +10,7 @@
 #include "cli/table.h"
 
 #include <QJsonArray>
+#include <QJsonObject>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -48,7 +50,11 @@ QString ResultName(int code)
         return QStringLiteral("refused");
     case Mismatch:
         return QStringLiteral("mismatch");
+    case PartialWrite:
+        return QStringLiteral("partial_write");
     default:
+        if (IsInterrupted(code))
+            return QStringLiteral("interrupted");
         return QStringLiteral("error");
     }
 }
@@ -68,7 +74,11 @@ QString ResultText(int code)
         return QStringLiteral("comando recusado");
     case Mismatch:
         return QStringLiteral("divergência");
+    case PartialWrite:
+        return QStringLiteral("gravado em parte");
     default:
+        if (IsInterrupted(code))
+            return QStringLiteral("interrompido");
         return QStringLiteral("erro inesperado");
     }
 }
@@ -78,7 +88,78 @@ QJsonValue TextOrNull(const QString &text)
     return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
 }
 
-// A failed port's reason, its hint and its details on standard error.
+QString SentName(SettingReport::Sent sent)
+{
+    switch (sent) {
+    case SettingReport::Sent::NotSent:
+        return QStringLiteral("not_sent");
+    case SettingReport::Sent::Acknowledged:
+        return QStringLiteral("acknowledged");
+    case SettingReport::Sent::Refused:
+        return QStringLiteral("refused");
+    case SettingReport::Sent::NoAnswer:
+        return QStringLiteral("no_answer");
+    }
+    return QString();
+}
+
+QString SentText(SettingReport::Sent sent)
+{
+    switch (sent) {
+    case SettingReport::Sent::NotSent:
+        return QStringLiteral("não enviado");
+    case SettingReport::Sent::Acknowledged:
+        return QStringLiteral("confirmado");
+    case SettingReport::Sent::Refused:
+        return QStringLiteral("recusado");
+    case SettingReport::Sent::NoAnswer:
+        return QStringLiteral("sem resposta");
+    }
+    return QString();
+}
+
+// What the modem holds of the profile, one line per setting.
+QString ReportTable(const QList<SettingReport> &report)
+{
+    QList<QStringList> rows;
+    for (const SettingReport &line : report) {
+        const QString held = !line.modem           ? QStringLiteral("?")
+                             : line.holdsProfile() ? QStringLiteral("perfil")
+                                                   : QStringLiteral("outro");
+        rows << QStringList{SettingKey(line.setting), EscapeControls(line.profile),
+                            line.modem ? EscapeControls(*line.modem) : QStringLiteral("?"), held,
+                            SentText(line.sent)};
+    }
+    QString table = FormatTable({QStringLiteral("CONFIGURAÇÃO"), QStringLiteral("PERFIL"),
+                                 QStringLiteral("NO MODEM"), QStringLiteral("FICOU COM"),
+                                 QStringLiteral("ENVIO")},
+                                rows);
+    QString indented;
+    for (const QString &row : table.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        indented += QStringLiteral("  ") + row + QLatin1Char('\n');
+    return indented;
+}
+
+QJsonArray ReportJson(const QList<SettingReport> &report)
+{
+    QJsonArray lines;
+    for (const SettingReport &line : report) {
+        QJsonObject entry;
+        entry.insert(QStringLiteral("key"), SettingKey(line.setting));
+        entry.insert(QStringLiteral("profile"), WireToJson(line.setting, line.profile));
+        entry.insert(QStringLiteral("modem"), line.modem ? WireToJson(line.setting, *line.modem)
+                                                         : QJsonValue(QJsonValue::Null));
+        entry.insert(QStringLiteral("holds"), !line.modem           ? QStringLiteral("unknown")
+                                              : line.holdsProfile() ? QStringLiteral("profile")
+                                                                    : QStringLiteral("other"));
+        entry.insert(QStringLiteral("sent"), SentName(line.sent));
+        lines.append(entry);
+    }
+    return lines;
+}
+
+// A failed port's reason, its hint, its details and what the modem holds
+// on standard error.
 void ReportFailure(const QString &port, const JobOutcome &outcome)
 {
     Diagnostic(port + QStringLiteral(": ") + outcome.error);
@@ -86,6 +167,8 @@ void ReportFailure(const QString &port, const JobOutcome &outcome)
     for (const QString &detail : outcome.details)
         if (detail != outcome.error)
             more += QStringLiteral("  ") + detail + QLatin1Char('\n');
+    if (!outcome.report.isEmpty())
+        more += ReportTable(outcome.report);
     if (!outcome.hint.isEmpty())
         more += QStringLiteral("  dica: ") + outcome.hint + QLatin1Char('\n');
     std::fputs(more.toLocal8Bit().constData(), stderr);
@@ -118,7 +201,13 @@ QByteArray PortLine(const QString &port, const JobOutcome &outcome)
                               {QStringLiteral("duration_ms"), double(outcome.durationMs)},
                               {QStringLiteral("error"), TextOrNull(outcome.error)},
                               {QStringLiteral("hint"), TextOrNull(outcome.hint)},
-                              {QStringLiteral("details"), details}},
+                              {QStringLiteral("details"), details},
+                              {QStringLiteral("cause"),
+                               outcome.causeCode == 0 ? QJsonValue(QJsonValue::Null)
+                                                      : QJsonValue(ResultName(outcome.causeCode))},
+                              {QStringLiteral("settings"),
+                               outcome.report.isEmpty() ? QJsonValue(QJsonValue::Null)
+                                                        : QJsonValue(ReportJson(outcome.report))}},
                              false);
 }
 
@@ -189,7 +278,7 @@ int RunRead(const QString &port, const ModemOptions &options)
 {
     const auto jobs = MakeJobs(Task::Read, {port}, {}, options);
     ProgressView view({port});
-    RunJobs(jobs, view, QStringLiteral("lido"));
+    RunJobs(jobs, view, QStringLiteral("lido"), options.watch);
     const JobOutcome &outcome = jobs.front()->outcome();
     if (outcome.exitCode != Success) {
         ReportFailure(port, outcome);
@@ -202,7 +291,7 @@ int RunRead(const QString &port, const ModemOptions &options)
     QString text;
     for (auto it = outcome.settings.cbegin(); it != outcome.settings.cend(); ++it)
         text += SettingCaption(it.key()) + QStringLiteral(": ") +
-                WireToDisplay(it.key(), it.value()) + QLatin1Char('\n');
+                EscapeControls(WireToDisplay(it.key(), it.value())) + QLatin1Char('\n');
     Out(text);
     return Success;
 }
@@ -221,7 +310,7 @@ int RunWrite(const QStringList &ports, const GivenSettings &given, const ModemOp
 
     const auto jobs = MakeJobs(Task::Write, ports, given, options);
     ProgressView view(ports);
-    RunJobs(jobs, view, QStringLiteral("gravado e conferido"));
+    RunJobs(jobs, view, QStringLiteral("gravado e conferido"), options.watch);
 
     int exitCode = Success;
     for (const auto &job : jobs) {
@@ -232,9 +321,16 @@ int RunWrite(const QStringList &ports, const GivenSettings &given, const ModemOp
     }
     if (summary && !options.json)
         PrintSummary(jobs);
-    for (const auto &job : jobs)
-        if (job->outcome().exitCode != Success)
-            ReportFailure(job->request().port, job->outcome());
+    for (const auto &job : jobs) {
+        const JobOutcome &outcome = job->outcome();
+        if (outcome.exitCode != Success) {
+            ReportFailure(job->request().port, outcome);
+            continue;
+        }
+        // A success that came the long way (a late acknowledgement, say).
+        for (const QString &detail : outcome.details)
+            Diagnostic(job->request().port + QStringLiteral(": ") + detail);
+    }
     return exitCode;
 }
 
@@ -242,7 +338,7 @@ int RunReset(const QString &port, const ModemOptions &options)
 {
     const auto jobs = MakeJobs(Task::Reset, {port}, {}, options);
     ProgressView view({port});
-    RunJobs(jobs, view, QStringLiteral("configuração de fábrica restaurada"));
+    RunJobs(jobs, view, QStringLiteral("configuração de fábrica restaurada"), options.watch);
     const JobOutcome &outcome = jobs.front()->outcome();
     if (outcome.exitCode != Success)
         ReportFailure(port, outcome);

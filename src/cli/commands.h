@@ -11,9 +11,13 @@
 namespace cli
 {
 
+class InterruptWatch;
+
 struct ModemOptions {
     int timeoutMs = 10000;
     bool json = false;
+    // Passes SIGINT, SIGTERM and SIGHUP on to the port jobs; may be null.
+    InterruptWatch *watch = nullptr;
 };
 
 int RunPorts(bool json);

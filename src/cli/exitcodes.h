@@ -1,7 +1,8 @@
 #pragma once
 
 // The exit codes of corvella-cli, one per kind of outcome, so that a script
-// can tell a typo in a profile from a modem that is not there.
+// can tell a typo in a profile from a modem that is not there, and a modem
+// left half-written from one that was never touched.
 
 namespace cli
 {
@@ -10,7 +11,7 @@ enum ExitCode : int {
     Success = 0,
     // Anything the program did not expect.
     Unexpected = 1,
-    // A command line the program cannot follow.
+    // A command line the program cannot follow, a profile it cannot read.
     UsageError = 2,
     // A profile or --set value the field rules refuse, an unknown setting, a
     // profile that is no JSON object; nothing was sent.
@@ -19,20 +20,41 @@ enum ExitCode : int {
     PortUnavailable = 4,
     // No banner within the time-out, or the modem stayed silent to a command.
     NoAnswer = 5,
-    // The modem answered a command without "OK".
+    // The modem refused a command (a reply without "OK", or one that says
+    // "ERROR").
     Refused = 6,
     // The modem acknowledged the settings but reads back different ones.
     Mismatch = 7,
+    // A write stopped (a failure, an interruption) after some settings went
+    // out, and the modem now holds some of the profile's values but not
+    // all: which ones is reported per setting.
+    PartialWrite = 8,
+    // Ended by a signal before anything was left half-done: 128 plus the
+    // signal's number (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).
+    InterruptedBase = 128,
 };
 
+inline bool IsInterrupted(int code)
+{
+    return code > InterruptedBase && code < InterruptedBase + 64;
+}
+
 // Of two port outcomes, the one a run of several ports reports: an
-// unexpected failure first, then the highest code (a modem left in a state
-// nobody asked for outranks one that was never touched).
+// unexpected failure first, then a half-written modem, then an interruption,
+// then the highest code (a modem left in a state nobody asked for outranks
+// one that was never touched).
 inline int WorseOutcome(int a, int b)
 {
-    if (a == Unexpected || b == Unexpected)
-        return Unexpected;
-    return a > b ? a : b;
+    const auto rank = [](int code) {
+        if (code == Unexpected)
+            return 1000;
+        if (code == PartialWrite)
+            return 900;
+        if (IsInterrupted(code))
+            return 800;
+        return code;
+    };
+    return rank(a) >= rank(b) ? a : b;
 }
 
 } // namespace cli

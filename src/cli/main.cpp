@@ -3,13 +3,15 @@
 
 #include "cli/commands.h"
 #include "cli/exitcodes.h"
+#include "cli/interruption.h"
 #include "corvellaversion.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <cmath>
 #include <cstdio>
 
 using namespace cli;
@@ -41,7 +43,18 @@ const char kDescription[] =
     "Códigos de saída: 0 sucesso; 1 erro inesperado; 2 uso incorreto;\n"
     "3 valor inválido (nada foi enviado); 4 porta indisponível; 5 o modem não\n"
     "respondeu; 6 o modem recusou um comando; 7 o modem não ficou com o que foi\n"
-    "gravado. Com várias portas vale o pior resultado (1, depois o maior código).";
+    "gravado; 8 gravado em parte (o modem ficou com parte do perfil);\n"
+    "130, 143, 129 interrompido por SIGINT, SIGTERM, SIGHUP antes de gravar.\n"
+    "Com várias portas vale o pior resultado (1, 8, interrompido, depois o maior\n"
+    "código). Interrompido durante uma gravação, o programa termina o comando em\n"
+    "curso, não envia mais nada, lê o modem de volta e diz o que ele guardou\n"
+    "(em até uns 15 s); um segundo sinal encerra na hora.";
+
+// How long the modem may take to present itself, in seconds: long enough
+// for a healthy modem to answer a poll or two, and not so long that a
+// forgotten run seems hung.
+constexpr double kMinTimeoutSeconds = 2;
+constexpr double kMaxTimeoutSeconds = 3600;
 
 int Usage(const QString &text)
 {
@@ -50,12 +63,23 @@ int Usage(const QString &text)
     return cli::UsageError;
 }
 
+// A port given as a relative path names a file under the working
+// directory, as for every other command-line tool. (Windows port names such
+// as COM3 are no paths.)
+QString ResolvePort(const QString &port)
+{
+#ifdef Q_OS_WIN
+    return port;
+#else
+    return QDir::isRelativePath(port) ? QDir::current().absoluteFilePath(port) : port;
+#endif
+}
+
 // Two names for one device (a by-id link and the device itself, say) would
 // have two sessions fight over one modem.
 QString DeviceIdentity(const QString &port)
 {
-    const QString path = port.contains(QLatin1Char('/')) ? port : QStringLiteral("/dev/") + port;
-    const QFileInfo info(path);
+    const QFileInfo info(port);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
@@ -104,13 +128,22 @@ int main(int argc, char *argv[])
         return Usage(QStringLiteral("falta o comando"));
     const QString command = arguments.takeFirst();
 
+    // Asked to end from here on, the program stops its ports cleanly.
+    InterruptWatch watch;
     ModemOptions options;
     options.json = parser.isSet(json);
+    options.watch = &watch;
     bool number = false;
     const double seconds = parser.value(timeout).toDouble(&number);
-    if (!number || seconds <= 0 || seconds > 3600)
-        return Usage(QStringLiteral("--timeout: um número de segundos entre 0 e 3600"));
-    options.timeoutMs = int(seconds * 1000);
+    // NaN passes every comparison; it is refused by name.
+    if (!number || !std::isfinite(seconds) || seconds < kMinTimeoutSeconds ||
+        seconds > kMaxTimeoutSeconds)
+        return Usage(QStringLiteral("--timeout: um número de segundos de ") +
+                     QString::number(kMinTimeoutSeconds) + QStringLiteral(" a ") +
+                     QString::number(kMaxTimeoutSeconds));
+    options.timeoutMs = int(std::lround(seconds * 1000));
+    for (QString &port : arguments)
+        port = ResolvePort(port);
 
     const bool writes = command == u"write" || command == u"provision";
     if (!writes && (parser.isSet(profile) || parser.isSet(set)))
@@ -160,11 +193,10 @@ int main(int argc, char *argv[])
     GivenSettings given;
     QStringList errors;
     if (parser.isSet(profile)) {
-        QFile file(parser.value(profile));
-        if (!file.open(QIODevice::ReadOnly))
-            return Usage(QStringLiteral("não foi possível ler o perfil ") + file.fileName() +
-                         QStringLiteral(": ") + file.errorString());
-        const ProfileParse parse = ParseProfile(file.readAll());
+        const ProfileFile file = ReadProfileFile(parser.value(profile));
+        if (!file.error.isEmpty())
+            return Usage(file.error);
+        const ProfileParse parse = ParseProfile(file.bytes);
         given = parse.values;
         errors = parse.errors;
     }

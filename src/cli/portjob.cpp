@@ -1,11 +1,13 @@
 #include "cli/portjob.h"
 
+#include "cli/modemtext.h"
 #include "rules/commandset.h"
 #include "session/memoryform.h"
 
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
+#include <csignal>
 
 namespace cli
 {
@@ -17,6 +19,13 @@ namespace
 constexpr int kPollIntervalMs = 800;
 // How soon a job that could not end yet tries again.
 constexpr int kEndRetryMs = 50;
+// Before each sequence the line must have been quiet this long: the end of
+// a configuration report, or a reply that came after its transaction had
+// counted it, is dropped instead of being taken for the next reply. A modem
+// that keeps talking is cut off after the limit; the read-back still
+// cannot be fooled by it, since it compares whole values.
+constexpr int kQuietMs = 500;
+constexpr int kSettleLimitMs = 3000;
 
 // What the read sequence logs before each value and what the send sequence
 // logs after each setting it wrote, in the sequences' order: the job follows
@@ -62,13 +71,34 @@ QString PhaseText(int phase)
 // A reply as it can be shown on one line.
 QString ShownReply(const QString &reply)
 {
-    QString shown = cmd::TrimControls(reply);
-    for (QChar &c : shown)
-        if (c.unicode() < 32)
-            c = QLatin1Char(' ');
+    QString shown = EscapeControls(cmd::TrimControls(reply));
     if (shown.size() > 40)
         shown = shown.left(40) + QStringLiteral("...");
     return shown;
+}
+
+QString SignalName(int signalNumber)
+{
+    switch (signalNumber) {
+    case SIGINT:
+        return QStringLiteral("SIGINT");
+    case SIGTERM:
+        return QStringLiteral("SIGTERM");
+#ifdef SIGHUP
+    case SIGHUP:
+        return QStringLiteral("SIGHUP");
+#endif
+    default:
+        return QStringLiteral("sinal ") + QString::number(signalNumber);
+    }
+}
+
+QString KeyList(const QList<Setting> &settings)
+{
+    QStringList keys;
+    for (const Setting setting : settings)
+        keys << SettingKey(setting);
+    return keys.join(QStringLiteral(", "));
 }
 
 JobOutcome Failure(int exitCode, const QString &error, const QString &hint = {})
@@ -111,8 +141,11 @@ void PortJob::start()
 
     m_pollTimer = std::make_unique<QTimer>();
     m_pollTimer->setInterval(kPollIntervalMs);
-    connect(m_pollTimer.get(), &QTimer::timeout, this,
-            [this] { callSession([this] { m_session->tmrConexaoTimer(); }); });
+    connect(m_pollTimer.get(), &QTimer::timeout, this, [this] {
+        callSession([this] { m_session->tmrConexaoTimer(); });
+        if (m_session && m_session->reply().nReplyLen > 0)
+            m_heardWhileWaiting = true;
+    });
     m_deadline = std::make_unique<QTimer>();
     m_deadline->setSingleShot(true);
     m_deadline->setInterval(m_request.timeoutMs);
@@ -155,13 +188,35 @@ void PortJob::onLogLine(const QString &line)
         const QString prefix = QString::fromUtf16(kReadPrefixes[m_step]);
         if (!line.startsWith(prefix))
             return;
-        m_read.insert(AllSettings().at(m_step), line.mid(prefix.size()));
+        // The log line holds the window's fixed-width piece; the whole value
+        // is in the reply the line was made from.
+        const Setting setting = AllSettings().at(m_step);
+        const QString reply = m_session->transaction().ReplyText();
+        if (IsRefusal(reply) && m_readRefusal.isEmpty())
+            m_readRefusal = SettingCaption(setting) + QStringLiteral(" (resposta \"") +
+                            ShownReply(reply) + QStringLiteral("\")");
+        m_read.insert(setting, WholeValue(setting, reply));
         break;
     }
-    case Phase::Sending:
+    case Phase::Sending: {
         if (line != QString::fromUtf16(kSendLines[m_step]))
             return;
+        const Setting setting = AllSettings().at(m_step);
+        const QString reply = m_session->transaction().ReplyText();
+        // The send counts any "OK" as an acknowledgement, "ERROR NOK" too;
+        // the job stops it there instead.
+        if (IsRefusal(reply)) {
+            m_sendState.insert(setting, SettingReport::Sent::Refused);
+            m_sendFailure =
+                Failure(Refused, QStringLiteral("o modem recusou: ") + SettingCaption(setting) +
+                                     QStringLiteral(" (resposta \"") + ShownReply(reply) +
+                                     QStringLiteral("\")"));
+            m_session->requestStop();
+        } else {
+            m_sendState.insert(setting, SettingReport::Sent::Acknowledged);
+        }
         break;
+    }
     case Phase::Opening:
     case Phase::Waiting:
     case Phase::Resetting:
@@ -188,29 +243,108 @@ void PortJob::onFinished(ModemSession::Operation op, bool success)
         return;
     case Operation::Receive:
         if (!success) {
+            if (m_phase == Phase::ReadingBack) {
+                finish(writeVerdict(sequenceFailure()));
+                return;
+            }
             finish(sequenceFailure());
             return;
         }
         afterRead();
         return;
     case Operation::Send:
+        onSendEnded(success);
+        return;
+    case Operation::Reset: {
         if (!success) {
             finish(sequenceFailure());
             return;
         }
-        read(Phase::ReadingBack);
-        return;
-    case Operation::Reset:
-        if (!success) {
-            finish(sequenceFailure());
+        // The reset's one command: "ERROR NOK" holds an "OK" too.
+        const QString reply = m_session->transaction().ReplyText();
+        if (IsRefusal(reply)) {
+            finish(Failure(Refused, QStringLiteral("o modem recusou a restauração (resposta \"") +
+                                        ShownReply(reply) + QStringLiteral("\")")));
             return;
         }
         finish(Failure(Success, QString()));
         return;
+    }
     case Operation::PortChange:
     case Operation::Refresh:
     case Operation::Poll:
     case Operation::None:
+        return;
+    }
+}
+
+void PortJob::onSendEnded(bool success)
+{
+    if (success && !m_sendFailure) {
+        settle();
+        read(Phase::ReadingBack);
+        return;
+    }
+    if (!m_sendFailure) {
+        // Stopped on request: after the last acknowledged setting, before
+        // the next command. Otherwise the step after the acknowledged ones
+        // failed, its command having gone out.
+        const QStringList &log = m_form->logLines();
+        const QString lastLine = log.isEmpty() ? QString() : log.last();
+        const QString stopLine = m_step > 0 ? QString::fromUtf16(kSendLines[m_step - 1])
+                                            : QStringLiteral("Enviando dados...");
+        if (m_session->stopRequested() && lastLine == stopLine) {
+            m_sendFailure = interrupted();
+        } else {
+            m_sendFailure = sequenceFailure();
+            if (m_step < kSteps)
+                m_sendState.insert(AllSettings().at(m_step), m_sendFailure->exitCode == Refused
+                                                                 ? SettingReport::Sent::Refused
+                                                                 : SettingReport::Sent::NoAnswer);
+        }
+    }
+    if (!anyCommandSent()) {
+        finish(*m_sendFailure);
+        return;
+    }
+    // What the modem holds now is read back while the port is still there.
+    const SerialPort *port = m_session->port();
+    if (!port || !port->isOpen() || port->deviceLost()) {
+        finish(writeVerdict(sequenceFailure()));
+        return;
+    }
+    settle();
+    read(Phase::ReadingBack);
+}
+
+void PortJob::interrupt(int signalNumber)
+{
+    int none = 0;
+    if (!m_signal.compare_exchange_strong(none, signalNumber))
+        return;
+    // Runs on the job's thread, inside a wait of the session if need be.
+    QMetaObject::invokeMethod(this, &PortJob::onInterrupted, Qt::QueuedConnection);
+}
+
+void PortJob::onInterrupted()
+{
+    if (m_ending || m_ended)
+        return;
+    switch (m_phase) {
+    case Phase::Opening:
+    case Phase::Waiting:
+        // Nothing was sent but polls; a poll under way is finished first.
+        finish(interrupted());
+        return;
+    case Phase::Sending:
+        m_session->requestStop();
+        return;
+    case Phase::ReadingCurrent:
+    case Phase::Reading:
+    case Phase::ReadingBack:
+    case Phase::Resetting:
+        // A read ends by itself within seconds and a reset is one command:
+        // each is left to finish and decides from there.
         return;
     }
 }
@@ -222,6 +356,11 @@ void PortJob::onRecognised()
     // From here on the job's own sequences are the only talk on the port.
     m_pollTimer->stop();
     m_deadline->stop();
+    if (isInterrupted()) {
+        finish(interrupted());
+        return;
+    }
+    settle();
     beginTask();
 }
 
@@ -237,12 +376,48 @@ void PortJob::onDeadline()
         finish(openFailure());
         return;
     }
-    finish(Failure(NoAnswer,
-                   QStringLiteral("o modem não se apresentou em ") +
-                       QString::number(m_request.timeoutMs / 1000.0) +
-                       QStringLiteral(" s (nenhum relatório de configuração)"),
+    finish(silenceAtDeadline());
+}
+
+JobOutcome PortJob::silenceAtDeadline() const
+{
+    const QString waited = QStringLiteral("o modem não se apresentou em ") +
+                           QString::number(m_request.timeoutMs / 1000.0) + QStringLiteral(" s");
+    const QString another = QStringLiteral(
+        "outro programa pode estar com a porta aberta e tomando as respostas do modem "
+        "(um terminal serial, o ModemManager): feche-o e tente de novo");
+    // The port's own complaint says more than any guess.
+    const SerialPort *port = m_session->port();
+    if (port && port->lastError() != 0 && port->lastError() != SerialPort::ErrTimeout &&
+        port->lastError() != SerialPort::ErrPortNotOpen)
+        return Failure(NoAnswer,
+                       waited + QStringLiteral(" (a porta deu erro: Erro ") +
+                           QString::number(port->lastError()) + QStringLiteral(": ") +
+                           port->lastErrorText() + QStringLiteral(")"),
+                       another);
+    // Bytes came, never the whole report: someone else is reading too.
+    if (m_heardWhileWaiting)
+        return Failure(
+            NoAnswer,
+            waited + QStringLiteral(" (chegaram respostas incompletas, nenhuma com o relatório "
+                                    "de configuração)"),
+            another);
+    return Failure(NoAnswer, waited + QStringLiteral(" (nenhum relatório de configuração)"),
                    QStringLiteral("confira o cabo, a alimentação do modem e se esta é a porta "
-                                  "dele; --timeout dá mais tempo")));
+                                  "dele; --timeout dá mais tempo; ") +
+                       another);
+}
+
+JobOutcome PortJob::interrupted() const
+{
+    return Failure(InterruptedBase + m_signal.load(), QStringLiteral("interrompido (") +
+                                                          SignalName(m_signal.load()) +
+                                                          QStringLiteral(")"));
+}
+
+void PortJob::settle()
+{
+    callSession([this] { m_session->discardLateInput(kQuietMs, kSettleLimitMs); });
 }
 
 void PortJob::beginTask()
@@ -257,6 +432,10 @@ void PortJob::beginTask()
         return;
     case Task::Write: {
         const CheckedSettings checked = CheckSettings(m_request.given);
+        if (isInterrupted()) {
+            finish(interrupted());
+            return;
+        }
         if (checked.values.size() == kSteps)
             send(checked.values);
         else
@@ -268,12 +447,24 @@ void PortJob::beginTask()
 
 void PortJob::read(Phase phase)
 {
+    m_readRefusal.clear();
     enterPhase(phase);
     callSession([this] { m_session->btnReceberConfClick(); });
 }
 
 void PortJob::afterRead()
 {
+    if (!m_readRefusal.isEmpty()) {
+        const QString error = QStringLiteral("o modem recusou: ") + m_readRefusal;
+        finish(m_phase == Phase::ReadingBack ? writeVerdict(Failure(Refused, error))
+                                             : Failure(Refused, error));
+        return;
+    }
+    // Before anything was written an interruption ends the job here.
+    if (isInterrupted() && (m_phase == Phase::Reading || m_phase == Phase::ReadingCurrent)) {
+        finish(interrupted());
+        return;
+    }
     switch (m_phase) {
     case Phase::Reading: {
         JobOutcome outcome = Failure(Success, QString());
@@ -293,11 +484,12 @@ void PortJob::afterRead()
             finish(outcome);
             return;
         }
+        settle();
         send(checked.values);
         return;
     }
     case Phase::ReadingBack:
-        finish(comparison());
+        finish(writeVerdict(std::nullopt));
         return;
     case Phase::Opening:
     case Phase::Waiting:
@@ -310,7 +502,14 @@ void PortJob::afterRead()
 
 void PortJob::send(const WireSettings &settings)
 {
+    if (isInterrupted()) {
+        finish(interrupted());
+        return;
+    }
     m_sent = settings;
+    m_sendState.clear();
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        m_sendState.insert(it.key(), SettingReport::Sent::NotSent);
     // Written as an operator would fill the window in; each write runs the
     // field's own check, and the send runs the exit checks once more.
     callSession([this, &settings] {
@@ -329,25 +528,91 @@ void PortJob::send(const WireSettings &settings)
     callSession([this] { m_session->btnEnviarConfClick(); });
 }
 
-JobOutcome PortJob::comparison() const
+bool PortJob::anyCommandSent() const
 {
-    JobOutcome outcome = Failure(Success, QString());
-    outcome.settings = m_sent;
-    QStringList differing;
+    for (const SettingReport::Sent sent : m_sendState)
+        if (sent != SettingReport::Sent::NotSent)
+            return true;
+    return false;
+}
+
+QList<SettingReport> PortJob::settingReport() const
+{
+    QList<SettingReport> report;
     for (auto it = m_sent.cbegin(); it != m_sent.cend(); ++it) {
-        const QString back = m_read.value(it.key());
-        if (back == it.value())
-            continue;
-        differing << SettingKey(it.key());
-        outcome.details << SettingCaption(it.key()) + QStringLiteral(" (") + SettingKey(it.key()) +
-                               QStringLiteral("): gravado \"") + it.value() +
-                               QStringLiteral("\", lido \"") + back + QStringLiteral("\"");
+        SettingReport line;
+        line.setting = it.key();
+        line.profile = it.value();
+        if (m_read.contains(it.key()))
+            line.modem = m_read.value(it.key());
+        line.sent = m_sendState.value(it.key(), SettingReport::Sent::NotSent);
+        report << line;
     }
-    if (differing.isEmpty())
-        return outcome;
-    outcome.exitCode = Mismatch;
-    outcome.error = QStringLiteral("o modem aceitou mas não ficou com: ") +
-                    differing.join(QStringLiteral(", "));
+    return report;
+}
+
+JobOutcome PortJob::writeVerdict(const std::optional<JobOutcome> &readFailure) const
+{
+    const QList<SettingReport> report = settingReport();
+    QList<Setting> held;
+    QList<Setting> other;
+    QList<Setting> unknown;
+    bool writtenHeld = false;
+    for (const SettingReport &line : report) {
+        if (!line.modem)
+            unknown << line.setting;
+        else if (line.holdsProfile())
+            held << line.setting;
+        else
+            other << line.setting;
+        if (line.holdsProfile() && line.sent != SettingReport::Sent::NotSent)
+            writtenHeld = true;
+    }
+
+    JobOutcome outcome;
+    if (held.size() == report.size()) {
+        // Whatever went wrong on the way, the modem holds the profile: a
+        // late acknowledgement, say, of a value it did store.
+        outcome = Failure(Success, QString());
+        if (m_sendFailure)
+            outcome.details << QStringLiteral("o modem ficou com todo o perfil, embora: ") +
+                                   m_sendFailure->error;
+    } else if (m_sendFailure && writtenHeld) {
+        QStringList parts;
+        if (!held.isEmpty())
+            parts << QStringLiteral("com o valor do perfil: ") + KeyList(held);
+        if (!other.isEmpty())
+            parts << QStringLiteral("com outro valor: ") + KeyList(other);
+        if (!unknown.isEmpty())
+            parts << QStringLiteral("não lido: ") + KeyList(unknown);
+        outcome = Failure(PartialWrite,
+                          QStringLiteral("gravado em parte (") + m_sendFailure->error +
+                              QStringLiteral("); ") + parts.join(QStringLiteral("; ")),
+                          QStringLiteral("o modem ficou com parte do perfil; grave de novo "
+                                         "para completá-lo"));
+        outcome.causeCode = m_sendFailure->exitCode;
+    } else if (m_sendFailure) {
+        outcome = *m_sendFailure;
+    } else if (!other.isEmpty()) {
+        outcome = Failure(Mismatch,
+                          QStringLiteral("o modem aceitou mas não ficou com: ") + KeyList(other));
+    } else {
+        // Every setting acknowledged, the read-back cut short.
+        outcome =
+            readFailure ? *readFailure : Failure(Unexpected, QStringLiteral("leitura incompleta"));
+    }
+    if (outcome.exitCode != Success && readFailure && !unknown.isEmpty() &&
+        readFailure->error != outcome.error)
+        outcome.details << QStringLiteral("leitura de volta: ") + readFailure->error;
+    // A stopped write has its table; a completed one names what differs.
+    for (const SettingReport &line : report)
+        if (!m_sendFailure && line.modem && !line.holdsProfile())
+            outcome.details << SettingCaption(line.setting) + QStringLiteral(" (") +
+                                   SettingKey(line.setting) + QStringLiteral("): gravado \"") +
+                                   EscapeControls(line.profile) + QStringLiteral("\", lido \"") +
+                                   EscapeControls(*line.modem) + QStringLiteral("\"");
+    outcome.settings = m_sent;
+    outcome.report = report;
     return outcome;
 }
 

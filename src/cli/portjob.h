@@ -13,8 +13,10 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MemoryForm;
 class QTimer;
@@ -34,6 +36,19 @@ struct JobRequest {
     int timeoutMs = 10000;
 };
 
+// What became of one setting of a write whose first command went out.
+struct SettingReport {
+    enum class Sent { NotSent, Acknowledged, Refused, NoAnswer };
+    Setting setting = Setting::Dns;
+    // The value written, in the modem's form.
+    QString profile;
+    // The whole value read back; unset when it could not be read.
+    std::optional<QString> modem;
+    Sent sent = Sent::NotSent;
+
+    bool holdsProfile() const { return modem && *modem == profile; }
+};
+
 struct JobOutcome {
     int exitCode = Unexpected;
     // Empty on success.
@@ -44,6 +59,12 @@ struct JobOutcome {
     QStringList details;
     // A read: the modem's settings. A write: the settings sent.
     WireSettings settings;
+    // A write whose first command went out: per setting, what was sent and
+    // what the modem holds now. Empty otherwise.
+    QList<SettingReport> report;
+    // A partial write: the code of what stopped it (a refusal, silence, an
+    // interruption, ...); 0 otherwise.
+    int causeCode = 0;
     qint64 durationMs = 0;
 };
 
@@ -62,6 +83,13 @@ public:
     // Runs the job on the thread the job lives on now.
     Q_INVOKABLE void start();
 
+    // The program was asked to end (signalNumber: SIGINT, SIGTERM, ...).
+    // Safe from any thread. The job never cuts a command: it finishes the
+    // one being written, sends no further setting, reads the modem back
+    // when a setting was written and reports; before any write it ends at
+    // once.
+    void interrupt(int signalNumber);
+
 signals:
     // What the job is doing: a phase, and within it step of steps (steps is
     // 0 for a phase without steps).
@@ -79,15 +107,27 @@ private:
     void onRecognised();
     void onDeadline();
     void onLogLine(const QString &line);
+    void onInterrupted();
+    void onSendEnded(bool success);
 
     void beginTask();
     void afterRead();
     void send(const WireSettings &settings);
     void read(Phase phase);
-    JobOutcome comparison() const;
+    // Lets the end of an earlier report or reply arrive and drops it, so
+    // that it cannot be taken for the next command's reply.
+    void settle();
+    bool anyCommandSent() const;
+    QList<SettingReport> settingReport() const;
+    // The outcome of a write whose first command went out, from what the
+    // modem holds; readFailure: why the read-back stopped, if it did.
+    JobOutcome writeVerdict(const std::optional<JobOutcome> &readFailure) const;
 
     JobOutcome openFailure() const;
     JobOutcome sequenceFailure() const;
+    JobOutcome silenceAtDeadline() const;
+    JobOutcome interrupted() const;
+    bool isInterrupted() const { return m_signal.load() != 0; }
     void finish(JobOutcome outcome);
     void end();
 
@@ -106,9 +146,17 @@ private:
     int m_depth = 0;
     bool m_ending = false;
     bool m_ended = false;
-    // The values logged by the read under way.
+    // The whole values of the read under way, as far as it got.
     WireSettings m_read;
+    // A reply of that read that was a refusal.
+    QString m_readRefusal;
     WireSettings m_sent;
+    QMap<Setting, SettingReport::Sent> m_sendState;
+    // Why the send stopped before its end, once it has.
+    std::optional<JobOutcome> m_sendFailure;
+    // Something came back to a presence poll, though never the banner.
+    bool m_heardWhileWaiting = false;
+    std::atomic<int> m_signal{0};
 };
 
 } // namespace cli

@@ -5,8 +5,12 @@
 #include "rules/fieldrules.h"
 #include "rules/talmorfunctions.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <cmath>
 
 namespace cli
@@ -79,12 +83,65 @@ std::optional<qint32> AsNumber(const QJsonValue &value)
     return std::nullopt;
 }
 
+bool IsControlCharacter(char16_t c)
+{
+    return c < 32 || c == 127 || (c >= 0x80 && c <= 0x9f);
+}
+
 bool HoldsControlCharacter(const QString &text)
 {
     for (const QChar c : text)
-        if (c.unicode() < 32 || c.unicode() == 127)
+        if (IsControlCharacter(c.unicode()))
             return true;
     return false;
+}
+
+// The first character the modem's line cannot carry: the program sends one
+// byte per character, the character's own code, so only codes up to 255.
+std::optional<QChar> FirstBeyondLatin1(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() > 0xff)
+            return c;
+    return std::nullopt;
+}
+
+// The keys of the top-level object of a document already known to be a
+// valid JSON object, in the order written, repeats included (the parser
+// keeps only the last of two equal keys). Each key is decoded by the JSON
+// parser itself, so that "\u0064ns" is "dns".
+QStringList TopLevelKeys(const QByteArray &json)
+{
+    QStringList keys;
+    int depth = 0;
+    qsizetype i = 0;
+    const qsizetype n = json.size();
+    while (i < n) {
+        const char c = json.at(i);
+        if (c == '"') {
+            const qsizetype start = i;
+            ++i;
+            while (i < n && json.at(i) != '"')
+                i += json.at(i) == '\\' ? 2 : 1;
+            ++i; // past the closing quote
+            if (depth != 1)
+                continue;
+            qsizetype next = i;
+            while (next < n && QChar::isSpace(uchar(json.at(next))))
+                ++next;
+            if (next < n && json.at(next) == ':') {
+                const QByteArray token = json.mid(start, i - start);
+                keys << QJsonDocument::fromJson("[" + token + "]").array().at(0).toString();
+            }
+            continue;
+        }
+        if (c == '{' || c == '[')
+            ++depth;
+        else if (c == '}' || c == ']')
+            --depth;
+        ++i;
+    }
+    return keys;
 }
 
 // --- The checks: the wire value, or the reason for refusing ---
@@ -123,6 +180,16 @@ Verdict CheckServer(const QJsonValue &value, std::optional<bool> dnsOn)
     // On the wire it would end the command early.
     if (HoldsControlCharacter(text))
         return Refuse(QStringLiteral("o servidor tem um caractere de controle"));
+    // It would go out as "?" and the modem would keep another name.
+    if (const std::optional<QChar> c = FirstBeyondLatin1(text))
+        return Refuse(QStringLiteral("o servidor tem o caractere \"") + *c +
+                      QStringLiteral("\", que a linha do modem não leva (só Latin-1)"));
+    // Each character takes some 10 ms on the wire; a text no host name can
+    // be would only keep the modem busy for minutes.
+    if (text.size() > kServerMaxLength)
+        return Refuse(QStringLiteral("o servidor tem ") + QString::number(text.size()) +
+                      QStringLiteral(" caracteres; um nome de servidor tem no máximo ") +
+                      QString::number(kServerMaxLength));
     // With DNS on the modem resolves the name itself: the text goes as it
     // stands, as from the window.
     if (!dnsOn || *dnsOn)
@@ -273,6 +340,18 @@ ProfileParse ParseProfile(const QByteArray &json)
         parse.errors << QStringLiteral("o perfil deve ser um objeto JSON: {\"dns\": false, ...}");
         return parse;
     }
+    // The parser keeps the last of two equal keys; a profile that says
+    // two things about one setting is refused instead.
+    QSet<QString> seen;
+    QSet<QString> reported;
+    for (const QString &key : TopLevelKeys(json)) {
+        if (seen.contains(key) && !reported.contains(key)) {
+            parse.errors << QStringLiteral("a chave \"") + key +
+                                QStringLiteral("\" aparece mais de uma vez no perfil");
+            reported.insert(key);
+        }
+        seen.insert(key);
+    }
     const QJsonObject object = document.object();
     for (auto it = object.begin(); it != object.end(); ++it) {
         const std::optional<Setting> setting = SettingForKey(it.key());
@@ -287,6 +366,43 @@ ProfileParse ParseProfile(const QByteArray &json)
         parse.values.insert(*setting, it.value());
     }
     return parse;
+}
+
+ProfileFile ReadProfileFile(const QString &path)
+{
+    ProfileFile profile;
+    const QString prefix = QStringLiteral("não foi possível ler o perfil ") + path;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        profile.error = prefix + QStringLiteral(": arquivo não encontrado");
+        return profile;
+    }
+    // Looked at before opening: opening a FIFO for reading blocks until
+    // someone writes to it.
+    if (!info.isFile()) {
+        profile.error = prefix + QStringLiteral(": não é um arquivo comum");
+        return profile;
+    }
+    if (info.size() > kProfileMaxBytes) {
+        profile.error = prefix + QStringLiteral(": maior que ") +
+                        QString::number(kProfileMaxBytes / 1024) +
+                        QStringLiteral(" KiB, o que nenhum perfil é");
+        return profile;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        profile.error = prefix + QStringLiteral(": ") + file.errorString();
+        return profile;
+    }
+    // A file that grows while it is read is still cut at the cap.
+    profile.bytes = file.read(kProfileMaxBytes + 1);
+    if (profile.bytes.size() > kProfileMaxBytes) {
+        profile.bytes.clear();
+        profile.error = prefix + QStringLiteral(": maior que ") +
+                        QString::number(kProfileMaxBytes / 1024) +
+                        QStringLiteral(" KiB, o que nenhum perfil é");
+    }
+    return profile;
 }
 
 Assignment TakeAssignment(const QString &assignment, GivenSettings &settings)

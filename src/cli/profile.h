@@ -44,10 +44,26 @@ using GivenSettings = QMap<Setting, QJsonValue>;
 
 struct ProfileParse {
     GivenSettings values;
-    // One message per problem: not JSON, not an object, an unknown key.
+    // One message per problem: not JSON, not an object, an unknown key, a
+    // key given twice.
     QStringList errors;
 };
 ProfileParse ParseProfile(const QByteArray &json);
+
+// A profile is a handful of settings; anything much larger is a mistake
+// (a log, a device) and is not read at all.
+constexpr qint64 kProfileMaxBytes = 64 * 1024;
+struct ProfileFile {
+    QByteArray bytes;
+    // Empty when the file was read.
+    QString error;
+};
+// Reads a profile: a regular file (a FIFO or a device would block or never
+// end) of at most kProfileMaxBytes.
+ProfileFile ReadProfileFile(const QString &path);
+
+// A host name is at most this long; nothing longer is a server.
+constexpr int kServerMaxLength = 253;
 
 enum class Assignment { Taken, Malformed, UnknownName };
 // Takes one --set NAME=VALUE into settings (a later one for the same name

@@ -1,5 +1,7 @@
 #include "cli/runjobs.h"
 
+#include "cli/interruption.h"
+
 #include <QEventLoop>
 #include <QThread>
 
@@ -12,9 +14,15 @@ QString Duration(qint64 ms)
 }
 
 void RunJobs(const std::vector<std::unique_ptr<PortJob>> &jobs, ProgressView &view,
-             const QString &successText)
+             const QString &successText, InterruptWatch *watch)
 {
     QEventLoop loop;
+    if (watch) {
+        QObject::connect(watch, &InterruptWatch::interrupted, &loop, [&jobs](int signalNumber) {
+            for (const auto &job : jobs)
+                job->interrupt(signalNumber);
+        });
+    }
     std::vector<std::unique_ptr<QThread>> threads;
     size_t running = jobs.size();
 
@@ -44,6 +52,10 @@ void RunJobs(const std::vector<std::unique_ptr<PortJob>> &jobs, ProgressView &vi
         threads.push_back(std::move(thread));
     }
 
+    // A request that came before the jobs were under way.
+    if (watch && watch->signalNumber() != 0)
+        for (const auto &job : jobs)
+            job->interrupt(watch->signalNumber());
     if (running > 0)
         loop.exec();
 

@@ -11,11 +11,14 @@
 namespace cli
 {
 
+class InterruptWatch;
+
 // Starts every job at once and returns when all have ended; each job's
 // progress and result appear on its line of view. successText is what a
 // port that succeeded shows, before its duration.
+// With a watch, a request to end is passed on to every job.
 void RunJobs(const std::vector<std::unique_ptr<PortJob>> &jobs, ProgressView &view,
-             const QString &successText);
+             const QString &successText, InterruptWatch *watch = nullptr);
 
 // "9.8 s"
 QString Duration(qint64 ms);

@@ -3,6 +3,7 @@
 #include "rules/commandset.h"
 #include "rules/talmorfunctions.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace
@@ -179,4 +180,38 @@ void ModemSession::finishSequence(const QString &successText, Operation op)
     m_form.SetActionButtonsEnabled(true);
     m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
     m_form.SetControlEnabled(ModemForm::Control::PortList, true);
+}
+
+// --- For a caller without a window ---
+
+void ModemSession::requestStop()
+{
+    m_stopRequested = true;
+}
+
+int ModemSession::discardLateInput(int quietMs, int limitMs)
+{
+    if (!m_owner.take(Operation::Receive))
+        return -1;
+    const PortOwner::Hold hold(m_owner, Operation::Receive);
+    constexpr int kLookMs = 50;
+    QElapsedTimer total;
+    total.start();
+    QElapsedTimer quiet;
+    quiet.start();
+    int dropped = 0;
+    while (total.elapsed() < limitMs && m_serPort && !m_serPort->deviceLost()) {
+        const int waiting = m_serPort->isOpen() ? qMax(m_serPort->waitingData(), 0) : 0;
+        if (waiting > 0) {
+            QByteArray bytes(waiting, '\0');
+            m_transaction.ReadReply(bytes, waiting);
+            dropped += waiting;
+            quiet.restart();
+            continue;
+        }
+        if (quiet.elapsed() >= quietMs)
+            break;
+        PumpedDelay(kLookMs);
+    }
+    return dropped;
 }

@@ -88,6 +88,21 @@ public:
     void btnEnviarConfClick();
     void btnResetarClick();
 
+    // --- For a caller that drives the session without a window ---
+    // Asks the send under way, if any, to stop before its next command: the
+    // command being written is finished, the next one is not begun, and the
+    // send ends as failed without a log line of its own. The window never
+    // asks; the command-line tool does when it is interrupted or when it
+    // judges a reply a refusal that the send itself would take for "OK".
+    void requestStop();
+    bool stopRequested() const { return m_stopRequested; }
+    // Reads and drops whatever the modem sends until it has been quiet for
+    // quietMs, for at most limitMs: the late end of a report or of a reply
+    // that came after its transaction had counted it. Only while the port is
+    // free; returns the number of bytes dropped, or -1 when the port was not
+    // free.
+    int discardLateInput(int quietMs, int limitMs);
+
 signals:
     // A sequence or an open sequence has run to its end.
     void finished(ModemSession::Operation op, bool success);
@@ -135,4 +150,5 @@ private:
     Transaction m_transaction;
     PortOwner m_owner;
     QList<Operation> m_pending;
+    bool m_stopRequested = false;
 };

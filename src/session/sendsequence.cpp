@@ -106,8 +106,21 @@ void ModemSession::sendSequence()
          u"Falha ao enviar Qualidade mínima do sinal. Tente novamente"},
     };
 
+    // Asked to stop: the send ends between two commands, never inside one.
+    const auto stopHere = [this] {
+        if (!m_stopRequested)
+            return false;
+        endFailedSequence();
+        emit finished(Operation::Send, false);
+        return true;
+    };
+
     for (const Step &step : steps) {
+        if (stopHere())
+            return;
         const Command command = step.prepare();
+        if (command.text && stopHere())
+            return;
         if (command.stopQuietly) {
             endFailedSequence();
             emit finished(Operation::Send, false);

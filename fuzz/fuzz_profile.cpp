@@ -1,0 +1,131 @@
+// The profile reader and its checks over any bytes, and the judgement of
+// modem replies the command-line tool makes. Whatever the checks accept
+// must be a value the modem can be sent as it stands, and a profile written
+// from accepted values must read back to the same values.
+
+#include "cli/modemtext.h"
+#include "cli/profile.h"
+
+#include <QJsonValue>
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+
+[[noreturn]] void Fail(const char *what, const QString &text)
+{
+    std::fprintf(stderr, "%s: \"%s\"\n", what, qPrintable(text));
+    std::abort();
+}
+
+bool Digits(const QString &text, int count)
+{
+    if (text.size() != count)
+        return false;
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return true;
+}
+
+void CheckAccepted(cli::Setting setting, const QString &wire, bool dnsOff)
+{
+    using cli::Setting;
+    switch (setting) {
+    case Setting::Dns:
+        if (wire != u"0" && wire != u"1")
+            Fail("dns accepted as", wire);
+        return;
+    case Setting::Server:
+        if (wire.trimmed().isEmpty() || wire.size() > cli::kServerMaxLength)
+            Fail("server of that length accepted", wire);
+        for (const QChar c : wire)
+            if (c.unicode() < 32 || c.unicode() == 127 ||
+                (c.unicode() >= 0x80 && c.unicode() <= 0x9f) || c.unicode() > 0xff)
+                Fail("server with a character the line cannot carry", wire);
+        if (dnsOff) {
+            const QStringList pieces = wire.split(u'.');
+            if (pieces.size() != 4)
+                Fail("address without four pieces accepted with DNS off", wire);
+            for (const QString &piece : pieces) {
+                bool ok = false;
+                const int n = piece.toInt(&ok);
+                if (!ok || n < 0 || n > 255 || QString::number(n) != piece)
+                    Fail("address piece accepted with DNS off", wire);
+            }
+        }
+        return;
+    case Setting::Port:
+        if (!Digits(wire, 5) || wire.toInt() > 65535)
+            Fail("port accepted as", wire);
+        return;
+    case Setting::Operator:
+        if (!Digits(wire, 1) || wire.toInt() < 1 || wire.toInt() > 7)
+            Fail("operator accepted as", wire);
+        return;
+    case Setting::Confirmation:
+        if (wire != u"H" && wire != u"D")
+            Fail("confirmation accepted as", wire);
+        return;
+    case Setting::Idle:
+        if (!Digits(wire, 2) || wire.toInt() < 5)
+            Fail("idle accepted as", wire);
+        return;
+    case Setting::Signal:
+        if (!Digits(wire, 2) || wire.toInt() < 5 || wire.toInt() > 35)
+            Fail("signal accepted as", wire);
+        return;
+    }
+}
+
+void CheckGiven(const cli::GivenSettings &given, const QString &input)
+{
+    const cli::CheckedSettings checked = cli::CheckSettings(given);
+    if (checked.values.size() + checked.errors.size() != given.size())
+        Fail("a given value neither accepted nor refused", input);
+    const bool dnsOff = checked.values.value(cli::Setting::Dns) == u"0";
+    for (auto it = checked.values.cbegin(); it != checked.values.cend(); ++it)
+        CheckAccepted(it.key(), it.value(), dnsOff && given.contains(cli::Setting::Dns));
+
+    // What was accepted, written as a profile, reads back to itself.
+    if (!checked.errors.isEmpty())
+        return;
+    const cli::ProfileParse again = cli::ParseProfile(cli::ProfileJson(checked.values));
+    if (!again.errors.isEmpty())
+        Fail("a written profile is refused", input);
+    const cli::CheckedSettings rechecked = cli::CheckSettings(again.values);
+    if (!rechecked.errors.isEmpty() || rechecked.values != checked.values)
+        Fail("a written profile reads back otherwise", input);
+}
+
+void CheckReply(const QString &reply)
+{
+    for (const QChar c : cli::EscapeControls(reply))
+        if (c.unicode() < 32 || c.unicode() == 127 || (c.unicode() >= 0x80 && c.unicode() <= 0x9f))
+            Fail("a control character left in shown text", reply);
+    for (const cli::Setting setting : cli::AllSettings())
+        if (cli::WholeValue(setting, reply).size() > reply.size())
+            Fail("a value longer than its reply", reply);
+    (void)cli::IsRefusal(reply);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QString input = QString::fromUtf8(bytes);
+
+    const cli::ProfileParse parse = cli::ParseProfile(bytes);
+    if (parse.errors.isEmpty())
+        CheckGiven(parse.values, input);
+
+    // The same bytes as one --set NAME=VALUE.
+    cli::GivenSettings given;
+    if (cli::TakeAssignment(input, given) == cli::Assignment::Taken)
+        CheckGiven(given, input);
+
+    CheckReply(QString::fromLatin1(bytes));
+    return 0;
+}

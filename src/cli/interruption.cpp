@@ -1,0 +1,145 @@
+#include "cli/interruption.h"
+
+#include <QMetaObject>
+#include <atomic>
+#include <csignal>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <QSocketNotifier>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace cli
+{
+
+namespace
+{
+
+// The handlers run outside the program's own flow and may only touch these.
+std::atomic<int> g_requests{0};
+InterruptWatch *g_watch = nullptr;
+
+} // namespace
+
+#ifdef Q_OS_WIN
+
+namespace
+{
+
+BOOL WINAPI OnConsoleEvent(DWORD event)
+{
+    int signalNumber = SIGINT;
+    switch (event) {
+    case CTRL_C_EVENT:
+        signalNumber = SIGINT;
+        break;
+    case CTRL_BREAK_EVENT:
+        signalNumber = SIGTERM;
+        break;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+        signalNumber = 1; // as a hang-up
+        break;
+    default:
+        return FALSE;
+    }
+    if (g_requests.fetch_add(1) > 0)
+        ::ExitProcess(UINT(128 + signalNumber));
+    // This runs on a thread of the system's; the watch's thread takes it
+    // from its event loop.
+    if (InterruptWatch *watch = g_watch)
+        QMetaObject::invokeMethod(
+            watch, [watch, signalNumber] { watch->deliver(signalNumber); }, Qt::QueuedConnection);
+    return TRUE;
+}
+
+} // namespace
+
+InterruptWatch::InterruptWatch(QObject *parent) : QObject(parent)
+{
+    g_watch = this;
+    ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+}
+
+InterruptWatch::~InterruptWatch()
+{
+    ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
+    g_watch = nullptr;
+}
+
+#else
+
+namespace
+{
+
+// The handler writes the signal's number here; the watch reads it from its
+// event loop (a handler may do little more than write to a pipe).
+int g_pipe[2] = {-1, -1};
+const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+void OnSignal(int signalNumber)
+{
+    if (g_requests.fetch_add(1) > 0)
+        ::_exit(128 + signalNumber);
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(signalNumber);
+    [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
+    errno = saved;
+}
+
+} // namespace
+
+InterruptWatch::InterruptWatch(QObject *parent) : QObject(parent)
+{
+    g_watch = this;
+    if (::pipe(g_pipe) != 0)
+        return;
+    for (const int fd : g_pipe) {
+        ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    }
+    auto *notifier = new QSocketNotifier(g_pipe[0], QSocketNotifier::Read, this);
+    connect(notifier, &QSocketNotifier::activated, this, [this] {
+        unsigned char byte = 0;
+        while (::read(g_pipe[0], &byte, 1) == 1)
+            deliver(byte);
+    });
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signalNumber : kSignals)
+        ::sigaction(signalNumber, &action, nullptr);
+}
+
+InterruptWatch::~InterruptWatch()
+{
+    struct sigaction action = {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    for (const int signalNumber : kSignals)
+        ::sigaction(signalNumber, &action, nullptr);
+    for (int &fd : g_pipe) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    g_watch = nullptr;
+}
+
+#endif
+
+void InterruptWatch::deliver(int signalNumber)
+{
+    if (m_signal != 0)
+        return;
+    m_signal = signalNumber;
+    emit interrupted(signalNumber);
+}
+
+} // namespace cli

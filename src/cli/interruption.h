@@ -1,0 +1,37 @@
+#pragma once
+
+// The program's answer to being asked to end: SIGINT, SIGTERM and SIGHUP on
+// POSIX systems, Ctrl+C, Ctrl+Break and closing the console on Windows. The
+// first request is turned into the signal interrupted() on the thread that
+// made the watch, so that every port job can stop between two commands and
+// say what its modem holds; a second request ends the program at once.
+//
+// One watch per program: the system's handlers are process-wide.
+
+#include <QObject>
+
+namespace cli
+{
+
+class InterruptWatch : public QObject
+{
+    Q_OBJECT
+public:
+    explicit InterruptWatch(QObject *parent = nullptr);
+    ~InterruptWatch() override;
+
+    // The signal's number once the first request came, else 0.
+    int signalNumber() const { return m_signal; }
+
+    // Takes a request on the watch's own thread; the system's handler
+    // forwards to it.
+    void deliver(int signalNumber);
+
+signals:
+    void interrupted(int signalNumber);
+
+private:
+    int m_signal = 0;
+};
+
+} // namespace cli
