@@ -45,7 +45,7 @@ function(corvella_install_programs)
     # Builds the package from this build tree, checks what it holds and runs
     # what it installs. A package of sanitizer-built programs is nothing
     # anyone would ship, so that build leaves it out.
-    if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CORVELLA_SANITIZE)
+    if(CORVELLA_BUILD_TESTS AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CORVELLA_SANITIZE)
         add_test(NAME tst_package
             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/tst_package.sh
                     ${PROJECT_BINARY_DIR} ${CMAKE_CPACK_COMMAND} ${PROJECT_VERSION}
