@@ -49,7 +49,7 @@ function(corvella_install_programs)
         add_test(NAME tst_package
             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/tst_package.sh
                     ${PROJECT_BINARY_DIR} ${CMAKE_CPACK_COMMAND} ${PROJECT_VERSION}
-                    ${CORVELLA_APP_ID} ${programs})
+                    ${CORVELLA_APP_ID} $<TARGET_FILE:print_window_fonts> ${programs})
         set_tests_properties(tst_package PROPERTIES TIMEOUT 300)
     endif()
 endfunction()
@@ -82,10 +82,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 # The libraries the programs link come from dpkg-shlibdeps. Added by hand:
-# the fonts the fixed layout is measured in, Qt's SVG plugins that draw the
+# the fonts the window names (Liberation Sans for the controls and the log
+# strip, DejaVu Sans Mono for the command log), Qt's SVG plugins that draw the
 # window's icon, and Qt's platform plugins that put a window on the screen
 # (Qt's GUI library only recommends them).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libqt6svg6, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation2, libqt6svg6, qt6-qpa-plugins")
 
 include(CPack)

@@ -28,6 +28,8 @@ test_packages=(
     # The package test: the checkers of the desktop entry and the AppStream
     # metainfo, and man for the manual pages.
     desktop-file-utils appstream man-db
+    # The package test finds the packages that hold the window's fonts.
+    fontconfig
     # The fuzz targets: clang with libFuzzer and the sanitizers.
     clang libclang-rt-14-dev
 )

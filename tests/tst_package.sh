@@ -3,14 +3,17 @@
 # entry, metainfo and manual pages through their checkers, and the programs
 # it installs run from an extracted copy.
 #
-#   tst_package.sh <build-dir> <cpack> <version> <app-id> <program>...
+#   tst_package.sh <build-dir> <cpack> <version> <app-id> <font-lister> <program>...
+#
+# The font lister prints the font families the window asks for, one a line.
 set -euo pipefail
 
 build_dir=$1
 cpack=$2
 version=$3
 app_id=$4
-shift 4
+font_lister=$5
+shift 5
 programs=("$@")
 
 work=$(mktemp -d)
@@ -50,9 +53,27 @@ step "Control fields"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # The hand-written ones, and some that only the scan of the programs finds.
-for needed in fonts-liberation2 libqt6svg6 qt6-qpa-plugins libqt6widgets6 libqt6serialport6 libc6; do
+for needed in libqt6svg6 qt6-qpa-plugins libqt6widgets6 libqt6serialport6 libc6; do
     grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed"
 done
+
+step "Fonts"
+# Every family the window asks for comes with the package: among the Depends
+# is a package that installs a font of that family (as this machine's
+# fontconfig and dpkg tell).
+families=$("$font_lister" 2>"$work/fonts.err") || fail "$font_lister failed: $(cat "$work/fonts.err")"
+[[ -n $families ]] || fail "$font_lister named no font family"
+while IFS= read -r family; do
+    providers=$(fc-list -f '%{file}\n' ":family=$family" | xargs -r -d '\n' dpkg -S 2>/dev/null |
+        cut -d: -f1 | tr ',' '\n' | tr -d ' ' | sort -u | xargs)
+    [[ -n $providers ]] || fail "no installed package holds a font of the family '$family'"
+    found=
+    for provider in $providers; do
+        grep -qE "(^|, )$provider( |,|$)" <<<"$depends" && found=$provider
+    done
+    [[ -n $found ]] || fail "Depends names no package with the family '$family' (installed from: $providers)"
+    echo "$family: $found"
+done <<<"$families"
 
 step "Contents"
 expected=(
