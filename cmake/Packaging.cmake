@@ -13,21 +13,28 @@ set(CORVELLA_APP_ID org.corvella.Corvella)
 set(CORVELLA_PACKAGE_MAINTAINER "Corvella developers <corvella@example.org>"
     CACHE STRING "Maintainer line of the Debian package: a name and an address")
 
-# A program for users, and its manual page made from data/man/<program>.1.in
-# (compressed, as Debian keeps them).
+# A program for users, and its manual pages (compressed, as Debian keeps
+# them): in Portuguese, the program's language, from
+# data/man/<program>.1.in, where man looks by default; in English, from
+# data/man/en/<program>.1.in, under the en locale, which man picks for an
+# English locale.
 function(corvella_install_program program)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     if(NOT UNIX)
         return()
     endif()
-    set(page ${PROJECT_BINARY_DIR}/man/${program}.1)
-    configure_file(${PROJECT_SOURCE_DIR}/data/man/${program}.1.in ${page} @ONLY)
-    add_custom_command(OUTPUT ${page}.gz
-        COMMAND gzip -9 -n -f -k ${page}
-        DEPENDS ${page}
-        VERBATIM)
-    add_custom_target(${program}-manpage ALL DEPENDS ${page}.gz)
-    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    set(pages)
+    foreach(locale_dir "" "en/")
+        set(page ${PROJECT_BINARY_DIR}/man/${locale_dir}${program}.1)
+        configure_file(${PROJECT_SOURCE_DIR}/data/man/${locale_dir}${program}.1.in ${page} @ONLY)
+        add_custom_command(OUTPUT ${page}.gz
+            COMMAND gzip -9 -n -f -k ${page}
+            DEPENDS ${page}
+            VERBATIM)
+        list(APPEND pages ${page}.gz)
+        install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/${locale_dir}man1)
+    endforeach()
+    add_custom_target(${program}-manpage ALL DEPENDS ${pages})
 endfunction()
 
 # Every program for users that this tree defines. corvella-cli may be defined

@@ -83,7 +83,8 @@ expected=(
     "./usr/share/doc/corvella/README.md"
 )
 for program in "${programs[@]}"; do
-    expected+=("./usr/bin/$program" "./usr/share/man/man1/$program.1.gz")
+    expected+=("./usr/bin/$program" "./usr/share/man/man1/$program.1.gz"
+        "./usr/share/man/en/man1/$program.1.gz")
 done
 # Every file, and nothing else: no test program or library slips in.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/held"
@@ -109,12 +110,23 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainf
     fail "the metainfo does not launch the installed desktop entry"
 
 step "Manual pages"
+# Portuguese where man looks by default, English under the en locale.
 for program in "${programs[@]}"; do
-    page=$root/usr/share/man/man1/$program.1.gz
-    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" >"$work/page" 2>"$work/page.err" ||
-        fail "man cannot show $program.1"
-    [[ ! -s $work/page.err ]] || fail "$program.1: $(cat "$work/page.err")"
-    grep -q "$version" "$work/page" || fail "$program.1 does not give the version"
+    for dir in man1 en/man1; do
+        page=$root/usr/share/man/$dir/$program.1.gz
+        LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" >"$work/page" 2>"$work/page.err" ||
+            fail "man cannot show $dir/$program.1"
+        [[ ! -s $work/page.err ]] || fail "$dir/$program.1: $(cat "$work/page.err")"
+        grep -q "$version" "$work/page" || fail "$dir/$program.1 does not give the version"
+    done
+    grep -q "^NOME" "$work/page" && fail "en/man1/$program.1 is not in English"
+    LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$root/usr/share/man/man1/$program.1.gz" | grep -q "^NOME" ||
+        fail "man1/$program.1 is not in Portuguese"
+done
+# The window's page leads to the other programs.
+LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$root/usr/share/man/man1/corvella.1.gz" >"$work/page"
+for program in "${programs[@]}"; do
+    [[ $program == corvella ]] || grep -q "$program(1)" "$work/page" || fail "corvella.1 does not name $program"
 done
 
 step "--version"
