@@ -118,10 +118,10 @@ for program in "${programs[@]}"; do
             fail "man cannot show $dir/$program.1"
         [[ ! -s $work/page.err ]] || fail "$dir/$program.1: $(cat "$work/page.err")"
         grep -q "$version" "$work/page" || fail "$dir/$program.1 does not give the version"
+        heading=NOME
+        [[ $dir == en/* ]] && heading=NAME
+        grep -qx "$heading" "$work/page" || fail "$dir/$program.1 has no $heading: not in its language"
     done
-    grep -q "^NOME" "$work/page" && fail "en/man1/$program.1 is not in English"
-    LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$root/usr/share/man/man1/$program.1.gz" | grep -q "^NOME" ||
-        fail "man1/$program.1 is not in Portuguese"
 done
 # The window's page leads to the other programs.
 LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$root/usr/share/man/man1/corvella.1.gz" >"$work/page"
