@@ -10,7 +10,8 @@ QIcon ProgramIcon()
     return QIcon(QStringLiteral(":/icons/org.corvella.Corvella.svg"));
 }
 
-int RunCorvella(int argc, char **argv, const TfrmCorvella::PortLister &listPorts)
+int RunCorvella(int argc, char **argv, const TfrmCorvella::PortLister &listPorts,
+                const QHash<QString, QString> &portNotes)
 {
     // A second copy ends at once and silently; the first one is left alone.
     if (!AcquireInstanceGuard(QStringLiteral("RazodadorUROR")))
@@ -30,6 +31,8 @@ int RunCorvella(int argc, char **argv, const TfrmCorvella::PortLister &listPorts
     app.setWindowIcon(icon);
 
     TfrmCorvella frmCorvella(listPorts);
+    for (auto note = portNotes.cbegin(); note != portNotes.cend(); ++note)
+        frmCorvella.SetPortNote(note.key(), note.value());
     frmCorvella.show();
     app.exec();
     return 0;

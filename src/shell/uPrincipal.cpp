@@ -485,19 +485,35 @@ void TfrmCorvella::SetControlEnabled(Control control, bool enabled)
 
 // --- The port list and the settings ---
 
+void TfrmCorvella::SetPortNote(const QString &name, const QString &note)
+{
+    m_portNotes.insert(name, note);
+}
+
 void TfrmCorvella::SetPortNames(const QStringList &names)
 {
     // The previous selection goes with the old entries; selecting the first
     // entry from code raises no port change.
     cbxPortas->clear();
-    cbxPortas->addItems(names);
+    for (const QString &name : names) {
+        const QString note = m_portNotes.value(name);
+        if (note.isEmpty()) {
+            cbxPortas->addItem(name);
+        } else {
+            // The note goes first, where the narrow list still shows it; the
+            // name itself rides along with the entry.
+            cbxPortas->addItem(note + QLatin1Char(' ') + name, name);
+        }
+    }
     cbxPortas->setCurrentIndex(0);
 }
 
 QString TfrmCorvella::SelectedPortName() const
 {
-    // A list-only drop-down gives the empty text when nothing is selected.
-    return cbxPortas->currentText();
+    // An entry with a note carries the port's name apart from its text. A
+    // list-only drop-down gives the empty text when nothing is selected.
+    const QVariant name = cbxPortas->currentData();
+    return name.isValid() ? name.toString() : cbxPortas->currentText();
 }
 
 int TfrmCorvella::DnsIndex() const

@@ -8,6 +8,7 @@
 #include "session/modemform.h"
 #include "session/modemsession.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -36,6 +37,11 @@ public:
 
     ModemSession &session() { return m_session; }
     const ModemSession &session() const { return m_session; }
+
+    // A note shown before a port's name in the port list, such as the demo's
+    // "(simulado)" for its simulated modem. The port is still opened, and
+    // named in the messages, by its name alone.
+    void SetPortNote(const QString &name, const QString &note);
 
     // What closing the window does to end the program; QCoreApplication::quit
     // by default. Tests replace it so that their own event loops keep working.
@@ -140,6 +146,7 @@ private:
     QLabel *lblError = nullptr;
     QLabel *lblLog = nullptr;
 
+    QHash<QString, QString> m_portNotes;
     ModemSession m_session;
     std::function<void()> m_requestQuit;
     bool m_shown = false;
