@@ -4,7 +4,8 @@
 
 #include <QIcon>
 
-// The program's icon, drawn from the same SVG as the desktop menu's icon.
+// The program's icon: the desktop menu's picture, in the sizes a window
+// shows (PNG, which Qt reads without plugins).
 QIcon ProgramIcon();
 
 // The program's entry, shared by corvella and corvella-demo: the

@@ -89,6 +89,9 @@ private:
     // --- Window events ---
     void FormShow();
     void FormClose();
+    // The start-up link, once: after the window's first frame, or at the
+    // first poll tick should that come first.
+    void StartLinkOnce();
 
     // --- The handlers, each the event of one control ---
     void WMStartLink() { m_session.WMStartLink(); }
@@ -150,4 +153,5 @@ private:
     ModemSession m_session;
     std::function<void()> m_requestQuit;
     bool m_shown = false;
+    bool m_startLinkDue = false;
 };
