@@ -602,8 +602,9 @@ void TestWindow::portNotes()
 
     // The entry shows the note, at start-up and after a refresh; the port is
     // opened, named in the status and recognised by its name alone.
+    // The list is filled once the first frame is up.
     QComboBox *list = WindowProbe(m_window).cbxPortas();
-    QCOMPARE(list->itemText(0), shownBeforeTheName + port);
+    QTRY_COMPARE_WITH_TIMEOUT(list->itemText(0), shownBeforeTheName + port, kWait);
     QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(m_window).lblStatus()->text(), Connected(port), kWait);
     const SerialPort *before = m_window->session().port();
     QTest::mouseClick(WindowProbe(m_window).btnAtualizar(), Qt::LeftButton);
