@@ -13,10 +13,17 @@ bash scripts/install-deps.sh --extra-fonts
 # tests/CMakeLists.txt), so many more of them than cores run at once.
 build_jobs=2
 test_jobs=8
+# A compiler cache, where the machine has one, makes a second run of this
+# command (or a second clone on the same machine) compile only what changed.
+launcher=()
+if command -v ccache >/dev/null; then
+    launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+    export CCACHE_BASEDIR=$PWD
+fi
 run_suite() {
     local dir=$1
     shift
-    cmake -S . -B "$dir" -G Ninja "$@"
+    cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@"
     cmake --build "$dir" -j"$build_jobs"
     (cd "$dir" && ctest --output-on-failure -j"$test_jobs")
 }
