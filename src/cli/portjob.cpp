@@ -1,9 +1,11 @@
 #include "cli/portjob.h"
 
 #include "cli/modemtext.h"
+#include "cli/portlock.h"
 #include "rules/commandset.h"
 #include "session/memoryform.h"
 
+#include <QDir>
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
@@ -152,6 +154,10 @@ void PortJob::start()
     connect(m_deadline.get(), &QTimer::timeout, this, &PortJob::onDeadline);
 
     enterPhase(Phase::Opening);
+    if (std::optional<JobOutcome> held = heldByAnother()) {
+        finish(*held);
+        return;
+    }
     callSession([this] {
         m_session->FormShow();
         m_session->WMStartLink();
@@ -330,6 +336,7 @@ void PortJob::onInterrupted()
 {
     if (m_ending || m_ended)
         return;
+    m_stoppedDuring = currentActivity();
     switch (m_phase) {
     case Phase::Opening:
     case Phase::Waiting:
@@ -391,7 +398,7 @@ JobOutcome PortJob::silenceAtDeadline() const
     if (port && port->lastError() != 0 && port->lastError() != SerialPort::ErrTimeout &&
         port->lastError() != SerialPort::ErrPortNotOpen)
         return Failure(NoAnswer,
-                       waited + QStringLiteral(" (a porta deu erro: Erro ") +
+                       waited + QStringLiteral(" (a porta deu erro: erro do sistema ") +
                            QString::number(port->lastError()) + QStringLiteral(": ") +
                            port->lastErrorText() + QStringLiteral(")"),
                        another);
@@ -477,9 +484,7 @@ void PortJob::afterRead()
         // the same checks, or the send would stop half-way at one of them.
         const CheckedSettings checked = CheckSettings(m_request.given, m_read);
         if (!checked.errors.isEmpty()) {
-            JobOutcome outcome =
-                Failure(InvalidValue, checked.errors.first(),
-                        QStringLiteral("dê um valor para essa configuração com --set"));
+            JobOutcome outcome = Failure(InvalidValue, checked.errors.first(), refusedValueHint());
             outcome.details = checked.errors;
             finish(outcome);
             return;
@@ -616,26 +621,53 @@ JobOutcome PortJob::writeVerdict(const std::optional<JobOutcome> &readFailure) c
     return outcome;
 }
 
+std::optional<JobOutcome> PortJob::heldByAnother() const
+{
+    const std::optional<PortHolder> holder = FindPortHolder(m_request.port);
+    if (!holder)
+        return std::nullopt;
+    return Failure(PortUnavailable,
+                   QStringLiteral("porta ") + m_request.typed + QStringLiteral(" em uso por ") +
+                       HolderName(*holder) + QStringLiteral(" (") + holder->lock +
+                       QStringLiteral(")"),
+                   QStringLiteral("feche o outro programa (um terminal serial como picocom ou "
+                                  "minicom, o ModemManager) e tente de novo"));
+}
+
 JobOutcome PortJob::openFailure() const
 {
     const SerialPort *port = m_session->port();
-    const QString name = m_request.port;
-    const QString detail = m_form->logText();
+    const QString name = m_request.typed;
     const int code = port ? port->lastError() : 0;
+    // The system's own words, introduced as what they are.
+    const QString detail = QStringLiteral("erro do sistema ") + QString::number(code) +
+                           QStringLiteral(": ") + (port ? port->lastErrorText() : QString());
     const OpenFailure::Kind kind = port ? port->openFailureKind() : OpenFailure::Kind::Other;
 
-    if (kind == OpenFailure::Kind::Missing)
+    if (kind == OpenFailure::Kind::Missing) {
+        // Say where it was looked for: a name relative to the working
+        // directory is easily taken for one under /dev.
+        const QString where = name == m_request.port
+                                  ? QString()
+                                  : QStringLiteral("procurada em ") + m_request.port +
+                                        QStringLiteral(", a partir da pasta atual; ");
         return Failure(PortUnavailable,
                        QStringLiteral("porta ") + name + QStringLiteral(" não encontrada (") +
-                           detail + QStringLiteral(")"),
+                           where + detail + QStringLiteral(")"),
                        QStringLiteral("veja as portas com \"corvella-cli ports\"; ") + kBrlttyHint);
-    if (kind == OpenFailure::Kind::InUse)
+    }
+    if (kind == OpenFailure::Kind::InUse) {
+        // Exclusive mode or a lock taken just now: the holder is named when
+        // the system tells it.
+        const std::optional<PortHolder> holder = FindPortHolder(m_request.port);
         return Failure(PortUnavailable,
-                       QStringLiteral("porta ") + name + QStringLiteral(" em uso (") + detail +
-                           QStringLiteral(")"),
+                       QStringLiteral("porta ") + name + QStringLiteral(" em uso") +
+                           (holder ? QStringLiteral(" por ") + HolderName(*holder) : QString()) +
+                           QStringLiteral(" (") + detail + QStringLiteral(")"),
                        QStringLiteral("outro programa a abriu; o ModemManager costuma tomar "
                                       "adaptadores recém-ligados: sudo systemctl stop "
                                       "ModemManager"));
+    }
 #ifndef Q_OS_WIN
     if (code == EACCES || code == EPERM)
         return Failure(PortUnavailable,
@@ -643,11 +675,46 @@ JobOutcome PortJob::openFailure() const
                            QStringLiteral(" (") + detail + QStringLiteral(")"),
                        QStringLiteral("entre no grupo dialout: sudo usermod -aG dialout $USER, "
                                       "depois saia da sessão e entre de novo"));
+    // A file, a folder or a device that is no terminal (/dev/null).
+    if (code == ENOTTY || code == EISDIR)
+        return Failure(PortUnavailable,
+                       name + QStringLiteral(" não é uma porta serial (") + detail +
+                           QStringLiteral(")"),
+                       QStringLiteral("veja as portas com \"corvella-cli ports\""));
 #endif
-    Q_UNUSED(code);
     return Failure(PortUnavailable, QStringLiteral("a porta ") + name +
                                         QStringLiteral(" não pôde ser aberta (") + detail +
                                         QStringLiteral(")"));
+}
+
+QString PortJob::currentActivity() const
+{
+    QString text = PhaseText(int(m_phase));
+    const bool stepped = m_phase == Phase::ReadingCurrent || m_phase == Phase::Sending ||
+                         m_phase == Phase::ReadingBack || m_phase == Phase::Reading;
+    if (stepped)
+        text += QStringLiteral(" ") + QString::number(qMin(m_step + 1, kSteps)) +
+                QStringLiteral("/") + QString::number(kSteps) + QStringLiteral(" (") +
+                SettingKey(AllSettings().at(qMin(m_step, kSteps - 1))) + QStringLiteral(")");
+    return text;
+}
+
+QString PortJob::refusedValueHint() const
+{
+    // A server name for a modem whose DNS is off: the name is right, the DNS
+    // choice is what is missing.
+    const GivenSettings &given = m_request.given;
+    if (given.contains(Setting::Server) && !given.contains(Setting::Dns) &&
+        m_read.value(Setting::Dns) == u"0") {
+        GivenSettings withDns = given;
+        withDns.insert(Setting::Dns, QStringLiteral("on"));
+        if (CheckSettings(withDns, m_read).values.contains(Setting::Server))
+            return QStringLiteral("o modem está com o DNS desativado, e assim o servidor "
+                                  "só pode ser um endereço IP; para um nome, ative o DNS "
+                                  "junto: --set dns=on");
+    }
+    return QStringLiteral("o valor atual do modem não passa na conferência: dê um valor "
+                          "para essa configuração com --set");
 }
 
 JobOutcome PortJob::sequenceFailure() const
@@ -677,6 +744,7 @@ void PortJob::finish(JobOutcome outcome)
     // A read's values or a write's settings stay with the outcome.
     if (outcome.settings.isEmpty())
         outcome.settings = m_request.task == Task::Write ? m_sent : m_read;
+    outcome.stoppedDuring = m_stoppedDuring;
     m_outcome = std::move(outcome);
     end();
 }
