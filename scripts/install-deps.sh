@@ -16,6 +16,7 @@ packages=(
     dpkg-dev file desktop-file-utils appstream man-db
     # The fuzz targets: clang with libFuzzer and the sanitizers.
     clang libclang-rt-14-dev
+    tmux # the command line's progress test: a terminal of a given width
 )
 for option in "$@"; do
     case "$option" in

@@ -1333,6 +1333,9 @@ void TestCli::shortPortNames_data()
     QTest::newRow("by-id names over the budget")
         << QStringList{byId + "A10K3B7Q-if00-port0", byId + "B20J9C4R-if00-port0"} << 15
         << QStringList{"\u2026A10K3B7Q\u2026", "\u2026B20J9C4R\u2026"};
+    QTest::newRow("by-id names that share the start of the serial")
+        << QStringList{byId + "A10K3B7Q-if00-port0", byId + "A20K3B7Q-if00-port0"} << 15
+        << QStringList{"\u2026A10K3B7Q\u2026", "\u2026A20K3B7Q\u2026"};
     QTest::newRow("one long name, cut")
         << QStringList{byId + "A10K3B7Q-if00-port0"} << 10 << QStringList{"usb-FTDI_\u2026"};
 }

@@ -110,6 +110,16 @@ QStringList ShortPortNames(const QStringList &ports, int budget)
                 break;
             ++suffix;
         }
+        // Left out by whole words, so that what is left reads as part of the
+        // name: "…A10K3B7Q…" of "usb-FTDI_…_A10K3B7Q-if00-port0".
+        const auto isSeparator = [](uint c) {
+            return c == '_' || c == '-' || c == '/' || c == '.' || c == ' ';
+        };
+        const QList<uint> &first = chars.front();
+        while (prefix > 0 && !isSeparator(first[prefix - 1]))
+            --prefix;
+        while (suffix > 0 && !isSeparator(first[first.size() - suffix]))
+            --suffix;
         // Left out only where it saves more than the mark it leaves.
         if (prefix < 2)
             prefix = 0;
