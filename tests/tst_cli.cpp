@@ -1235,6 +1235,10 @@ void TestCli::portReadByAnotherProgram()
     QCOMPARE(run.exitCode, 5);
     QVERIFY2(run.err.contains(QStringLiteral("outro programa pode estar com a porta aberta")),
              qPrintable(run.err));
+    // The system tells who else has the device open: this test.
+    QVERIFY2(run.err.contains(QStringLiteral("a porta está aberta também por tst_cli (PID ") +
+                              QString::number(::getpid()) + QStringLiteral(")")),
+             qPrintable(run.err));
 }
 
 void TestCli::portsAsJsonLines()

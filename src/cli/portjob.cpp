@@ -390,9 +390,16 @@ JobOutcome PortJob::silenceAtDeadline() const
 {
     const QString waited = QStringLiteral("o modem não se apresentou em ") +
                            QString::number(m_request.timeoutMs / 1000.0) + QStringLiteral(" s");
-    const QString another = QStringLiteral(
+    QString another = QStringLiteral(
         "outro programa pode estar com a porta aberta e tomando as respostas do modem "
         "(um terminal serial, o ModemManager): feche-o e tente de novo");
+    // Where the system tells who else has the port open, say so.
+    QStringList others;
+    for (const PortHolder &holder : OpenedBy(m_request.port))
+        others << HolderName(holder);
+    if (!others.isEmpty())
+        another +=
+            QStringLiteral("; a porta está aberta também por ") + others.join(QStringLiteral(", "));
     // The port's own complaint says more than any guess.
     const SerialPort *port = m_session->port();
     if (port && port->lastError() != 0 && port->lastError() != SerialPort::ErrTimeout &&

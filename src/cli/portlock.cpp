@@ -1,5 +1,6 @@
 #include "cli/portlock.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -137,6 +138,33 @@ std::optional<PortHolder> FindPortHolder(const QString &device)
     Q_UNUSED(device);
     return std::nullopt;
 #endif
+}
+
+QList<PortHolder> OpenedBy(const QString &device)
+{
+    QList<PortHolder> holders;
+#ifdef Q_OS_LINUX
+    const QString canonical = QFileInfo(device).canonicalFilePath();
+    if (canonical.isEmpty())
+        return holders;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString &entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number || pid == qint64(::getpid()))
+            continue;
+        const QDir fds(proc.filePath(entry + QStringLiteral("/fd")));
+        for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot)) {
+            if (fd.symLinkTarget() == canonical) {
+                holders << PortHolder{pid, ProgramOf(pid), QString()};
+                break;
+            }
+        }
+    }
+#else
+    Q_UNUSED(device);
+#endif
+    return holders;
 }
 
 QString HolderName(const PortHolder &holder)

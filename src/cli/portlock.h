@@ -7,6 +7,7 @@
 // owner's process number, as minicom and Qt programs write). Opening such a
 // port anyway would have two programs take each other's replies.
 
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -27,6 +28,11 @@ struct PortHolder {
 // Lock files of processes that are gone are ignored, as every program that
 // honours them does.
 std::optional<PortHolder> FindPortHolder(const QString &device);
+
+// The other processes that have the device open, lock or no lock, as far
+// as the system lets this process see (its own user's processes, or all
+// of them for root). Empty where the system does not tell.
+QList<PortHolder> OpenedBy(const QString &device);
 
 // "picocom (PID 1234)", "o processo 1234", "outro programa".
 QString HolderName(const PortHolder &holder);
