@@ -74,15 +74,12 @@ const char kHelp[] =
 constexpr double kMinTimeoutSeconds = 2;
 constexpr double kMaxTimeoutSeconds = 3600;
 
-// Set once the command line asks for JSON, so that a usage error is a JSON
-// line too.
-bool g_json = false;
-
-int Usage(const QString &text)
+// With JSON asked for, a usage error is a JSON line too.
+int Usage(const QString &text, bool json)
 {
     Diagnostic(text);
     Diagnostic(QStringLiteral("veja corvella-cli --help"));
-    if (g_json)
+    if (json)
         PrintJsonError(UsageError, text, {}, QStringLiteral("veja corvella-cli --help"));
     return cli::UsageError;
 }
@@ -139,10 +136,13 @@ int main(int argc, char *argv[])
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("confirmação"));
     parser.addOptions({help, version, json, timeout, profile, set, yes});
 
-    g_json = QCoreApplication::arguments().contains(QStringLiteral("--json"));
+    // Asked for before the parser has its say, so that its complaint can be
+    // JSON too.
+    bool jsonWanted = QCoreApplication::arguments().contains(QStringLiteral("--json"));
+    const auto usage = [&jsonWanted](const QString &text) { return Usage(text, jsonWanted); };
     if (!parser.parse(QCoreApplication::arguments()))
-        return Usage(ParseError(parser));
-    g_json = parser.isSet(json);
+        return usage(ParseError(parser));
+    jsonWanted = parser.isSet(json);
     if (parser.isSet(help)) {
         std::fputs(QString::fromUtf8(kHelp).toLocal8Bit().constData(), stdout);
         return Success;
@@ -154,7 +154,7 @@ int main(int argc, char *argv[])
 
     QStringList arguments = parser.positionalArguments();
     if (arguments.isEmpty())
-        return Usage(QStringLiteral("falta o comando"));
+        return usage(QStringLiteral("falta o comando"));
     const QString command = arguments.takeFirst();
 
     // Asked to end from here on, the program stops its ports cleanly.
@@ -167,7 +167,7 @@ int main(int argc, char *argv[])
     // NaN passes every comparison; it is refused by name.
     if (!number || !std::isfinite(seconds) || seconds < kMinTimeoutSeconds ||
         seconds > kMaxTimeoutSeconds)
-        return Usage(QStringLiteral("--timeout aceita de ") + QString::number(kMinTimeoutSeconds) +
+        return usage(QStringLiteral("--timeout aceita de ") + QString::number(kMinTimeoutSeconds) +
                      QStringLiteral(" a ") + QString::number(kMaxTimeoutSeconds) +
                      QStringLiteral(" segundos (um modem leva cerca de 1,3 s para se "
                                     "apresentar); veio \"") +
@@ -176,43 +176,43 @@ int main(int argc, char *argv[])
 
     const bool writes = command == u"write" || command == u"provision";
     if (!writes && (parser.isSet(profile) || parser.isSet(set)))
-        return Usage(QStringLiteral("--profile e --set são de write e provision"));
+        return usage(QStringLiteral("--profile e --set são de write e provision"));
     if (command != u"reset" && parser.isSet(yes))
-        return Usage(QStringLiteral("--yes é de reset"));
+        return usage(QStringLiteral("--yes é de reset"));
 
     if (command == u"ports") {
         if (!arguments.isEmpty())
-            return Usage(QStringLiteral("ports não recebe porta"));
+            return usage(QStringLiteral("ports não recebe porta"));
         return RunPorts(options.json);
     }
 
     if (command == u"read" || command == u"reset") {
         if (arguments.size() != 1)
-            return Usage(command + QStringLiteral(" recebe uma porta"));
+            return usage(command + QStringLiteral(" recebe uma porta"));
         if (command == u"read")
             return RunRead(arguments.first(), options);
         if (!parser.isSet(yes))
-            return Usage(
+            return usage(
                 QStringLiteral("reset apaga todas as configurações do modem e volta às de fábrica; "
                                "para confirmar, repita com --yes"));
         return RunReset(arguments.first(), options);
     }
 
     if (!writes)
-        return Usage(QStringLiteral("comando desconhecido: ") + command);
+        return usage(QStringLiteral("comando desconhecido: ") + command);
 
     if (arguments.isEmpty())
-        return Usage(command + QStringLiteral(" precisa de ao menos uma porta"));
+        return usage(command + QStringLiteral(" precisa de ao menos uma porta"));
     if (command == u"write" && arguments.size() != 1)
-        return Usage(QStringLiteral("write recebe uma porta; para várias, use provision"));
+        return usage(QStringLiteral("write recebe uma porta; para várias, use provision"));
     if (command == u"provision" && !parser.isSet(profile))
-        return Usage(QStringLiteral("provision precisa de --profile"));
+        return usage(QStringLiteral("provision precisa de --profile"));
     if (!parser.isSet(profile) && !parser.isSet(set))
-        return Usage(QStringLiteral("write precisa de --profile ou --set"));
+        return usage(QStringLiteral("write precisa de --profile ou --set"));
     QSet<QString> devices;
     for (const QString &port : arguments) {
         if (devices.contains(DeviceIdentity(port)))
-            return Usage(QStringLiteral("a porta ") + port +
+            return usage(QStringLiteral("a porta ") + port +
                          QStringLiteral(" aparece mais de uma vez"));
         devices.insert(DeviceIdentity(port));
     }
@@ -222,7 +222,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(profile)) {
         const ProfileFile file = ReadProfileFile(parser.value(profile));
         if (!file.error.isEmpty())
-            return Usage(file.error);
+            return usage(file.error);
         const ProfileParse parse = ParseProfile(file.bytes);
         given = parse.values;
         errors = parse.errors;
@@ -232,7 +232,7 @@ int main(int argc, char *argv[])
         case Assignment::Taken:
             break;
         case Assignment::Malformed:
-            return Usage(QStringLiteral("--set espera NOME=VALOR: ") + assignment);
+            return usage(QStringLiteral("--set espera NOME=VALOR: ") + assignment);
         case Assignment::UnknownName:
             errors << QStringLiteral("configuração desconhecida em --set ") + assignment +
                           QStringLiteral(" (os nomes são: dns, server, port, operator, "
