@@ -1355,13 +1355,17 @@ void TestCli::shortPortNames()
 void TestCli::progressFitsTheTerminal_data()
 {
     QTest::addColumn<int>("columns");
-    QTest::newRow("40 columns") << 40;
-    QTest::newRow("80 columns") << 80;
+    // Narrowed to columns once the first modem is being written.
+    QTest::addColumn<int>("startColumns");
+    QTest::newRow("40 columns") << 40 << 40;
+    QTest::newRow("80 columns") << 80 << 80;
+    QTest::newRow("80 columns narrowed to 40") << 40 << 80;
 }
 
 void TestCli::progressFitsTheTerminal()
 {
     QFETCH(int, columns);
+    QFETCH(int, startColumns);
     const QString tmux = QStandardPaths::findExecutable(QStringLiteral("tmux"));
     if (tmux.isEmpty())
         QSKIP("tmux is not installed (scripts/install-deps.sh installs it)");
@@ -1394,7 +1398,11 @@ void TestCli::progressFitsTheTerminal()
                             QLatin1Char(' ') + ports.join(QLatin1Char(' ')) +
                             QStringLiteral("; echo \"[fim $?]\"; sleep 600");
     tmuxRun({QStringLiteral("new-session"), QStringLiteral("-d"), QStringLiteral("-x"),
-             QString::number(columns), QStringLiteral("-y"), QStringLiteral("20"), command});
+             QString::number(startColumns), QStringLiteral("-y"), QStringLiteral("20"), command});
+    if (startColumns != columns) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_sims[0]->receivedCommands().contains("AT+DNS=0"), kRunLimitMs);
+        tmuxRun({QStringLiteral("resize-window"), QStringLiteral("-x"), QString::number(columns)});
+    }
     const QStringList capture{QStringLiteral("capture-pane"), QStringLiteral("-p"),
                               QStringLiteral("-J"), QStringLiteral("-S"), QStringLiteral("-")};
     QTRY_VERIFY_WITH_TIMEOUT(tmuxRun(capture).contains(QStringLiteral("[fim ")), kRunLimitMs);
@@ -1407,9 +1415,13 @@ void TestCli::progressFitsTheTerminal()
     for (QString &line : lines)
         while (line.endsWith(QLatin1Char(' ')))
             line.chop(1);
-    QVERIFY2(lines.size() > 3, qPrintable(screen));
+    // The last progress lines are those just above the summary table.
+    qsizetype table = 0;
+    while (table < lines.size() && !lines[table].startsWith(QStringLiteral("PORTA ")))
+        ++table;
+    QVERIFY2(table >= 3 && table < lines.size(), qPrintable(screen));
     for (int i = 0; i < 3; ++i) {
-        const QString line = lines[i];
+        const QString line = lines[table - 3 + i];
         QVERIFY2(line.toUcs4().size() < columns, qPrintable(screen));
         QVERIFY2(
             line.startsWith(QStringLiteral("\u2026") + serials[i] + QStringLiteral("\u2026  ")),
@@ -1420,8 +1432,12 @@ void TestCli::progressFitsTheTerminal()
     }
     // Nothing was overwritten or left in fragments: one result per port, and
     // the failure whole below.
-    QCOMPARE(screen.count(QStringLiteral("gravado e conferido")), 2);
-    QCOMPARE(screen.count(QStringLiteral("falhou")), 1);
+    // (A narrowed terminal has the lines drawn anew below.)
+    if (startColumns == columns) {
+        QCOMPARE(table, 3);
+        QCOMPARE(screen.count(QStringLiteral("gravado e conferido")), 2);
+        QCOMPARE(screen.count(QStringLiteral("falhou")), 1);
+    }
     QVERIFY2(lines.contains(QStringLiteral("corvella-cli: ") + ports[2] +
                             QStringLiteral(": porta ") + ports[2] +
                             QStringLiteral(" não encontrada (erro do sistema 2: No "

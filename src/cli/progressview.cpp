@@ -151,11 +151,24 @@ ProgressView::ProgressView(const QStringList &ports, std::FILE *stream)
     const TerminalSize size = SizeOf(stream);
     if (m_live && size.rows > 0 && size.rows <= ports.size())
         m_live = false;
+    for (int i = 0; i < ports.size(); ++i) {
+        m_texts << QString();
+        m_colours << nullptr;
+    }
     if (!m_live)
         return;
+    drawAll();
+}
+
+void ProgressView::drawAll()
+{
     // One line per port, below which the cursor waits.
-    for (int i = 0; i < ports.size(); ++i)
-        std::fprintf(m_stream, "%s\n", liveLine(i, QString()).toLocal8Bit().constData());
+    m_columns = SizeOf(m_stream).columns;
+    for (int i = 0; i < m_ports.size(); ++i) {
+        const bool paint = m_colours[i] && m_colour;
+        std::fprintf(m_stream, "\r\x1b[2K%s%s%s\n", paint ? m_colours[i] : "",
+                     liveLine(i, m_texts[i]).toLocal8Bit().constData(), paint ? kReset : "");
+    }
     std::fflush(m_stream);
 }
 
@@ -207,6 +220,12 @@ void ProgressView::show(int index, const QString &text, const char *colour)
         const QByteArray port = m_ports[index].leftJustified(m_width).toLocal8Bit();
         std::fprintf(m_stream, "%s  %s\n", port.constData(), text.toLocal8Bit().constData());
         std::fflush(m_stream);
+        return;
+    }
+    m_texts[index] = text;
+    m_colours[index] = colour;
+    if (SizeOf(m_stream).columns != m_columns) {
+        drawAll();
         return;
     }
     const QByteArray line = liveLine(index, text).toLocal8Bit();

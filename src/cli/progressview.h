@@ -10,6 +10,9 @@
 // fragments and swallow other lines. Each line is cut to the terminal's
 // width, asked anew at every rewrite so that a resized window is followed,
 // and names the port by the shortest name that tells it from the others.
+// Once the width has changed, the terminal may have rewrapped the lines
+// already drawn, and the cursor can no longer find them: the lines are
+// drawn afresh below.
 
 #include <QList>
 #include <QString>
@@ -40,6 +43,7 @@ public:
 
 private:
     void show(int index, const QString &text, const char *colour);
+    void drawAll();
     // The port's line as it fits the terminal now.
     QString liveLine(int index, const QString &text) const;
 
@@ -49,6 +53,11 @@ private:
     bool m_colour;
     int m_width = 0;
     QStringList m_lastPhase;
+    // What each port's line shows now, and in which colour, for a redraw.
+    QStringList m_texts;
+    QList<const char *> m_colours;
+    // The terminal's width when the lines were last drawn.
+    int m_columns = 0;
 };
 
 } // namespace cli
