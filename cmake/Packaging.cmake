@@ -13,21 +13,28 @@ set(CORVELLA_APP_ID org.corvella.Corvella)
 set(CORVELLA_PACKAGE_MAINTAINER "Corvella developers <corvella@example.org>"
     CACHE STRING "Maintainer line of the Debian package: a name and an address")
 
-# A program for users, and its manual page made from data/man/<program>.1.in
-# (compressed, as Debian keeps them).
+# A program for users, and its manual pages (compressed, as Debian keeps
+# them): in Portuguese, the program's language, from
+# data/man/<program>.1.in, where man looks by default; in English, from
+# data/man/en/<program>.1.in, under the en locale, which man picks for an
+# English locale.
 function(corvella_install_program program)
     install(TARGETS ${program} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
     if(NOT UNIX)
         return()
     endif()
-    set(page ${PROJECT_BINARY_DIR}/man/${program}.1)
-    configure_file(${PROJECT_SOURCE_DIR}/data/man/${program}.1.in ${page} @ONLY)
-    add_custom_command(OUTPUT ${page}.gz
-        COMMAND gzip -9 -n -f -k ${page}
-        DEPENDS ${page}
-        VERBATIM)
-    add_custom_target(${program}-manpage ALL DEPENDS ${page}.gz)
-    install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    set(pages)
+    foreach(locale_dir "" "en/")
+        set(page ${PROJECT_BINARY_DIR}/man/${locale_dir}${program}.1)
+        configure_file(${PROJECT_SOURCE_DIR}/data/man/${locale_dir}${program}.1.in ${page} @ONLY)
+        add_custom_command(OUTPUT ${page}.gz
+            COMMAND gzip -9 -n -f -k ${page}
+            DEPENDS ${page}
+            VERBATIM)
+        list(APPEND pages ${page}.gz)
+        install(FILES ${page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/${locale_dir}man1)
+    endforeach()
+    add_custom_target(${program}-manpage ALL DEPENDS ${pages})
 endfunction()
 
 # Every program for users that this tree defines. corvella-cli may be defined
@@ -45,11 +52,11 @@ function(corvella_install_programs)
     # Builds the package from this build tree, checks what it holds and runs
     # what it installs. A package of sanitizer-built programs is nothing
     # anyone would ship, so that build leaves it out.
-    if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CORVELLA_SANITIZE)
+    if(CORVELLA_BUILD_TESTS AND CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT CORVELLA_SANITIZE)
         add_test(NAME tst_package
             COMMAND bash ${PROJECT_SOURCE_DIR}/tests/tst_package.sh
                     ${PROJECT_BINARY_DIR} ${CMAKE_CPACK_COMMAND} ${PROJECT_VERSION}
-                    ${CORVELLA_APP_ID} ${programs})
+                    ${CORVELLA_APP_ID} $<TARGET_FILE:print_window_fonts> ${programs})
         set_tests_properties(tst_package PROPERTIES TIMEOUT 300)
     endif()
 endfunction()
@@ -82,10 +89,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 # The libraries the programs link come from dpkg-shlibdeps. Added by hand:
-# the fonts the fixed layout is measured in, Qt's SVG plugins that draw the
+# the fonts the window names (Liberation Sans for the controls and the log
+# strip, DejaVu Sans Mono for the command log), Qt's SVG plugins that draw the
 # window's icon, and Qt's platform plugins that put a window on the screen
 # (Qt's GUI library only recommends them).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, libqt6svg6, qt6-qpa-plugins")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation2, libqt6svg6, qt6-qpa-plugins")
 
 include(CPack)

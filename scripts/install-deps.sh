@@ -1,37 +1,63 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need,
 # only those that are missing. Needs root (or sudo) when something is missing.
+#
+#   install-deps.sh [--build-only] [--display] [--extra-fonts]
+#
+# --build-only: just what building the programs, their manual pages and the
+# Debian package takes (a compiler, CMake, Qt, the packaging tools); the
+# package itself then brings what the programs need to run.
 set -euo pipefail
 
-packages=(
+# Building the programs and the package: cpack's dependency scan needs
+# dpkg-shlibdeps (dpkg-dev) and file.
+build_packages=(
     g++ cmake ninja-build
-    qt6-base-dev qt6-serialport-dev qt6-qpa-plugins
-    libgl-dev
+    qt6-base-dev qt6-serialport-dev libgl-dev
+    dpkg-dev file
+)
+# Running the programs from the build tree, as the tests do: the package's
+# own dependencies, which apt would otherwise bring with it.
+run_packages=(
+    qt6-qpa-plugins
     fonts-dejavu-core fonts-liberation2
     # The window's icon is an SVG: Qt's SVG image and icon-engine plugins.
     libqt6svg6
-    # The package test: cpack's dependency scan (dpkg-shlibdeps, file), the
-    # checkers of the desktop entry and the AppStream metainfo, and man for
-    # the manual pages.
-    dpkg-dev file desktop-file-utils appstream man-db
+)
+test_packages=(
+    # The package test: the checkers of the desktop entry and the AppStream
+    # metainfo, and man for the manual pages.
+    desktop-file-utils appstream man-db
+    # The package test finds the packages that hold the window's fonts.
+    fontconfig
     # The fuzz targets: clang with libFuzzer and the sanitizers.
     clang libclang-rt-14-dev
     tmux # the command line's progress test: a terminal of a given width
 )
+
+build_only=false
+extra=()
 for option in "$@"; do
     case "$option" in
+    --build-only) build_only=true ;;
     # Only the run command shows a real window.
-    --display) packages+=(xvfb xauth) ;;
+    --display) extra+=(xvfb xauth) ;;
     # The test command adds many of the usual desktop and document fonts, so
     # the suite shows that the window's look does not depend on which other
     # fonts a machine has.
-    --extra-fonts) packages+=(fonts-noto-mono fonts-noto-core fonts-urw-base35) ;;
+    --extra-fonts) extra+=(fonts-noto-mono fonts-noto-core fonts-urw-base35) ;;
     *)
         echo "Unknown option: $option" >&2
         exit 2
         ;;
     esac
 done
+
+packages=("${build_packages[@]}")
+if ! $build_only; then
+    packages+=("${run_packages[@]}" "${test_packages[@]}")
+fi
+packages+=("${extra[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -42,5 +68,5 @@ if ((${#missing[@]})); then
     [[ $(id -u) -ne 0 ]] && sudo="sudo"
     echo "Installing: ${missing[*]}"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi

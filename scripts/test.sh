@@ -8,13 +8,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --extra-fonts
 
-jobs=2
+# Compiling takes a core per job. The tests mostly wait on the simulated
+# modem's real timing (the long programs are split into several entries,
+# tests/CMakeLists.txt), so many more of them than cores run at once.
+build_jobs=2
+test_jobs=8
 run_suite() {
     local dir=$1
     shift
     cmake -S . -B "$dir" -G Ninja "$@"
-    cmake --build "$dir" -j"$jobs"
-    (cd "$dir" && ctest --output-on-failure -j"$jobs")
+    cmake --build "$dir" -j"$build_jobs"
+    (cd "$dir" && ctest --output-on-failure -j"$test_jobs")
 }
 
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo

@@ -3,14 +3,17 @@
 # entry, metainfo and manual pages through their checkers, and the programs
 # it installs run from an extracted copy.
 #
-#   tst_package.sh <build-dir> <cpack> <version> <app-id> <program>...
+#   tst_package.sh <build-dir> <cpack> <version> <app-id> <font-lister> <program>...
+#
+# The font lister prints the font families the window asks for, one a line.
 set -euo pipefail
 
 build_dir=$1
 cpack=$2
 version=$3
 app_id=$4
-shift 4
+font_lister=$5
+shift 5
 programs=("$@")
 
 work=$(mktemp -d)
@@ -50,9 +53,27 @@ step "Control fields"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 # The hand-written ones, and some that only the scan of the programs finds.
-for needed in fonts-liberation2 libqt6svg6 qt6-qpa-plugins libqt6widgets6 libqt6serialport6 libc6; do
+for needed in libqt6svg6 qt6-qpa-plugins libqt6widgets6 libqt6serialport6 libc6; do
     grep -qE "(^|, )$needed( |,|$)" <<<"$depends" || fail "Depends lacks $needed"
 done
+
+step "Fonts"
+# Every family the window asks for comes with the package: among the Depends
+# is a package that installs a font of that family (as this machine's
+# fontconfig and dpkg tell).
+families=$("$font_lister" 2>"$work/fonts.err") || fail "$font_lister failed: $(cat "$work/fonts.err")"
+[[ -n $families ]] || fail "$font_lister named no font family"
+while IFS= read -r family; do
+    providers=$(fc-list -f '%{file}\n' ":family=$family" | xargs -r -d '\n' dpkg -S 2>/dev/null |
+        cut -d: -f1 | tr ',' '\n' | tr -d ' ' | sort -u | xargs)
+    [[ -n $providers ]] || fail "no installed package holds a font of the family '$family'"
+    found=
+    for provider in $providers; do
+        grep -qE "(^|, )$provider( |,|$)" <<<"$depends" && found=$provider
+    done
+    [[ -n $found ]] || fail "Depends names no package with the family '$family' (installed from: $providers)"
+    echo "$family: $found"
+done <<<"$families"
 
 step "Contents"
 expected=(
@@ -62,7 +83,8 @@ expected=(
     "./usr/share/doc/corvella/README.md"
 )
 for program in "${programs[@]}"; do
-    expected+=("./usr/bin/$program" "./usr/share/man/man1/$program.1.gz")
+    expected+=("./usr/bin/$program" "./usr/share/man/man1/$program.1.gz"
+        "./usr/share/man/en/man1/$program.1.gz")
 done
 # Every file, and nothing else: no test program or library slips in.
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/held"
@@ -88,12 +110,23 @@ grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainf
     fail "the metainfo does not launch the installed desktop entry"
 
 step "Manual pages"
+# Portuguese where man looks by default, English under the en locale.
 for program in "${programs[@]}"; do
-    page=$root/usr/share/man/man1/$program.1.gz
-    LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" >"$work/page" 2>"$work/page.err" ||
-        fail "man cannot show $program.1"
-    [[ ! -s $work/page.err ]] || fail "$program.1: $(cat "$work/page.err")"
-    grep -q "$version" "$work/page" || fail "$program.1 does not give the version"
+    for dir in man1 en/man1; do
+        page=$root/usr/share/man/$dir/$program.1.gz
+        LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" >"$work/page" 2>"$work/page.err" ||
+            fail "man cannot show $dir/$program.1"
+        [[ ! -s $work/page.err ]] || fail "$dir/$program.1: $(cat "$work/page.err")"
+        grep -q "$version" "$work/page" || fail "$dir/$program.1 does not give the version"
+        heading=NOME
+        [[ $dir == en/* ]] && heading=NAME
+        grep -qx "$heading" "$work/page" || fail "$dir/$program.1 has no $heading: not in its language"
+    done
+done
+# The window's page leads to the other programs.
+LC_ALL=C.UTF-8 MANWIDTH=80 man -E UTF-8 -l "$root/usr/share/man/man1/corvella.1.gz" >"$work/page"
+for program in "${programs[@]}"; do
+    [[ $program == corvella ]] || grep -q "$program(1)" "$work/page" || fail "corvella.1 does not name $program"
 done
 
 step "--version"

@@ -1,11 +1,14 @@
-#include "rules/talmorfunctions.h"
+#include "link/pumpeddelay.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -43,11 +46,17 @@ private slots:
     void nothingProcessedWithoutDelay_data();
     void nothingProcessedWithoutDelay();
 
-    void oneRoundPerSlice_data();
-    void oneRoundPerSlice();
+    void waitsItsWholeLength_data();
+    void waitsItsWholeLength();
+
+    void handlesEventsWhileItWaits_data();
+    void handlesEventsWhileItWaits();
 
     void dispatchesPostedEventsAndDueTimers();
     void quitDoesNotCutTheWaitShort();
+    void nestedWaitsEachLastTheirLength();
+    void workerThreadHandlesItsOwnEvents();
+    void threadWithoutEventLoopSleeps();
 };
 
 void TestPumpedDelay::nothingProcessedWithoutDelay_data()
@@ -75,23 +84,51 @@ void TestPumpedDelay::nothingProcessedWithoutDelay()
     QVERIFY(!timerFired);
 }
 
-void TestPumpedDelay::oneRoundPerSlice_data()
+void TestPumpedDelay::waitsItsWholeLength_data()
 {
     QTest::addColumn<qint32>("ms");
-    QTest::addColumn<int>("rounds");
 
-    QTest::newRow("1 ms") << 1 << 1;
-    QTest::newRow("10 ms") << 10 << 1;
-    QTest::newRow("one full slice") << 50 << 1;
-    QTest::newRow("just over one slice") << 51 << 2;
-    QTest::newRow("120 ms: 50, 50, 20") << 120 << 3;
-    QTest::newRow("200 ms: four slices") << 200 << 4;
+    QTest::newRow("1 ms") << 1;
+    QTest::newRow("10 ms") << 10;
+    QTest::newRow("just over 50 ms") << 51;
+    QTest::newRow("120 ms") << 120;
+    QTest::newRow("200 ms") << 200;
 }
 
-void TestPumpedDelay::oneRoundPerSlice()
+void TestPumpedDelay::waitsItsWholeLength()
 {
     QFETCH(qint32, ms);
-    QFETCH(int, rounds);
+
+    // Events arriving all the time do not end the wait early.
+    Ticker ticker;
+    ticker.repost = true;
+    ticker.start();
+    QElapsedTimer clock;
+    clock.start();
+
+    PumpedDelay(ms);
+
+    QVERIFY2(clock.elapsed() >= ms, qPrintable(QString::number(clock.elapsed())));
+    ticker.repost = false;
+    QVERIFY(ticker.ticks >= 1);
+}
+
+void TestPumpedDelay::handlesEventsWhileItWaits_data()
+{
+    QTest::addColumn<qint32>("ms");
+    QTest::addColumn<int>("moreRoundsThan");
+
+    // A chain of events, each posting the next, runs on for the whole wait:
+    // far more rounds than a wait that slept in 50 ms slices would give.
+    QTest::newRow("50 ms") << 50 << 1;
+    QTest::newRow("120 ms") << 120 << 3;
+    QTest::newRow("200 ms") << 200 << 4;
+}
+
+void TestPumpedDelay::handlesEventsWhileItWaits()
+{
+    QFETCH(qint32, ms);
+    QFETCH(int, moreRoundsThan);
 
     Ticker ticker;
     ticker.repost = true;
@@ -99,7 +136,8 @@ void TestPumpedDelay::oneRoundPerSlice()
 
     PumpedDelay(ms);
 
-    QCOMPARE(ticker.ticks, rounds);
+    ticker.repost = false;
+    QVERIFY2(ticker.ticks > moreRoundsThan, qPrintable(QString::number(ticker.ticks)));
 }
 
 void TestPumpedDelay::dispatchesPostedEventsAndDueTimers()
@@ -113,8 +151,6 @@ void TestPumpedDelay::dispatchesPostedEventsAndDueTimers()
     connect(&timer, &QTimer::timeout, this, [&] { timerFired = true; });
     timer.start(10);
 
-    // After the first 50 ms slice the timer is due; the later slices leave
-    // room for a sleep that ends early.
     PumpedDelay(120);
 
     QCOMPARE(ticker.ticks, 1);
@@ -125,7 +161,7 @@ void TestPumpedDelay::quitDoesNotCutTheWaitShort()
 {
     Ticker ticker;
     ticker.repost = true;
-    int ticksWhenWaitEnded = -1;
+    qint64 waited = -1;
     bool handlerFinished = false;
     bool quitByWatchdog = false;
 
@@ -134,8 +170,10 @@ void TestPumpedDelay::quitDoesNotCutTheWaitShort()
     QTimer::singleShot(0, this, [&] {
         QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
         ticker.start();
+        QElapsedTimer clock;
+        clock.start();
         PumpedDelay(200);
-        ticksWhenWaitEnded = ticker.ticks;
+        waited = clock.elapsed();
         ticker.repost = false;
         handlerFinished = true;
     });
@@ -147,10 +185,81 @@ void TestPumpedDelay::quitDoesNotCutTheWaitShort()
     const int exitCode = QCoreApplication::exec();
 
     QVERIFY(handlerFinished);
-    QCOMPARE(ticksWhenWaitEnded, 4);
+    QVERIFY2(waited >= 200, qPrintable(QString::number(waited)));
+    // Events kept being handled after the request was taken.
+    QVERIFY(ticker.ticks > 1);
     // The recorded request ended the loop once the handler had returned.
     QVERIFY(!quitByWatchdog);
     QCOMPARE(exitCode, 0);
+}
+
+void TestPumpedDelay::nestedWaitsEachLastTheirLength()
+{
+    // A handler run from inside a wait waits in turn, longer than the time
+    // the outer wait has left; the outer one then ends with it.
+    qint64 inner = -1;
+    QTimer::singleShot(10, this, [&] {
+        QElapsedTimer clock;
+        clock.start();
+        PumpedDelay(150);
+        inner = clock.elapsed();
+    });
+    bool lateTimerFired = false;
+    QTimer::singleShot(60, this, [&] { lateTimerFired = true; });
+    QElapsedTimer clock;
+    clock.start();
+
+    PumpedDelay(100);
+
+    const qint64 outer = clock.elapsed();
+    QVERIFY2(inner >= 150, qPrintable(QString::number(inner)));
+    QVERIFY2(outer >= 160, qPrintable(QString::number(outer)));
+    // The inner wait handled what fell due meanwhile.
+    QVERIFY(lateTimerFired);
+}
+
+void TestPumpedDelay::workerThreadHandlesItsOwnEvents()
+{
+    // A wait on a worker thread handles that thread's timers, and leaves
+    // the events of the thread that started it alone.
+    Ticker mainTicker;
+    mainTicker.start();
+    bool workerTimerFired = false;
+    qint64 waited = -1;
+    QThread worker;
+    QObject context;
+    context.moveToThread(&worker);
+    QObject::connect(&worker, &QThread::started, &context, [&] {
+        QTimer timer;
+        timer.setSingleShot(true);
+        QObject::connect(&timer, &QTimer::timeout, [&] { workerTimerFired = true; });
+        timer.start(20);
+        QElapsedTimer clock;
+        clock.start();
+        PumpedDelay(100);
+        waited = clock.elapsed();
+        worker.quit();
+    });
+    worker.start();
+    QVERIFY(worker.wait(30000));
+
+    QVERIFY(workerTimerFired);
+    QVERIFY2(waited >= 100, qPrintable(QString::number(waited)));
+    QCOMPARE(mainTicker.ticks, 0);
+}
+
+void TestPumpedDelay::threadWithoutEventLoopSleeps()
+{
+    qint64 waited = -1;
+    std::thread plain([&] {
+        QElapsedTimer clock;
+        clock.start();
+        PumpedDelay(50);
+        waited = clock.elapsed();
+    });
+    plain.join();
+
+    QVERIFY2(waited >= 50, qPrintable(QString::number(waited)));
 }
 
 QTEST_GUILESS_MAIN(TestPumpedDelay)

@@ -123,6 +123,8 @@ private slots:
     void changeHandlerRunsNestedInsideTheWrite();
     void sameTextWriteRunsNoChangeHandler();
     void portListSelectionFromCodeRunsNothing();
+    void portNotes_data();
+    void portNotes();
     void dnsSelectionFromCodeRunsTheClickOnce();
     void focusLossRunsTheExitCheck_data();
     void focusLossRunsTheExitCheck();
@@ -574,6 +576,43 @@ void TestWindow::portListSelectionFromCodeRunsNothing()
     QTRY_COMPARE_WITH_TIMEOUT(
         WindowProbe(m_window).lblStatus()->text(),
         QStringLiteral("Porta ") + missing + QStringLiteral(" não encontrada!"), kWait);
+}
+
+void TestWindow::portNotes_data()
+{
+    QTest::addColumn<QString>("note");
+    QTest::addColumn<QString>("shownBeforeTheName");
+
+    QTest::newRow("the demo's simulated modem") << "(simulado)"
+                                                << "(simulado) ";
+    QTest::newRow("a port without a note") << QString() << QString();
+}
+
+void TestWindow::portNotes()
+{
+    QFETCH(QString, note);
+    QFETCH(QString, shownBeforeTheName);
+    const QString port = m_modem->portName();
+    m_window = std::make_unique<TfrmCorvella>([port] { return QStringList{port}; });
+    m_window->SetQuitRequest([this] { ++m_quitRequests; });
+    if (!note.isNull())
+        m_window->SetPortNote(port, note);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    // The entry shows the note, at start-up and after a refresh; the port is
+    // opened, named in the status and recognised by its name alone.
+    QComboBox *list = WindowProbe(m_window).cbxPortas();
+    QCOMPARE(list->itemText(0), shownBeforeTheName + port);
+    QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(m_window).lblStatus()->text(), Connected(port), kWait);
+    const SerialPort *before = m_window->session().port();
+    QTest::mouseClick(WindowProbe(m_window).btnAtualizar(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->session().port() != before &&
+                                 WindowProbe(m_window).lblStatus()->text() == Connected(port),
+                             kWait);
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->currentText(), shownBeforeTheName + port);
+    QCOMPARE(m_window->SelectedPortName(), port);
 }
 
 void TestWindow::dnsSelectionFromCodeRunsTheClickOnce()

@@ -1,7 +1,7 @@
 #include "link/transaction.h"
 
+#include "link/pumpeddelay.h"
 #include "rules/commandset.h"
-#include "rules/talmorfunctions.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -13,8 +13,9 @@ namespace
 constexpr quint8 CarriageReturn = 13;
 constexpr int ReceiveTimeoutMs = 100;
 // The receive wait is cut into slices this long, with the thread's events
-// processed in between.
-constexpr int ReceiveSliceMs = 20;
+// processed in between; short, since the thread handles nothing else while a
+// slice lasts.
+constexpr int ReceiveSliceMs = 5;
 constexpr int PassPauseMs = 100;
 constexpr int ReadLimitMs = 5000;
 

@@ -1,8 +1,5 @@
 #include "rules/talmorfunctions.h"
 
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QThread>
 #include <QtGlobal>
 
 #include <limits>
@@ -144,21 +141,6 @@ std::optional<qint32> StrToIntStrict(const QString &text)
     if (first == u'0' && pos + 1 < text.size() && isHexMarkerLetter(text.at(pos + 1)))
         return readHex(text, pos + 2, negative);
     return readDecimal(text, pos, negative);
-}
-
-void PumpedDelay(qint32 ms)
-{
-    if (ms <= 0)
-        return;
-    constexpr qint32 sliceMs = 50;
-    qint32 remaining = ms;
-    do {
-        QThread::msleep(ulong(qMin(remaining, sliceMs)));
-        // processEvents does not leave on a quit request; the main loop
-        // notices it only once the handler that waits here has returned.
-        QCoreApplication::processEvents(QEventLoop::AllEvents);
-        remaining -= sliceMs;
-    } while (remaining > 0);
 }
 
 void SplitText(QChar delimiter, const QString &text, QStringList *list)

@@ -1,7 +1,8 @@
 #pragma once
 
-// The program's utility unit: the pumped wait, the strict number conversion
-// and the text helpers behind the server address check. Qt Core only.
+// The program's utility unit: the strict number conversion and the text
+// helpers behind the server address check. Qt Core only. (The pumped wait
+// lives with the command transaction, in link/pumpeddelay.h.)
 
 #include <QChar>
 #include <QString>
@@ -15,11 +16,6 @@
 // 32 bits; hexadecimal may use all 32 bits and is read as signed.
 // Returns no value when the text does not follow the rule.
 std::optional<qint32> StrToIntStrict(const QString &text);
-
-// Waits ms milliseconds in slices of at most 50 ms, dispatching every waiting
-// event after each slice. 0 or less returns at once. A request to quit taken
-// during the wait is only recorded; it takes effect back in the main loop.
-void PumpedDelay(qint32 ms);
 
 // Empties list and fills it with the pieces of text split at delimiter.
 // Quoted pieces, empty pieces, blanks and control characters as separators.

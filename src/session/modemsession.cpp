@@ -1,7 +1,7 @@
 #include "session/modemsession.h"
 
+#include "link/pumpeddelay.h"
 #include "rules/commandset.h"
-#include "rules/talmorfunctions.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -2,6 +2,7 @@
 // then written into its setting, which runs the same checks an operator's
 // edit would.
 
+#include "link/pumpeddelay.h"
 #include "rules/commandset.h"
 #include "rules/talmorfunctions.h"
 #include "session/modemsession.h"

@@ -1,7 +1,7 @@
 // Restoring the modem's factory settings and showing them.
 
+#include "link/pumpeddelay.h"
 #include "rules/commandset.h"
-#include "rules/talmorfunctions.h"
 #include "session/modemsession.h"
 
 void ModemSession::btnResetarClick()

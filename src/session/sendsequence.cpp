@@ -1,8 +1,8 @@
 // Writing the configuration to the modem, one command per setting, stopping
 // at the first one the modem does not acknowledge.
 
+#include "link/pumpeddelay.h"
 #include "rules/commandset.h"
-#include "rules/talmorfunctions.h"
 #include "session/modemsession.h"
 
 #include <functional>

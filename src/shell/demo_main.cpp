@@ -1,5 +1,5 @@
-// corvella-demo: the program with a simulated modem listed first, so the
-// window can be tried without any hardware.
+// corvella-demo: the program with a simulated modem listed first, marked
+// "(simulado)", so the window can be tried without any hardware.
 //
 //   corvella-demo [PORT...]
 //
@@ -12,6 +12,7 @@
 #include "link/systemports.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -27,7 +28,7 @@ int main(int argc, char **argv)
     else
         std::fprintf(stderr, "corvella-demo: the simulated modem could not be started\n");
 
-    return RunCorvella(argc, argv, [simulatedPort] {
+    const auto listPorts = [simulatedPort] {
         QStringList ports;
         if (!simulatedPort.isEmpty())
             ports.append(simulatedPort);
@@ -38,5 +39,10 @@ int main(int argc, char **argv)
                 ports.append(argument);
         ports.append(SystemSerialPorts());
         return ports;
-    });
+    };
+    // The simulated modem is marked as such in the port list.
+    QHash<QString, QString> portNotes;
+    if (!simulatedPort.isEmpty())
+        portNotes.insert(simulatedPort, QStringLiteral("(simulado)"));
+    return RunCorvella(argc, argv, listPorts, portNotes);
 }

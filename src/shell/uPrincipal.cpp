@@ -22,6 +22,7 @@
 #include <QShowEvent>
 #include <QTextOption>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -259,7 +260,11 @@ void TfrmCorvella::BindEvents()
     // Only the operator's pick runs the port change; selecting from code does not.
     connect(cbxPortas, &QComboBox::activated, this, [this] { cbxPortasChange(); });
     connect(btnAtualizar, &QPushButton::clicked, this, [this] { btnAtualizarClick(); });
-    connect(tmrConexao, &QTimer::timeout, this, [this] { tmrConexaoTimer(); });
+    connect(tmrConexao, &QTimer::timeout, this, [this] {
+        // The poll needs the port the start-up link opens.
+        StartLinkOnce();
+        tmrConexaoTimer();
+    });
     connect(rgDNS, &RadioGroup::itemIndexChanged, this, [this] { rgDNSClick(); });
 
     // A change check runs on every change of the text, the program's writes
@@ -283,6 +288,14 @@ void TfrmCorvella::BindEvents()
 
 bool TfrmCorvella::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_startLinkDue && watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        // Queued behind the expose, which draws the window and hands it to
+        // the screen.
+        QMetaObject::invokeMethod(
+            this, [this] { StartLinkOnce(); }, Qt::QueuedConnection);
+        return false;
+    }
     if (watched == lblLog && event->type() == QEvent::Paint) {
         PaintLogLabel();
         return true;
@@ -366,11 +379,24 @@ void TfrmCorvella::closeEvent(QCloseEvent *event)
 
 void TfrmCorvella::FormShow()
 {
-    // Queued: the port is listed and opened once the window is on screen,
-    // and before the first poll tick, which is 800 ms away.
-    QMetaObject::invokeMethod(
-        this, [this] { WMStartLink(); }, Qt::QueuedConnection);
+    // The port is listed and opened once the window is on screen: the
+    // listing and the open take longer than drawing the whole window, and the
+    // operator should not wait for them to see it. The first poll tick, 800
+    // ms away, takes the link first if the window is slow to appear.
+    m_startLinkDue = true;
+    if (QWindow *window = windowHandle())
+        window->installEventFilter(this);
     m_session.FormShow();
+}
+
+void TfrmCorvella::StartLinkOnce()
+{
+    if (!m_startLinkDue)
+        return;
+    m_startLinkDue = false;
+    if (QWindow *window = windowHandle())
+        window->removeEventFilter(this);
+    WMStartLink();
 }
 
 void TfrmCorvella::FormClose()
@@ -485,19 +511,35 @@ void TfrmCorvella::SetControlEnabled(Control control, bool enabled)
 
 // --- The port list and the settings ---
 
+void TfrmCorvella::SetPortNote(const QString &name, const QString &note)
+{
+    m_portNotes.insert(name, note);
+}
+
 void TfrmCorvella::SetPortNames(const QStringList &names)
 {
     // The previous selection goes with the old entries; selecting the first
     // entry from code raises no port change.
     cbxPortas->clear();
-    cbxPortas->addItems(names);
+    for (const QString &name : names) {
+        const QString note = m_portNotes.value(name);
+        if (note.isEmpty()) {
+            cbxPortas->addItem(name);
+        } else {
+            // The note goes first, where the narrow list still shows it; the
+            // name itself rides along with the entry.
+            cbxPortas->addItem(note + QLatin1Char(' ') + name, name);
+        }
+    }
     cbxPortas->setCurrentIndex(0);
 }
 
 QString TfrmCorvella::SelectedPortName() const
 {
-    // A list-only drop-down gives the empty text when nothing is selected.
-    return cbxPortas->currentText();
+    // An entry with a note carries the port's name apart from its text. A
+    // list-only drop-down gives the empty text when nothing is selected.
+    const QVariant name = cbxPortas->currentData();
+    return name.isValid() ? name.toString() : cbxPortas->currentText();
 }
 
 int TfrmCorvella::DnsIndex() const

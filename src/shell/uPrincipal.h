@@ -8,6 +8,7 @@
 #include "session/modemform.h"
 #include "session/modemsession.h"
 
+#include <QHash>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -36,6 +37,11 @@ public:
 
     ModemSession &session() { return m_session; }
     const ModemSession &session() const { return m_session; }
+
+    // A note shown before a port's name in the port list, such as the demo's
+    // "(simulado)" for its simulated modem. The port is still opened, and
+    // named in the messages, by its name alone.
+    void SetPortNote(const QString &name, const QString &note);
 
     // What closing the window does to end the program; QCoreApplication::quit
     // by default. Tests replace it so that their own event loops keep working.
@@ -83,6 +89,9 @@ private:
     // --- Window events ---
     void FormShow();
     void FormClose();
+    // The start-up link, once: after the window's first frame, or at the
+    // first poll tick should that come first.
+    void StartLinkOnce();
 
     // --- The handlers, each the event of one control ---
     void WMStartLink() { m_session.WMStartLink(); }
@@ -140,7 +149,9 @@ private:
     QLabel *lblError = nullptr;
     QLabel *lblLog = nullptr;
 
+    QHash<QString, QString> m_portNotes;
     ModemSession m_session;
     std::function<void()> m_requestQuit;
     bool m_shown = false;
+    bool m_startLinkDue = false;
 };

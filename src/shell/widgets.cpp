@@ -9,7 +9,7 @@
 #include <QValidator>
 
 #include <algorithm>
-#include <optional>
+#include <memory>
 
 // Cuts what the operator types, pastes or drops so that the text fits the
 // edit's limit, the way a Windows edit with a text limit does: the characters
@@ -114,9 +114,10 @@ void FieldEdit::contextMenuEvent(QContextMenuEvent *event)
     // The menu runs its own event loop, in which the program may write this
     // edit (a read sequence under way). The operator's choice is carried out
     // only after the menu has hidden itself, so the mark starts there.
-    std::optional<OperatorInputScope> scope;
+    std::unique_ptr<OperatorInputScope> scope;
     connect(menu, &QMenu::aboutToHide, this, [&] {
-        scope.emplace(this, m_operatorInput, m_textBeforeInput, m_selectionBeforeInput);
+        scope = std::make_unique<OperatorInputScope>(this, m_operatorInput, m_textBeforeInput,
+                                                     m_selectionBeforeInput);
     });
     menu->exec(event->globalPos());
     if (menu) {
