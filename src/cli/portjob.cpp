@@ -5,7 +5,6 @@
 #include "rules/commandset.h"
 #include "session/memoryform.h"
 
-#include <QDir>
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
