@@ -1218,13 +1218,12 @@ void TestCli::portReadByAnotherProgram()
                              O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     QVERIFY(thief >= 0);
     std::atomic<bool> stop{false};
+    // It reads without pause, so that it nearly always takes the bytes
+    // before the program does.
     std::thread reader([&] {
         char buffer[256];
-        while (!stop) {
-            pollfd fd{thief, POLLIN, 0};
-            if (::poll(&fd, 1, 20) > 0) [[maybe_unused]]
-                const ssize_t n = ::read(thief, buffer, sizeof buffer);
-        }
+        while (!stop)
+            [[maybe_unused]] const ssize_t n = ::read(thief, buffer, sizeof buffer);
     });
 
     const Run run = runCli(

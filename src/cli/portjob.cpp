@@ -55,6 +55,22 @@ const QString kBrlttyHint = QStringLiteral(
     "um adaptador USB que some logo após ser ligado pode ter sido tomado pelo brltty: "
     "sudo apt-get remove brltty, e ligue o adaptador de novo");
 
+const QString kAnotherProgramHint =
+    QStringLiteral("outro programa pode estar com a porta aberta e tomando as respostas do modem "
+                   "(um terminal serial, o ModemManager): feche-o e tente de novo");
+
+// "a porta está aberta também por picocom (PID 4242)", or empty when the
+// system shows no other process with the device open.
+QString OthersWithThePort(const QString &device)
+{
+    QStringList others;
+    for (const PortHolder &holder : OpenedBy(device))
+        others << HolderName(holder);
+    if (others.isEmpty())
+        return QString();
+    return QStringLiteral("a porta está aberta também por ") + others.join(QStringLiteral(", "));
+}
+
 QString PhaseText(int phase)
 {
     static const char16_t *const texts[] = {
@@ -389,16 +405,10 @@ JobOutcome PortJob::silenceAtDeadline() const
 {
     const QString waited = QStringLiteral("o modem não se apresentou em ") +
                            QString::number(m_request.timeoutMs / 1000.0) + QStringLiteral(" s");
-    QString another = QStringLiteral(
-        "outro programa pode estar com a porta aberta e tomando as respostas do modem "
-        "(um terminal serial, o ModemManager): feche-o e tente de novo");
-    // Where the system tells who else has the port open, say so.
-    QStringList others;
-    for (const PortHolder &holder : OpenedBy(m_request.port))
-        others << HolderName(holder);
+    QString another = kAnotherProgramHint;
+    const QString others = OthersWithThePort(m_request.port);
     if (!others.isEmpty())
-        another +=
-            QStringLiteral("; a porta está aberta também por ") + others.join(QStringLiteral(", "));
+        another += QStringLiteral("; ") + others;
     // The port's own complaint says more than any guess.
     const SerialPort *port = m_session->port();
     if (port && port->lastError() != 0 && port->lastError() != SerialPort::ErrTimeout &&
@@ -734,8 +744,14 @@ JobOutcome PortJob::sequenceFailure() const
     if (reason.isEmpty() && !m_form->logLines().isEmpty())
         reason = m_form->logLines().last();
     const QString reply = ShownReply(m_session->transaction().ReplyText());
-    if (reply.isEmpty())
-        return Failure(NoAnswer, QStringLiteral("o modem não respondeu: ") + reason);
+    if (reply.isEmpty()) {
+        // A reply that never came may have been taken by another reader of
+        // the port; where the system shows one, say so.
+        const QString others = OthersWithThePort(m_request.port);
+        return Failure(NoAnswer, QStringLiteral("o modem não respondeu: ") + reason,
+                       others.isEmpty() ? QString()
+                                        : kAnotherProgramHint + QStringLiteral("; ") + others);
+    }
     return Failure(Refused, QStringLiteral("o modem recusou: ") + reason +
                                 QStringLiteral(" (resposta \"") + reply + QStringLiteral("\")"));
 }
