@@ -32,6 +32,7 @@ test_packages=(
     fontconfig
     # The fuzz targets: clang with libFuzzer and the sanitizers.
     clang libclang-rt-14-dev
+    tmux # the command line's progress test: a terminal of a given width
 )
 
 build_only=false

@@ -4,6 +4,7 @@
 // tried with.
 
 #include "cli/portlisting.h"
+#include "cli/progressview.h"
 #include "link/serialport.h"
 #include "modemsimulator.h"
 #include "rules/commandset.h"
@@ -14,6 +15,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -25,6 +27,7 @@
 #include <memory>
 #include <poll.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -295,6 +298,21 @@ private slots:
     void simulatorProgramHelp();
     void simulatorProgramServesSeveral();
 
+    // A technician's first runs: a narrow terminal, a port another program
+    // holds, messages in the technician's words, JSON for scripts.
+    void shortPortNames_data();
+    void shortPortNames();
+    void progressFitsTheTerminal_data();
+    void progressFitsTheTerminal();
+    void portHeldByAnotherProgram_data();
+    void portHeldByAnotherProgram();
+    void technicianMessages_data();
+    void technicianMessages();
+    void helpIsPortuguese();
+    void jsonLinesForEveryOutcome_data();
+    void jsonLinesForEveryOutcome();
+    void interruptionSaysWhereEachPortStopped();
+
 private:
     ModemSimulator &addSimulator();
     // childSetup runs in the child before the program starts.
@@ -424,7 +442,9 @@ void TestCli::readsAProfile()
                                {"operator", 3}, {"confirmation", true},          {"idle", 30},
                                {"signal", 20}};
     QCOMPARE(document.object(), expected);
-    QVERIFY(run.out.startsWith(QStringLiteral("{\n    \"dns\": true,\n    \"server\"")));
+    // One line, as every JSON output of the program.
+    QVERIFY(run.out.startsWith(QStringLiteral("{\"dns\":true,\"server\"")));
+    QCOMPARE(run.out.count(QLatin1Char('\n')), 1);
 }
 
 void TestCli::writesVerifiesAndKeepsWhatWasNotGiven()
@@ -621,7 +641,7 @@ void TestCli::missingPort()
     QVERIFY(run.out.isEmpty());
     QVERIFY2(run.err.contains(QStringLiteral("corvella-cli: ") + missing +
                               QStringLiteral(": porta ") + missing +
-                              QStringLiteral(" não encontrada (Erro 2: ")),
+                              QStringLiteral(" não encontrada (erro do sistema 2: ")),
              qPrintable(run.err));
     QVERIFY2(run.err.contains(QStringLiteral("dica: veja as portas com \"corvella-cli ports\"")),
              qPrintable(run.err));
@@ -637,8 +657,9 @@ void TestCli::portInUse()
 
     const Run run = runCli({QStringLiteral("read"), sim.portName()});
     QCOMPARE(run.exitCode, 4);
+    // Qt's lock file names this test as the holder.
     QVERIFY2(run.err.contains(QStringLiteral(": porta ") + sim.portName() +
-                              QStringLiteral(" em uso (Erro 16: ")),
+                              QStringLiteral(" em uso por tst_cli (PID ")),
              qPrintable(run.err));
     QVERIFY2(run.err.contains(QStringLiteral("ModemManager")), qPrintable(run.err));
     QVERIFY(sim.receivedCommands().isEmpty());
@@ -678,7 +699,7 @@ void TestCli::portNotPermitted()
         QSKIP("the built program cannot be run as \"nobody\" from where it lies");
     QCOMPARE(run.exitCode, 4);
     QVERIFY2(run.err.contains(QStringLiteral(": sem permissão para abrir a porta ") + path +
-                              QStringLiteral(" (Erro 13: ")),
+                              QStringLiteral(" (erro do sistema 13: ")),
              qPrintable(run.err));
     QVERIFY2(run.err.contains(QStringLiteral("dialout")), qPrintable(run.err));
 }
@@ -809,7 +830,8 @@ void TestCli::provisionSummaryAndTheWorstOutcome()
     QVERIFY2(rows[1].contains(QStringLiteral(" ok ")), qPrintable(run.out));
     QVERIFY2(rows[2].startsWith(missing + QLatin1Char(' ')), qPrintable(run.out));
     QVERIFY2(rows[2].contains(QStringLiteral(" porta indisponível (4) ")), qPrintable(run.out));
-    QVERIFY2(rows[2].endsWith(QStringLiteral("não encontrada (Erro 2: No such file or directory)")),
+    QVERIFY2(rows[2].endsWith(
+                 QStringLiteral("não encontrada (erro do sistema 2: No such file or directory)")),
              qPrintable(run.out));
     QVERIFY(SameSettings(sim.settings(), Profiled()));
 }
@@ -1089,7 +1111,7 @@ void TestCli::refusedBeforeThePortIsOpened_data()
 
     const QStringList write{"write", "PORT", "--profile", "PROFILE"};
     const QByteArray good = kCustomProfile;
-    const QString timeout = "--timeout: um número de segundos de 2 a 3600";
+    const QString timeout = "--timeout aceita de 2 a 3600 segundos";
     QTest::newRow("timeout nan") << QStringList{"read", "PORT", "--timeout", "nan"} << good << 2
                                  << timeout;
     QTest::newRow("timeout inf") << QStringList{"read", "PORT", "--timeout", "inf"} << good << 2
@@ -1196,13 +1218,12 @@ void TestCli::portReadByAnotherProgram()
                              O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     QVERIFY(thief >= 0);
     std::atomic<bool> stop{false};
+    // It reads without pause, so that it nearly always takes the bytes
+    // before the program does.
     std::thread reader([&] {
         char buffer[256];
-        while (!stop) {
-            pollfd fd{thief, POLLIN, 0};
-            if (::poll(&fd, 1, 20) > 0) [[maybe_unused]]
-                const ssize_t n = ::read(thief, buffer, sizeof buffer);
-        }
+        while (!stop)
+            [[maybe_unused]] const ssize_t n = ::read(thief, buffer, sizeof buffer);
     });
 
     const Run run = runCli(
@@ -1212,6 +1233,10 @@ void TestCli::portReadByAnotherProgram()
     ::close(thief);
     QCOMPARE(run.exitCode, 5);
     QVERIFY2(run.err.contains(QStringLiteral("outro programa pode estar com a porta aberta")),
+             qPrintable(run.err));
+    // The system tells who else has the device open: this test.
+    QVERIFY2(run.err.contains(QStringLiteral("a porta está aberta também por tst_cli (PID ") +
+                              QString::number(::getpid()) + QStringLiteral(")")),
              qPrintable(run.err));
 }
 
@@ -1289,6 +1314,340 @@ void TestCli::simulatorProgramServesSeveral()
     QVERIFY(process.waitForFinished(kRunLimitMs));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
+}
+
+// --- A technician's first runs ---
+
+void TestCli::shortPortNames_data()
+{
+    QTest::addColumn<QStringList>("ports");
+    QTest::addColumn<int>("budget");
+    QTest::addColumn<QStringList>("names");
+
+    const QString byId = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_");
+    QTest::newRow("devices") << QStringList{"/dev/ttyUSB0", "/dev/ttyUSB1"} << 0
+                             << QStringList{"ttyUSB0", "ttyUSB1"};
+    QTest::newRow("one name in two folders")
+        << QStringList{"/a/x/ttyUSB0", "/b/x/ttyUSB0", "/b/x/ttyUSB1"} << 0
+        << QStringList{"a/x/ttyUSB0", "b/x/ttyUSB0", "ttyUSB1"};
+    QTest::newRow("by-id names within the budget")
+        << QStringList{byId + "A1-if00-port0"} << 0
+        << QStringList{"usb-FTDI_FT232R_USB_UART_A1-if00-port0"};
+    QTest::newRow("by-id names over the budget")
+        << QStringList{byId + "A10K3B7Q-if00-port0", byId + "B20J9C4R-if00-port0"} << 15
+        << QStringList{"\u2026A10K3B7Q\u2026", "\u2026B20J9C4R\u2026"};
+    QTest::newRow("by-id names that share the start of the serial")
+        << QStringList{byId + "A10K3B7Q-if00-port0", byId + "A20K3B7Q-if00-port0"} << 15
+        << QStringList{"\u2026A10K3B7Q\u2026", "\u2026A20K3B7Q\u2026"};
+    QTest::newRow("one long name, cut")
+        << QStringList{byId + "A10K3B7Q-if00-port0"} << 10 << QStringList{"usb-FTDI_\u2026"};
+}
+
+void TestCli::shortPortNames()
+{
+    QFETCH(QStringList, ports);
+    QFETCH(int, budget);
+    QFETCH(QStringList, names);
+    QCOMPARE(cli::ShortPortNames(ports, budget), names);
+}
+
+void TestCli::progressFitsTheTerminal_data()
+{
+    QTest::addColumn<int>("columns");
+    // Narrowed to columns once the first modem is being written.
+    QTest::addColumn<int>("startColumns");
+    QTest::newRow("40 columns") << 40 << 40;
+    QTest::newRow("80 columns") << 80 << 80;
+    QTest::newRow("80 columns narrowed to 40") << 40 << 80;
+}
+
+void TestCli::progressFitsTheTerminal()
+{
+    QFETCH(int, columns);
+    QFETCH(int, startColumns);
+    const QString tmux = QStandardPaths::findExecutable(QStringLiteral("tmux"));
+    if (tmux.isEmpty())
+        QSKIP("tmux is not installed (scripts/install-deps.sh installs it)");
+
+    // Two modems and a port that is not there, by the long names udev gives
+    // USB adapters.
+    QDir dir(m_dir->path());
+    QVERIFY(dir.mkdir(QStringLiteral("by-id")));
+    const QString prefix = dir.filePath(QStringLiteral("by-id/usb-FTDI_FT232R_USB_UART_"));
+    const QStringList serials{"A10K3B7Q", "B20J9C4R", "C30X7Z1M"};
+    QStringList ports;
+    for (const QString &serial : serials)
+        ports << prefix + serial + QStringLiteral("-if00-port0");
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(QFile::link(addSimulator().portName(), ports[i]));
+
+    const QString socket = m_dir->filePath(QStringLiteral("tmux"));
+    const auto tmuxRun = [&](const QStringList &arguments) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TERM"), QStringLiteral("xterm"));
+        env.remove(QStringLiteral("TMUX"));
+        process.setProcessEnvironment(env);
+        process.start(tmux, QStringList{QStringLiteral("-S"), socket} + arguments);
+        process.waitForFinished(kRunLimitMs);
+        return QString::fromLocal8Bit(process.readAllStandardOutput());
+    };
+    const QString command = QStringLiteral(CORVELLA_CLI_BIN) +
+                            QStringLiteral(" provision --profile ") + writeProfile(kProfile) +
+                            QLatin1Char(' ') + ports.join(QLatin1Char(' ')) +
+                            QStringLiteral("; echo \"[fim $?]\"; sleep 600");
+    tmuxRun({QStringLiteral("new-session"), QStringLiteral("-d"), QStringLiteral("-x"),
+             QString::number(startColumns), QStringLiteral("-y"), QStringLiteral("20"), command});
+    if (startColumns != columns) {
+        QTRY_VERIFY_WITH_TIMEOUT(m_sims[0]->receivedCommands().contains("AT+DNS=0"), kRunLimitMs);
+        tmuxRun({QStringLiteral("resize-window"), QStringLiteral("-x"), QString::number(columns)});
+    }
+    const QStringList capture{QStringLiteral("capture-pane"), QStringLiteral("-p"),
+                              QStringLiteral("-J"), QStringLiteral("-S"), QStringLiteral("-")};
+    QTRY_VERIFY_WITH_TIMEOUT(tmuxRun(capture).contains(QStringLiteral("[fim ")), kRunLimitMs);
+    const QString screen = tmuxRun(capture);
+    tmuxRun({QStringLiteral("kill-server")});
+
+    // The screen's text, wrapped lines joined: every progress line fits in
+    // one row and names its port by the part that tells it apart.
+    QStringList lines = screen.split(QLatin1Char('\n'));
+    for (QString &line : lines)
+        while (line.endsWith(QLatin1Char(' ')))
+            line.chop(1);
+    // The last progress lines are those just above the summary table.
+    qsizetype table = 0;
+    while (table < lines.size() && !lines[table].startsWith(QStringLiteral("PORTA ")))
+        ++table;
+    QVERIFY2(table >= 3 && table < lines.size(), qPrintable(screen));
+    for (int i = 0; i < 3; ++i) {
+        const QString line = lines[table - 3 + i];
+        QVERIFY2(line.toUcs4().size() < columns, qPrintable(screen));
+        QVERIFY2(
+            line.startsWith(QStringLiteral("\u2026") + serials[i] + QStringLiteral("\u2026  ")),
+            qPrintable(screen));
+        QVERIFY2(line.contains(i < 2 ? QStringLiteral("  gravado e conferido (")
+                                     : QStringLiteral("  falhou: porta ")),
+                 qPrintable(screen));
+    }
+    // Nothing was overwritten or left in fragments: one result per port, and
+    // the failure whole below.
+    // (A narrowed terminal has the lines drawn anew below.)
+    if (startColumns == columns) {
+        QCOMPARE(table, 3);
+        QCOMPARE(screen.count(QStringLiteral("gravado e conferido")), 2);
+        QCOMPARE(screen.count(QStringLiteral("falhou")), 1);
+    }
+    QVERIFY2(lines.contains(QStringLiteral("corvella-cli: ") + ports[2] +
+                            QStringLiteral(": porta ") + ports[2] +
+                            QStringLiteral(" não encontrada (erro do sistema 2: No "
+                                           "such file or directory)")),
+             qPrintable(screen));
+    QVERIFY2(screen.contains(QStringLiteral("[fim 4]")), qPrintable(screen));
+    for (int i = 0; i < 2; ++i)
+        QVERIFY(SameSettings(m_sims[i]->settings(), Profiled()));
+}
+
+void TestCli::portHeldByAnotherProgram_data()
+{
+    QTest::addColumn<QString>("lock");
+    QTest::newRow("flock on the device") << QStringLiteral("flock");
+    QTest::newRow("lock file with a live process") << QStringLiteral("file");
+}
+
+void TestCli::portHeldByAnotherProgram()
+{
+    QFETCH(QString, lock);
+    ModemSimulator &sim = addSimulator();
+    // This test process is the other program.
+    const QString pid = QString::number(::getpid());
+    int fd = -1;
+    QString lockFile;
+    if (lock == u"flock") {
+        fd = ::open(QFile::encodeName(sim.portName()).constData(),
+                    O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    } else {
+        lockFile = QStringLiteral("/run/lock/LCK..") + QFileInfo(sim.portName()).fileName();
+        QFile file(lockFile);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            QSKIP("cannot write a lock file under /run/lock");
+        file.write(QStringLiteral("%1\n").arg(pid, 10).toLatin1());
+    }
+    const Run run = runCli({QStringLiteral("read"), sim.portName(), QStringLiteral("--json")});
+    if (fd >= 0)
+        ::close(fd);
+    if (!lockFile.isEmpty())
+        QFile::remove(lockFile);
+
+    QCOMPARE(run.exitCode, 4);
+    QVERIFY2(run.err.contains(
+                 QStringLiteral(": porta ") + sim.portName() +
+                 QStringLiteral(" em uso por tst_cli (PID ") + pid + QStringLiteral(") (") +
+                 (lock == u"flock"
+                      ? QStringLiteral("trava flock no dispositivo)")
+                      : QStringLiteral("arquivo de trava ") + lockFile + QStringLiteral(")"))),
+             qPrintable(run.err));
+    const QJsonObject line = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(line.value("result").toString(), QStringLiteral("port_unavailable"));
+    // Not even opened: the other program's talk is left alone.
+    QVERIFY(sim.receivedCommands().isEmpty());
+}
+
+void TestCli::technicianMessages_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    // The first line of the message, after "corvella-cli: "; PORT, DIR and
+    // FILE as in the arguments.
+    QTest::addColumn<QString>("message");
+    // Said further down, the hint say.
+    QTest::addColumn<QString>("more");
+
+    QTest::newRow("server name, DNS off in the modem")
+        << QStringList{"write", "PORT", "--set", "server=example.org"} << 3
+        << "PORT: server = \"example.org\": com o DNS desativado o servidor deve ser um endereço IP"
+        << "dica: o modem está com o DNS desativado, e assim o servidor só pode ser um "
+           "endereço IP; para um nome, ative o DNS junto: --set dns=on";
+    QTest::newRow("timeout of 1 s") << QStringList{"read", "PORT", "--timeout", "1"} << 2
+                                    << "--timeout aceita de 2 a 3600 segundos (um modem leva "
+                                       "cerca de 1,3 s para se apresentar); veio \"1\""
+                                    << QString();
+    QTest::newRow("/dev/null") << QStringList{"read", "/dev/null"} << 4
+                               << "/dev/null: /dev/null não é uma porta serial (erro do sistema "
+                                  "25: Inappropriate ioctl for device)"
+                               << QString();
+    QTest::newRow("a regular file")
+        << QStringList{"read", "FILE"} << 4
+        << "FILE: FILE não é uma porta serial (erro do sistema 25: " << QString();
+    QTest::newRow("a relative name not found")
+        << QStringList{"read", "usb-nothing"} << 4
+        << "usb-nothing: porta usb-nothing não encontrada (procurada em DIR/usb-nothing, a partir "
+           "da pasta atual; erro do sistema 2: No such file or directory)"
+        << QString();
+    QTest::newRow("unknown option")
+        << QStringList{"read", "PORT", "--colour"} << 2 << "opção desconhecida: --colour"
+        << "veja corvella-cli --help";
+    QTest::newRow("option without its value") << QStringList{"read", "PORT", "--timeout"} << 2
+                                              << "falta o valor de --timeout" << QString();
+    QTest::newRow("option that takes no value")
+        << QStringList{"read", "PORT", "--json=yes"} << 2 << "--json não recebe valor" << QString();
+}
+
+void TestCli::technicianMessages()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+    QFETCH(QString, more);
+
+    ModemSimulator &sim = addSimulator();
+    const QString dir = QFileInfo(m_dir->path()).canonicalFilePath();
+    const QString file = writeProfile(kProfile);
+    const auto place = [&](QString text) {
+        return text.replace(QStringLiteral("PORT"), sim.portName())
+            .replace(QStringLiteral("FILE"), file)
+            .replace(QStringLiteral("DIR"), dir);
+    };
+    for (QString &argument : arguments)
+        argument = place(argument);
+
+    const Run run = runCli(arguments, {}, dir);
+    QVERIFY2(run.exitCode == exitCode, qPrintable(QString::number(run.exitCode) + run.err));
+    const QStringList lines =
+        run.err.split(QLatin1Char('\n')).filter(QStringLiteral("corvella-cli: "));
+    QVERIFY2(!lines.isEmpty(), qPrintable(run.err));
+    QVERIFY2(lines.first().startsWith(QStringLiteral("corvella-cli: ") + place(message)),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(place(more)), qPrintable(run.err));
+}
+
+void TestCli::helpIsPortuguese()
+{
+    const Run run = runCli({QStringLiteral("--help")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.startsWith(QStringLiteral("Uso: corvella-cli [opções] comando [PORTA...]\n")),
+             qPrintable(run.out));
+    for (const char *english :
+         {"Usage", "Displays", "Options:", "Arguments:", "version information"})
+        QVERIFY2(!run.out.contains(QLatin1String(english)), english);
+    for (const char *option : {"--json", "--timeout", "--profile", "--set", "--yes", "--help"})
+        QVERIFY2(run.out.contains(QLatin1String(option)), option);
+}
+
+void TestCli::jsonLinesForEveryOutcome_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("profile");
+    QTest::addColumn<int>("exitCode");
+    // The member every line must have; for a failure, the start of "error".
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("read") << QStringList{"read", "PORT", "--json"} << QByteArray() << 0
+                          << QString();
+    QTest::newRow("reset") << QStringList{"reset", "PORT", "--yes", "--json"} << QByteArray() << 0
+                           << QString();
+    QTest::newRow("usage error") << QStringList{"erase", "PORT", "--json"} << QByteArray() << 2
+                                 << "comando desconhecido: erase";
+    QTest::newRow("refused profile")
+        << QStringList{"write", "PORT", "--json", "--profile", "PROFILE"}
+        << QByteArray(R"({"idle": 3, "signal": 36})") << 3 << "idle = 3: ";
+    QTest::newRow("read of a missing port")
+        << QStringList{"read", "MISSING", "--json"} << QByteArray() << 4 << "porta ";
+}
+
+void TestCli::jsonLinesForEveryOutcome()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, profile);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+
+    ModemSimulator &sim = addSimulator();
+    const QString profilePath = writeProfile(profile);
+    for (QString &argument : arguments) {
+        if (argument == u"PORT")
+            argument = sim.portName();
+        else if (argument == u"PROFILE")
+            argument = profilePath;
+        else if (argument == u"MISSING")
+            argument = m_dir->filePath(QStringLiteral("ttyUSB9"));
+    }
+    const Run run = runCli(arguments);
+    QVERIFY2(run.exitCode == exitCode, qPrintable(QString::number(run.exitCode) + run.err));
+    // One compact object on one line.
+    QVERIFY2(run.out.endsWith(QLatin1Char('\n')) && run.out.count(QLatin1Char('\n')) == 1,
+             qPrintable(run.out));
+    QJsonParseError parseError;
+    const QJsonObject line = QJsonDocument::fromJson(run.out.toUtf8(), &parseError).object();
+    QCOMPARE(parseError.error, QJsonParseError::NoError);
+    if (exitCode == 0 && arguments.first() == u"read") {
+        QCOMPARE(line.value("server").toString(), QStringLiteral("000.000.000.000"));
+        return;
+    }
+    QCOMPARE(line.value("exit_code").toInt(-1), exitCode);
+    if (!error.isEmpty())
+        QVERIFY2(line.value("error").toString().startsWith(error), qPrintable(run.out));
+}
+
+void TestCli::interruptionSaysWhereEachPortStopped()
+{
+    for (int i = 0; i < 2; ++i)
+        addSimulator();
+    // The second modem never presents itself.
+    m_sims[1]->setResponder([](const QByteArray &) { return std::optional<Reply>(Reply{}); });
+    const auto process =
+        startCli({QStringLiteral("provision"), QStringLiteral("--profile"),
+                  writeProfile(kCustomProfile), m_sims[0]->portName(), m_sims[1]->portName()});
+    QTRY_VERIFY_WITH_TIMEOUT(m_sims[0]->receivedCommands().contains("AT+PORT=08080"), 30000);
+    ::kill(pid_t(process->processId()), SIGINT);
+    const Run run = finishRun(*process);
+    QVERIFY2(run.exitCode == 8, qPrintable(QString::number(run.exitCode) + run.err));
+    QVERIFY2(run.err.contains(m_sims[0]->portName() + QStringLiteral(": parou durante: enviando ")),
+             qPrintable(run.err));
+    QVERIFY2(run.err.contains(m_sims[1]->portName() +
+                              QStringLiteral(": parou durante: aguardando o modem\n")),
+             qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -152,7 +152,7 @@ if [[ " ${programs[*]} " == *" corvella-cli "* && " ${programs[*]} " == *" corve
     wait "$sim_pid" || true
     sim_pid=
     [[ $status -eq 0 ]] || fail "corvella-cli read ended with $status: $(cat "$work/read.err")"
-    grep -q '"idle": 15' "$work/read.out" || fail "corvella-cli read printed: $(cat "$work/read.out")"
+    grep -q '"idle":15' "$work/read.out" || fail "corvella-cli read printed: $(cat "$work/read.out")"
 fi
 
 step "The window, started and ended"

@@ -486,16 +486,9 @@ void TestProfile::readProfileIsAValidProfile()
                                {Setting::Confirmation, "H"}, {Setting::Idle, "07"},
                                {Setting::Signal, "20"}};
     const QByteArray json = ProfileJson(read);
-    // In the order of the window's fields.
-    QCOMPARE(json, QByteArray("{\n"
-                              "    \"dns\": true,\n"
-                              "    \"server\": \"modem.example.org\",\n"
-                              "    \"port\": 8080,\n"
-                              "    \"operator\": 3,\n"
-                              "    \"confirmation\": true,\n"
-                              "    \"idle\": 7,\n"
-                              "    \"signal\": 20\n"
-                              "}"));
+    // In the order of the window's fields, on one line.
+    QCOMPARE(json, QByteArray(R"({"dns":true,"server":"modem.example.org","port":8080,)"
+                              R"("operator":3,"confirmation":true,"idle":7,"signal":20})"));
     const ProfileParse parse = ParseProfile(json);
     QVERIFY(parse.errors.isEmpty());
     const CheckedSettings checked = CheckSettings(parse.values);

@@ -1,6 +1,7 @@
 #include "cli/commands.h"
 
 #include "cli/exitcodes.h"
+#include "cli/interruption.h"
 #include "cli/modemtext.h"
 #include "cli/orderedjson.h"
 #include "cli/portjob.h"
@@ -9,6 +10,7 @@
 #include "cli/runjobs.h"
 #include "cli/table.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <cstdio>
@@ -40,6 +42,8 @@ QString ResultName(int code)
     switch (code) {
     case Success:
         return QStringLiteral("ok");
+    case UsageError:
+        return QStringLiteral("usage_error");
     case InvalidValue:
         return QStringLiteral("invalid_value");
     case PortUnavailable:
@@ -182,7 +186,8 @@ std::vector<std::unique_ptr<PortJob>> MakeJobs(Task task, const QStringList &por
     for (const QString &port : ports) {
         JobRequest request;
         request.task = task;
-        request.port = port;
+        request.port = ResolvePort(port);
+        request.typed = port;
         request.given = given;
         request.timeoutMs = options.timeoutMs;
         jobs.push_back(std::make_unique<PortJob>(request));
@@ -195,20 +200,39 @@ QByteArray PortLine(const QString &port, const JobOutcome &outcome)
     QJsonArray details;
     for (const QString &detail : outcome.details)
         details.append(detail);
-    return OrderedJsonObject({{QStringLiteral("port"), port},
-                              {QStringLiteral("result"), ResultName(outcome.exitCode)},
-                              {QStringLiteral("exit_code"), outcome.exitCode},
-                              {QStringLiteral("duration_ms"), double(outcome.durationMs)},
-                              {QStringLiteral("error"), TextOrNull(outcome.error)},
-                              {QStringLiteral("hint"), TextOrNull(outcome.hint)},
-                              {QStringLiteral("details"), details},
-                              {QStringLiteral("cause"),
-                               outcome.causeCode == 0 ? QJsonValue(QJsonValue::Null)
-                                                      : QJsonValue(ResultName(outcome.causeCode))},
-                              {QStringLiteral("settings"),
-                               outcome.report.isEmpty() ? QJsonValue(QJsonValue::Null)
-                                                        : QJsonValue(ReportJson(outcome.report))}},
-                             false);
+    return OrderedJsonObject(
+        {{QStringLiteral("port"), port},
+         {QStringLiteral("result"), ResultName(outcome.exitCode)},
+         {QStringLiteral("exit_code"), outcome.exitCode},
+         {QStringLiteral("duration_ms"), double(outcome.durationMs)},
+         {QStringLiteral("error"), TextOrNull(outcome.error)},
+         {QStringLiteral("hint"), TextOrNull(outcome.hint)},
+         {QStringLiteral("details"), details},
+         {QStringLiteral("cause"), outcome.causeCode == 0
+                                       ? QJsonValue(QJsonValue::Null)
+                                       : QJsonValue(ResultName(outcome.causeCode))},
+         {QStringLiteral("settings"), outcome.report.isEmpty()
+                                          ? QJsonValue(QJsonValue::Null)
+                                          : QJsonValue(ReportJson(outcome.report))},
+         {QStringLiteral("stopped_during"), TextOrNull(outcome.stoppedDuring)}},
+        false);
+}
+
+// After an interruption, one short line per port: what it was doing when
+// the program was asked to end. What the modem then holds follows in the
+// port's report.
+void ReportWhereStopped(const std::vector<std::unique_ptr<PortJob>> &jobs,
+                        const ModemOptions &options)
+{
+    if (!options.watch || options.watch->signalNumber() == 0)
+        return;
+    for (const auto &job : jobs) {
+        const QString during = job->outcome().stoppedDuring;
+        Diagnostic(job->request().typed + QStringLiteral(": ") +
+                   (during.isEmpty() ? QStringLiteral("já tinha terminado quando veio o pedido "
+                                                      "para parar")
+                                     : QStringLiteral("parou durante: ") + during));
+    }
 }
 
 void PrintSummary(const std::vector<std::unique_ptr<PortJob>> &jobs)
@@ -216,7 +240,7 @@ void PrintSummary(const std::vector<std::unique_ptr<PortJob>> &jobs)
     QList<QStringList> rows;
     for (const auto &job : jobs) {
         const JobOutcome &outcome = job->outcome();
-        rows << QStringList{job->request().port,
+        rows << QStringList{job->request().typed,
                             ResultText(outcome.exitCode) +
                                 (outcome.exitCode == Success
                                      ? QString()
@@ -235,6 +259,30 @@ void Diagnostic(const QString &text)
 {
     std::fputs((QStringLiteral("corvella-cli: ") + text + QLatin1Char('\n')).toLocal8Bit(), stderr);
     std::fflush(stderr);
+}
+
+void PrintJsonError(int exitCode, const QString &error, const QStringList &details,
+                    const QString &hint)
+{
+    QJsonArray lines;
+    for (const QString &detail : details)
+        lines.append(detail);
+    OutLine(OrderedJsonObject({{QStringLiteral("result"), ResultName(exitCode)},
+                               {QStringLiteral("exit_code"), exitCode},
+                               {QStringLiteral("error"), error},
+                               {QStringLiteral("hint"), TextOrNull(hint)},
+                               {QStringLiteral("details"), lines}},
+                              false));
+}
+
+QString ResolvePort(const QString &port)
+{
+#ifdef Q_OS_WIN
+    // Windows port names such as COM3 are no paths.
+    return port;
+#else
+    return QDir::isRelativePath(port) ? QDir::current().absoluteFilePath(port) : port;
+#endif
 }
 
 int RunPorts(bool json)
@@ -279,8 +327,11 @@ int RunRead(const QString &port, const ModemOptions &options)
     const auto jobs = MakeJobs(Task::Read, {port}, {}, options);
     ProgressView view({port});
     RunJobs(jobs, view, QStringLiteral("lido"), options.watch);
+    ReportWhereStopped(jobs, options);
     const JobOutcome &outcome = jobs.front()->outcome();
     if (outcome.exitCode != Success) {
+        if (options.json)
+            OutLine(PortLine(port, outcome));
         ReportFailure(port, outcome);
         return outcome.exitCode;
     }
@@ -305,31 +356,34 @@ int RunWrite(const QStringList &ports, const GivenSettings &given, const ModemOp
         for (const QString &error : checked.errors)
             Diagnostic(error);
         Diagnostic(QStringLiteral("nada foi enviado"));
+        if (options.json)
+            PrintJsonError(InvalidValue, checked.errors.first(), checked.errors);
         return InvalidValue;
     }
 
     const auto jobs = MakeJobs(Task::Write, ports, given, options);
     ProgressView view(ports);
     RunJobs(jobs, view, QStringLiteral("gravado e conferido"), options.watch);
+    ReportWhereStopped(jobs, options);
 
     int exitCode = Success;
     for (const auto &job : jobs) {
         const JobOutcome &outcome = job->outcome();
         exitCode = WorseOutcome(exitCode, outcome.exitCode);
         if (options.json)
-            OutLine(PortLine(job->request().port, outcome));
+            OutLine(PortLine(job->request().typed, outcome));
     }
     if (summary && !options.json)
         PrintSummary(jobs);
     for (const auto &job : jobs) {
         const JobOutcome &outcome = job->outcome();
         if (outcome.exitCode != Success) {
-            ReportFailure(job->request().port, outcome);
+            ReportFailure(job->request().typed, outcome);
             continue;
         }
         // A success that came the long way (a late acknowledgement, say).
         for (const QString &detail : outcome.details)
-            Diagnostic(job->request().port + QStringLiteral(": ") + detail);
+            Diagnostic(job->request().typed + QStringLiteral(": ") + detail);
     }
     return exitCode;
 }
@@ -339,7 +393,10 @@ int RunReset(const QString &port, const ModemOptions &options)
     const auto jobs = MakeJobs(Task::Reset, {port}, {}, options);
     ProgressView view({port});
     RunJobs(jobs, view, QStringLiteral("configuração de fábrica restaurada"), options.watch);
+    ReportWhereStopped(jobs, options);
     const JobOutcome &outcome = jobs.front()->outcome();
+    if (options.json)
+        OutLine(PortLine(port, outcome));
     if (outcome.exitCode != Success)
         ReportFailure(port, outcome);
     return outcome.exitCode;

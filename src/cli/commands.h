@@ -30,4 +30,15 @@ int RunReset(const QString &port, const ModemOptions &options);
 // Prints "corvella-cli: text" on standard error.
 void Diagnostic(const QString &text);
 
+// With --json, an error that stops a command before any port is reached is
+// one JSON object on standard output too, so that a script finds a line
+// for every run: {"result": ..., "exit_code": ..., "error": ..., "hint":
+// ..., "details": [...]}.
+void PrintJsonError(int exitCode, const QString &error, const QStringList &details = {},
+                    const QString &hint = {});
+
+// A port given as a relative path names a file under the working
+// directory, as for every other command-line tool.
+QString ResolvePort(const QString &port);
+
 } // namespace cli

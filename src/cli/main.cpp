@@ -8,7 +8,6 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileInfo>
 #include <QSet>
 #include <cmath>
@@ -19,7 +18,10 @@ using namespace cli;
 namespace
 {
 
-const char kDescription[] =
+// The whole help, written out: Qt's generated help is in English.
+const char kHelp[] =
+    "Uso: corvella-cli [opções] comando [PORTA...]\n"
+    "\n"
     "Configura modems GPRS pela linha de comando, com as mesmas regras da janela.\n"
     "\n"
     "Comandos:\n"
@@ -35,20 +37,35 @@ const char kDescription[] =
     "  provision --profile ARQUIVO PORTA...\n"
     "      grava e confere o perfil em todas as portas ao mesmo tempo\n"
     "\n"
+    "Opções:\n"
+    "  --json               saída em JSON, um objeto por linha, erros também\n"
+    "  --timeout SEGUNDOS   quanto esperar o modem se apresentar: de 2 a 3600\n"
+    "                       segundos (padrão 10; um modem leva cerca de 1,3 s)\n"
+    "  --profile ARQUIVO    o perfil JSON a gravar (write, provision)\n"
+    "  --set NOME=VALOR     uma configuração a gravar; vale sobre o perfil\n"
+    "                       (write, provision)\n"
+    "  --yes                confirma a restauração de fábrica (reset)\n"
+    "  -h, --help           mostra esta ajuda\n"
+    "  -v, --version        mostra a versão\n"
+    "\n"
+    "Uma PORTA relativa vale a partir da pasta atual (cd /dev/serial/by-id e\n"
+    "corvella-cli read usb-...).\n"
+    "\n"
     "Chaves do perfil e nomes para --set: dns, server, port, operator,\n"
     "confirmation, idle, signal. Exemplo de perfil:\n"
     "  {\"dns\": false, \"server\": \"10.0.0.1\", \"port\": 8080, \"operator\": 3,\n"
     "   \"confirmation\": true, \"idle\": 15, \"signal\": 10}\n"
     "\n"
     "Códigos de saída: 0 sucesso; 1 erro inesperado; 2 uso incorreto;\n"
-    "3 valor inválido (nada foi enviado); 4 porta indisponível; 5 o modem não\n"
-    "respondeu; 6 o modem recusou um comando; 7 o modem não ficou com o que foi\n"
-    "gravado; 8 gravado em parte (o modem ficou com parte do perfil);\n"
+    "3 valor inválido (nada foi enviado); 4 porta indisponível (não encontrada,\n"
+    "em uso por outro programa, sem permissão, não é uma porta serial); 5 o modem\n"
+    "não respondeu; 6 o modem recusou um comando; 7 o modem não ficou com o que\n"
+    "foi gravado; 8 gravado em parte (o modem ficou com parte do perfil);\n"
     "130, 143, 129 interrompido por SIGINT, SIGTERM, SIGHUP antes de gravar.\n"
     "Com várias portas vale o pior resultado (1, 8, interrompido, depois o maior\n"
     "código). Interrompido durante uma gravação, o programa termina o comando em\n"
     "curso, não envia mais nada, lê o modem de volta e diz o que ele guardou\n"
-    "(em até uns 15 s); um segundo sinal encerra na hora.";
+    "(em até uns 15 s); um segundo sinal encerra na hora.\n";
 
 // How long the modem may take to present itself, in seconds: long enough
 // for a healthy modem to answer a poll or two, and not so long that a
@@ -56,23 +73,33 @@ const char kDescription[] =
 constexpr double kMinTimeoutSeconds = 2;
 constexpr double kMaxTimeoutSeconds = 3600;
 
-int Usage(const QString &text)
+// With JSON asked for, a usage error is a JSON line too.
+int Usage(const QString &text, bool json)
 {
     Diagnostic(text);
     Diagnostic(QStringLiteral("veja corvella-cli --help"));
+    if (json)
+        PrintJsonError(UsageError, text, {}, QStringLiteral("veja corvella-cli --help"));
     return cli::UsageError;
 }
 
-// A port given as a relative path names a file under the working
-// directory, as for every other command-line tool. (Windows port names such
-// as COM3 are no paths.)
-QString ResolvePort(const QString &port)
+// The parser's complaint in the program's language.
+QString ParseError(const QCommandLineParser &parser)
 {
-#ifdef Q_OS_WIN
-    return port;
-#else
-    return QDir::isRelativePath(port) ? QDir::current().absoluteFilePath(port) : port;
-#endif
+    if (!parser.unknownOptionNames().isEmpty()) {
+        const QString name = parser.unknownOptionNames().first();
+        return QStringLiteral("opção desconhecida: ") +
+               (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    }
+    // "Missing value after '--timeout'." or "Unexpected value after
+    // '--json'.": the option is the quoted part.
+    const QString text = parser.errorText();
+    const QString option = text.section(QLatin1Char('\''), 1, 1);
+    if (text.startsWith(QStringLiteral("Missing value")))
+        return QStringLiteral("falta o valor de ") + option;
+    if (text.startsWith(QStringLiteral("Unexpected value")))
+        return option + QStringLiteral(" não recebe valor");
+    return QStringLiteral("linha de comando inválida: ") + text;
 }
 
 // Two names for one device (a by-id link and the device itself, say) would
@@ -92,40 +119,41 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("corvella-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVELLA_VERSION));
 
+    // The options' texts are in the help above; the parser only reads them.
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromUtf8(kDescription));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption version = parser.addVersionOption();
-    const QCommandLineOption json(QStringLiteral("json"),
-                                  QStringLiteral("Saída em JSON (ports, read, write, provision)."));
-    const QCommandLineOption timeout(
-        QStringLiteral("timeout"),
-        QStringLiteral("Quanto esperar o modem se apresentar, em segundos (padrão 10)."),
-        QStringLiteral("segundos"), QStringLiteral("10"));
-    const QCommandLineOption profile(QStringLiteral("profile"),
-                                     QStringLiteral("O perfil JSON a gravar (write, provision)."),
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("ajuda"));
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("versão"));
+    const QCommandLineOption json(QStringLiteral("json"), QStringLiteral("JSON"));
+    const QCommandLineOption timeout(QStringLiteral("timeout"), QStringLiteral("espera"),
+                                     QStringLiteral("segundos"), QStringLiteral("10"));
+    const QCommandLineOption profile(QStringLiteral("profile"), QStringLiteral("perfil"),
                                      QStringLiteral("arquivo"));
-    const QCommandLineOption set(
-        QStringLiteral("set"),
-        QStringLiteral("Uma configuração a gravar; vale sobre o perfil (write, provision)."),
-        QStringLiteral("nome=valor"));
-    const QCommandLineOption yes(QStringLiteral("yes"),
-                                 QStringLiteral("Confirma a restauração de fábrica (reset)."));
-    parser.addOptions({json, timeout, profile, set, yes});
-    parser.addPositionalArgument(QStringLiteral("comando"),
-                                 QStringLiteral("ports, read, write, reset ou provision."),
-                                 QStringLiteral("comando [PORTA...]"));
+    const QCommandLineOption set(QStringLiteral("set"), QStringLiteral("configuração"),
+                                 QStringLiteral("nome=valor"));
+    const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("confirmação"));
+    parser.addOptions({help, version, json, timeout, profile, set, yes});
 
+    // Asked for before the parser has its say, so that its complaint can be
+    // JSON too.
+    bool jsonWanted = QCoreApplication::arguments().contains(QStringLiteral("--json"));
+    const auto usage = [&jsonWanted](const QString &text) { return Usage(text, jsonWanted); };
     if (!parser.parse(QCoreApplication::arguments()))
-        return Usage(parser.errorText());
-    if (parser.isSet(help))
-        parser.showHelp(Success);
-    if (parser.isSet(version))
-        parser.showVersion();
+        return usage(ParseError(parser));
+    jsonWanted = parser.isSet(json);
+    if (parser.isSet(help)) {
+        std::fputs(QString::fromUtf8(kHelp).toLocal8Bit().constData(), stdout);
+        return Success;
+    }
+    if (parser.isSet(version)) {
+        std::printf("corvella-cli %s\n", CORVELLA_VERSION);
+        return Success;
+    }
 
     QStringList arguments = parser.positionalArguments();
     if (arguments.isEmpty())
-        return Usage(QStringLiteral("falta o comando"));
+        return usage(QStringLiteral("falta o comando"));
     const QString command = arguments.takeFirst();
 
     // Asked to end from here on, the program stops its ports cleanly.
@@ -138,54 +166,52 @@ int main(int argc, char *argv[])
     // NaN passes every comparison; it is refused by name.
     if (!number || !std::isfinite(seconds) || seconds < kMinTimeoutSeconds ||
         seconds > kMaxTimeoutSeconds)
-        return Usage(QStringLiteral("--timeout: um número de segundos de ") +
-                     QString::number(kMinTimeoutSeconds) + QStringLiteral(" a ") +
-                     QString::number(kMaxTimeoutSeconds));
+        return usage(QStringLiteral("--timeout aceita de ") + QString::number(kMinTimeoutSeconds) +
+                     QStringLiteral(" a ") + QString::number(kMaxTimeoutSeconds) +
+                     QStringLiteral(" segundos (um modem leva cerca de 1,3 s para se "
+                                    "apresentar); veio \"") +
+                     parser.value(timeout) + QStringLiteral("\""));
     options.timeoutMs = int(std::lround(seconds * 1000));
-    for (QString &port : arguments)
-        port = ResolvePort(port);
 
     const bool writes = command == u"write" || command == u"provision";
     if (!writes && (parser.isSet(profile) || parser.isSet(set)))
-        return Usage(QStringLiteral("--profile e --set são de write e provision"));
+        return usage(QStringLiteral("--profile e --set são de write e provision"));
     if (command != u"reset" && parser.isSet(yes))
-        return Usage(QStringLiteral("--yes é de reset"));
-    if (command == u"reset" && options.json)
-        return Usage(QStringLiteral("reset não tem saída em JSON"));
+        return usage(QStringLiteral("--yes é de reset"));
 
     if (command == u"ports") {
         if (!arguments.isEmpty())
-            return Usage(QStringLiteral("ports não recebe porta"));
+            return usage(QStringLiteral("ports não recebe porta"));
         return RunPorts(options.json);
     }
 
     if (command == u"read" || command == u"reset") {
         if (arguments.size() != 1)
-            return Usage(command + QStringLiteral(" recebe uma porta"));
+            return usage(command + QStringLiteral(" recebe uma porta"));
         if (command == u"read")
             return RunRead(arguments.first(), options);
         if (!parser.isSet(yes))
-            return Usage(
+            return usage(
                 QStringLiteral("reset apaga todas as configurações do modem e volta às de fábrica; "
                                "para confirmar, repita com --yes"));
         return RunReset(arguments.first(), options);
     }
 
     if (!writes)
-        return Usage(QStringLiteral("comando desconhecido: ") + command);
+        return usage(QStringLiteral("comando desconhecido: ") + command);
 
     if (arguments.isEmpty())
-        return Usage(command + QStringLiteral(" precisa de ao menos uma porta"));
+        return usage(command + QStringLiteral(" precisa de ao menos uma porta"));
     if (command == u"write" && arguments.size() != 1)
-        return Usage(QStringLiteral("write recebe uma porta; para várias, use provision"));
+        return usage(QStringLiteral("write recebe uma porta; para várias, use provision"));
     if (command == u"provision" && !parser.isSet(profile))
-        return Usage(QStringLiteral("provision precisa de --profile"));
+        return usage(QStringLiteral("provision precisa de --profile"));
     if (!parser.isSet(profile) && !parser.isSet(set))
-        return Usage(QStringLiteral("write precisa de --profile ou --set"));
+        return usage(QStringLiteral("write precisa de --profile ou --set"));
     QSet<QString> devices;
     for (const QString &port : arguments) {
         if (devices.contains(DeviceIdentity(port)))
-            return Usage(QStringLiteral("a porta ") + port +
+            return usage(QStringLiteral("a porta ") + port +
                          QStringLiteral(" aparece mais de uma vez"));
         devices.insert(DeviceIdentity(port));
     }
@@ -195,7 +221,7 @@ int main(int argc, char *argv[])
     if (parser.isSet(profile)) {
         const ProfileFile file = ReadProfileFile(parser.value(profile));
         if (!file.error.isEmpty())
-            return Usage(file.error);
+            return usage(file.error);
         const ProfileParse parse = ParseProfile(file.bytes);
         given = parse.values;
         errors = parse.errors;
@@ -205,7 +231,7 @@ int main(int argc, char *argv[])
         case Assignment::Taken:
             break;
         case Assignment::Malformed:
-            return Usage(QStringLiteral("--set espera NOME=VALOR: ") + assignment);
+            return usage(QStringLiteral("--set espera NOME=VALOR: ") + assignment);
         case Assignment::UnknownName:
             errors << QStringLiteral("configuração desconhecida em --set ") + assignment +
                           QStringLiteral(" (os nomes são: dns, server, port, operator, "
@@ -219,6 +245,8 @@ int main(int argc, char *argv[])
         for (const QString &error : errors)
             Diagnostic(error);
         Diagnostic(QStringLiteral("nada foi enviado"));
+        if (options.json)
+            PrintJsonError(InvalidValue, errors.first(), errors);
         return InvalidValue;
     }
     return RunWrite(arguments, given, options, command == u"provision");

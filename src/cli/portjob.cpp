@@ -1,6 +1,7 @@
 #include "cli/portjob.h"
 
 #include "cli/modemtext.h"
+#include "cli/portlock.h"
 #include "rules/commandset.h"
 #include "session/memoryform.h"
 
@@ -53,6 +54,22 @@ constexpr int kSteps = 7;
 const QString kBrlttyHint = QStringLiteral(
     "um adaptador USB que some logo após ser ligado pode ter sido tomado pelo brltty: "
     "sudo apt-get remove brltty, e ligue o adaptador de novo");
+
+const QString kAnotherProgramHint =
+    QStringLiteral("outro programa pode estar com a porta aberta e tomando as respostas do modem "
+                   "(um terminal serial, o ModemManager): feche-o e tente de novo");
+
+// "a porta está aberta também por picocom (PID 4242)", or empty when the
+// system shows no other process with the device open.
+QString OthersWithThePort(const QString &device)
+{
+    QStringList others;
+    for (const PortHolder &holder : OpenedBy(device))
+        others << HolderName(holder);
+    if (others.isEmpty())
+        return QString();
+    return QStringLiteral("a porta está aberta também por ") + others.join(QStringLiteral(", "));
+}
 
 QString PhaseText(int phase)
 {
@@ -152,6 +169,10 @@ void PortJob::start()
     connect(m_deadline.get(), &QTimer::timeout, this, &PortJob::onDeadline);
 
     enterPhase(Phase::Opening);
+    if (std::optional<JobOutcome> held = heldByAnother()) {
+        finish(*held);
+        return;
+    }
     callSession([this] {
         m_session->FormShow();
         m_session->WMStartLink();
@@ -330,6 +351,7 @@ void PortJob::onInterrupted()
 {
     if (m_ending || m_ended)
         return;
+    m_stoppedDuring = currentActivity();
     switch (m_phase) {
     case Phase::Opening:
     case Phase::Waiting:
@@ -383,15 +405,16 @@ JobOutcome PortJob::silenceAtDeadline() const
 {
     const QString waited = QStringLiteral("o modem não se apresentou em ") +
                            QString::number(m_request.timeoutMs / 1000.0) + QStringLiteral(" s");
-    const QString another = QStringLiteral(
-        "outro programa pode estar com a porta aberta e tomando as respostas do modem "
-        "(um terminal serial, o ModemManager): feche-o e tente de novo");
+    QString another = kAnotherProgramHint;
+    const QString others = OthersWithThePort(m_request.port);
+    if (!others.isEmpty())
+        another += QStringLiteral("; ") + others;
     // The port's own complaint says more than any guess.
     const SerialPort *port = m_session->port();
     if (port && port->lastError() != 0 && port->lastError() != SerialPort::ErrTimeout &&
         port->lastError() != SerialPort::ErrPortNotOpen)
         return Failure(NoAnswer,
-                       waited + QStringLiteral(" (a porta deu erro: Erro ") +
+                       waited + QStringLiteral(" (a porta deu erro: erro do sistema ") +
                            QString::number(port->lastError()) + QStringLiteral(": ") +
                            port->lastErrorText() + QStringLiteral(")"),
                        another);
@@ -477,9 +500,7 @@ void PortJob::afterRead()
         // the same checks, or the send would stop half-way at one of them.
         const CheckedSettings checked = CheckSettings(m_request.given, m_read);
         if (!checked.errors.isEmpty()) {
-            JobOutcome outcome =
-                Failure(InvalidValue, checked.errors.first(),
-                        QStringLiteral("dê um valor para essa configuração com --set"));
+            JobOutcome outcome = Failure(InvalidValue, checked.errors.first(), refusedValueHint());
             outcome.details = checked.errors;
             finish(outcome);
             return;
@@ -616,26 +637,53 @@ JobOutcome PortJob::writeVerdict(const std::optional<JobOutcome> &readFailure) c
     return outcome;
 }
 
+std::optional<JobOutcome> PortJob::heldByAnother() const
+{
+    const std::optional<PortHolder> holder = FindPortHolder(m_request.port);
+    if (!holder)
+        return std::nullopt;
+    return Failure(PortUnavailable,
+                   QStringLiteral("porta ") + m_request.typed + QStringLiteral(" em uso por ") +
+                       HolderName(*holder) + QStringLiteral(" (") + holder->lock +
+                       QStringLiteral(")"),
+                   QStringLiteral("feche o outro programa (um terminal serial como picocom ou "
+                                  "minicom, o ModemManager) e tente de novo"));
+}
+
 JobOutcome PortJob::openFailure() const
 {
     const SerialPort *port = m_session->port();
-    const QString name = m_request.port;
-    const QString detail = m_form->logText();
+    const QString name = m_request.typed;
     const int code = port ? port->lastError() : 0;
+    // The system's own words, introduced as what they are.
+    const QString detail = QStringLiteral("erro do sistema ") + QString::number(code) +
+                           QStringLiteral(": ") + (port ? port->lastErrorText() : QString());
     const OpenFailure::Kind kind = port ? port->openFailureKind() : OpenFailure::Kind::Other;
 
-    if (kind == OpenFailure::Kind::Missing)
+    if (kind == OpenFailure::Kind::Missing) {
+        // Say where it was looked for: a name relative to the working
+        // directory is easily taken for one under /dev.
+        const QString where = name == m_request.port
+                                  ? QString()
+                                  : QStringLiteral("procurada em ") + m_request.port +
+                                        QStringLiteral(", a partir da pasta atual; ");
         return Failure(PortUnavailable,
                        QStringLiteral("porta ") + name + QStringLiteral(" não encontrada (") +
-                           detail + QStringLiteral(")"),
+                           where + detail + QStringLiteral(")"),
                        QStringLiteral("veja as portas com \"corvella-cli ports\"; ") + kBrlttyHint);
-    if (kind == OpenFailure::Kind::InUse)
+    }
+    if (kind == OpenFailure::Kind::InUse) {
+        // Exclusive mode or a lock taken just now: the holder is named when
+        // the system tells it.
+        const std::optional<PortHolder> holder = FindPortHolder(m_request.port);
         return Failure(PortUnavailable,
-                       QStringLiteral("porta ") + name + QStringLiteral(" em uso (") + detail +
-                           QStringLiteral(")"),
+                       QStringLiteral("porta ") + name + QStringLiteral(" em uso") +
+                           (holder ? QStringLiteral(" por ") + HolderName(*holder) : QString()) +
+                           QStringLiteral(" (") + detail + QStringLiteral(")"),
                        QStringLiteral("outro programa a abriu; o ModemManager costuma tomar "
                                       "adaptadores recém-ligados: sudo systemctl stop "
                                       "ModemManager"));
+    }
 #ifndef Q_OS_WIN
     if (code == EACCES || code == EPERM)
         return Failure(PortUnavailable,
@@ -643,11 +691,46 @@ JobOutcome PortJob::openFailure() const
                            QStringLiteral(" (") + detail + QStringLiteral(")"),
                        QStringLiteral("entre no grupo dialout: sudo usermod -aG dialout $USER, "
                                       "depois saia da sessão e entre de novo"));
+    // A file, a folder or a device that is no terminal (/dev/null).
+    if (code == ENOTTY || code == EISDIR)
+        return Failure(PortUnavailable,
+                       name + QStringLiteral(" não é uma porta serial (") + detail +
+                           QStringLiteral(")"),
+                       QStringLiteral("veja as portas com \"corvella-cli ports\""));
 #endif
-    Q_UNUSED(code);
     return Failure(PortUnavailable, QStringLiteral("a porta ") + name +
                                         QStringLiteral(" não pôde ser aberta (") + detail +
                                         QStringLiteral(")"));
+}
+
+QString PortJob::currentActivity() const
+{
+    QString text = PhaseText(int(m_phase));
+    const bool stepped = m_phase == Phase::ReadingCurrent || m_phase == Phase::Sending ||
+                         m_phase == Phase::ReadingBack || m_phase == Phase::Reading;
+    if (stepped)
+        text += QStringLiteral(" ") + QString::number(qMin(m_step + 1, kSteps)) +
+                QStringLiteral("/") + QString::number(kSteps) + QStringLiteral(" (") +
+                SettingKey(AllSettings().at(qMin(m_step, kSteps - 1))) + QStringLiteral(")");
+    return text;
+}
+
+QString PortJob::refusedValueHint() const
+{
+    // A server name for a modem whose DNS is off: the name is right, the DNS
+    // choice is what is missing.
+    const GivenSettings &given = m_request.given;
+    if (given.contains(Setting::Server) && !given.contains(Setting::Dns) &&
+        m_read.value(Setting::Dns) == u"0") {
+        GivenSettings withDns = given;
+        withDns.insert(Setting::Dns, QStringLiteral("on"));
+        if (CheckSettings(withDns, m_read).values.contains(Setting::Server))
+            return QStringLiteral("o modem está com o DNS desativado, e assim o servidor "
+                                  "só pode ser um endereço IP; para um nome, ative o DNS "
+                                  "junto: --set dns=on");
+    }
+    return QStringLiteral("o valor atual do modem não passa na conferência: dê um valor "
+                          "para essa configuração com --set");
 }
 
 JobOutcome PortJob::sequenceFailure() const
@@ -661,8 +744,14 @@ JobOutcome PortJob::sequenceFailure() const
     if (reason.isEmpty() && !m_form->logLines().isEmpty())
         reason = m_form->logLines().last();
     const QString reply = ShownReply(m_session->transaction().ReplyText());
-    if (reply.isEmpty())
-        return Failure(NoAnswer, QStringLiteral("o modem não respondeu: ") + reason);
+    if (reply.isEmpty()) {
+        // A reply that never came may have been taken by another reader of
+        // the port; where the system shows one, say so.
+        const QString others = OthersWithThePort(m_request.port);
+        return Failure(NoAnswer, QStringLiteral("o modem não respondeu: ") + reason,
+                       others.isEmpty() ? QString()
+                                        : kAnotherProgramHint + QStringLiteral("; ") + others);
+    }
     return Failure(Refused, QStringLiteral("o modem recusou: ") + reason +
                                 QStringLiteral(" (resposta \"") + reply + QStringLiteral("\")"));
 }
@@ -677,6 +766,7 @@ void PortJob::finish(JobOutcome outcome)
     // A read's values or a write's settings stay with the outcome.
     if (outcome.settings.isEmpty())
         outcome.settings = m_request.task == Task::Write ? m_sent : m_read;
+    outcome.stoppedDuring = m_stoppedDuring;
     m_outcome = std::move(outcome);
     end();
 }

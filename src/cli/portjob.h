@@ -28,7 +28,11 @@ enum class Task { Read, Write, Reset };
 
 struct JobRequest {
     Task task = Task::Read;
+    // The device's path, relative names resolved against the working
+    // directory.
     QString port;
+    // The port as the user typed it, for messages.
+    QString typed;
     // For a write: the values to send, as given. A setting left out keeps
     // the value the modem has, read from it before the send.
     GivenSettings given;
@@ -65,6 +69,9 @@ struct JobOutcome {
     // A partial write: the code of what stopped it (a refusal, silence, an
     // interruption, ...); 0 otherwise.
     int causeCode = 0;
+    // What the job was doing when the program was asked to end ("enviando
+    // 3/7"); empty when it was not interrupted or had ended already.
+    QString stoppedDuring;
     qint64 durationMs = 0;
 };
 
@@ -123,7 +130,12 @@ private:
     // modem holds; readFailure: why the read-back stopped, if it did.
     JobOutcome writeVerdict(const std::optional<JobOutcome> &readFailure) const;
 
+    // Another program's lock on the port, found before it is opened.
+    std::optional<JobOutcome> heldByAnother() const;
     JobOutcome openFailure() const;
+    QString currentActivity() const;
+    // What to do about settings the modem's current values make invalid.
+    QString refusedValueHint() const;
     JobOutcome sequenceFailure() const;
     JobOutcome silenceAtDeadline() const;
     JobOutcome interrupted() const;
@@ -156,6 +168,7 @@ private:
     std::optional<JobOutcome> m_sendFailure;
     // Something came back to a presence poll, though never the banner.
     bool m_heardWhileWaiting = false;
+    QString m_stoppedDuring;
     std::atomic<int> m_signal{0};
 };
 

@@ -471,7 +471,7 @@ QByteArray ProfileJson(const WireSettings &settings)
     JsonMembers members;
     for (auto it = settings.cbegin(); it != settings.cend(); ++it)
         members.append({SettingKey(it.key()), WireToJson(it.key(), it.value())});
-    return OrderedJsonObject(members, true);
+    return OrderedJsonObject(members, false);
 }
 
 QString WireToDisplay(Setting setting, const QString &wire)

@@ -83,7 +83,7 @@ CheckedSettings CheckSettings(const GivenSettings &given, const WireSettings &cu
 // A value read from the modem as it goes into a profile: booleans and
 // numbers where the value is one, else the text as read.
 QJsonValue WireToJson(Setting setting, const QString &wire);
-// The profile of the settings read, pretty-printed in the order above.
+// The profile of the settings read, on one line, in the order above.
 QByteArray ProfileJson(const WireSettings &settings);
 // A value read from the modem as the window shows it ("Desativado",
 // "3 - Claro", "Habilitado", ...).

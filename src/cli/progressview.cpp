@@ -2,6 +2,9 @@
 
 #include "cli/terminal.h"
 
+#include <QSet>
+#include <climits>
+
 namespace cli
 {
 
@@ -11,8 +14,130 @@ namespace
 const char *const kGreen = "\x1b[32m";
 const char *const kRed = "\x1b[31m";
 const char *const kReset = "\x1b[0m";
+const QChar kEllipsis(0x2026);
+
+// Widths are counted in characters: the program's texts and port names
+// hold no double-width ones.
+int Width(const QString &text)
+{
+    return int(text.toUcs4().size());
+}
+
+QString Pad(const QString &text, int width)
+{
+    return text + QString(qMax(0, width - Width(text)), QLatin1Char(' '));
+}
+
+// Of the whole line, the share the port's name may take.
+int NameBudget(int columns)
+{
+    return qMax(6, columns * 2 / 5);
+}
+
+// The last parts of each path, as many as it takes to tell them apart.
+QStringList UniqueTails(const QStringList &ports)
+{
+    QList<QStringList> parts;
+    for (const QString &port : ports)
+        parts << port.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QList<int> taken(ports.size(), 1);
+    QStringList names;
+    for (;;) {
+        names.clear();
+        for (int i = 0; i < ports.size(); ++i)
+            names << (parts[i].isEmpty() ? ports[i]
+                                         : parts[i]
+                                               .mid(qMax(0, int(parts[i].size()) - taken[i]))
+                                               .join(QLatin1Char('/')));
+        bool grew = false;
+        for (int i = 0; i < ports.size(); ++i) {
+            if (names.count(names[i]) > 1 && taken[i] < parts[i].size()) {
+                ++taken[i];
+                grew = true;
+            }
+        }
+        if (!grew)
+            return names;
+    }
+}
 
 } // namespace
+
+QString CutToWidth(const QString &text, int columns)
+{
+    const QList<uint> characters = text.toUcs4();
+    if (columns <= 0 || characters.size() <= columns)
+        return text;
+    QString cut =
+        QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), columns - 1);
+    return cut + kEllipsis;
+}
+
+QStringList ShortPortNames(const QStringList &ports, int budget)
+{
+    QStringList names = UniqueTails(ports);
+    int longest = 0;
+    int shortest = INT_MAX;
+    for (const QString &name : names) {
+        longest = qMax(longest, Width(name));
+        shortest = qMin(shortest, Width(name));
+    }
+    if (budget <= 0 || longest <= budget)
+        return names;
+
+    // What all of them share tells none of them apart.
+    const bool several = QSet<QString>(names.begin(), names.end()).size() > 1;
+    if (several) {
+        QList<QList<uint>> chars;
+        for (const QString &name : names)
+            chars << name.toUcs4();
+        int prefix = 0;
+        while (prefix < shortest - 1) {
+            bool same = true;
+            for (const auto &c : chars)
+                same = same && c[prefix] == chars.front()[prefix];
+            if (!same)
+                break;
+            ++prefix;
+        }
+        int suffix = 0;
+        while (prefix + suffix < shortest - 1) {
+            bool same = true;
+            for (const auto &c : chars)
+                same = same &&
+                       c[c.size() - 1 - suffix] == chars.front()[chars.front().size() - 1 - suffix];
+            if (!same)
+                break;
+            ++suffix;
+        }
+        // Left out by whole words, so that what is left reads as part of the
+        // name: "…A10K3B7Q…" of "usb-FTDI_…_A10K3B7Q-if00-port0".
+        const auto isSeparator = [](uint c) {
+            return c == '_' || c == '-' || c == '/' || c == '.' || c == ' ';
+        };
+        const QList<uint> &first = chars.front();
+        while (prefix > 0 && !isSeparator(first[prefix - 1]))
+            --prefix;
+        while (suffix > 0 && !isSeparator(first[first.size() - suffix]))
+            --suffix;
+        // Left out only where it saves more than the mark it leaves.
+        if (prefix < 2)
+            prefix = 0;
+        if (suffix < 2)
+            suffix = 0;
+        for (int i = 0; i < names.size(); ++i) {
+            const auto &c = chars[i];
+            QString middle =
+                QString::fromUcs4(reinterpret_cast<const char32_t *>(c.constData()) + prefix,
+                                  c.size() - prefix - suffix);
+            names[i] = (prefix > 0 ? QString(kEllipsis) : QString()) + middle +
+                       (suffix > 0 ? QString(kEllipsis) : QString());
+        }
+    }
+    for (QString &name : names)
+        name = CutToWidth(name, budget);
+    return names;
+}
 
 ProgressView::ProgressView(const QStringList &ports, std::FILE *stream)
     : m_ports(ports), m_stream(stream), m_live(IsTerminal(stream)), m_colour(UseColour(stream))
@@ -21,11 +146,29 @@ ProgressView::ProgressView(const QStringList &ports, std::FILE *stream)
         m_width = qMax(m_width, int(port.size()));
     for (int i = 0; i < ports.size(); ++i)
         m_lastPhase << QString();
+    // The cursor cannot climb above the top of the screen: with more ports
+    // than rows, plain lines.
+    const TerminalSize size = SizeOf(stream);
+    if (m_live && size.rows > 0 && size.rows <= ports.size())
+        m_live = false;
+    for (int i = 0; i < ports.size(); ++i) {
+        m_texts << QString();
+        m_colours << nullptr;
+    }
     if (!m_live)
         return;
+    drawAll();
+}
+
+void ProgressView::drawAll()
+{
     // One line per port, below which the cursor waits.
-    for (const QString &port : ports)
-        std::fprintf(m_stream, "%s\n", port.toLocal8Bit().constData());
+    m_columns = SizeOf(m_stream).columns;
+    for (int i = 0; i < m_ports.size(); ++i) {
+        const bool paint = m_colours[i] && m_colour;
+        std::fprintf(m_stream, "\r\x1b[2K%s%s%s\n", paint ? m_colours[i] : "",
+                     liveLine(i, m_texts[i]).toLocal8Bit().constData(), paint ? kReset : "");
+    }
     std::fflush(m_stream);
 }
 
@@ -56,20 +199,41 @@ void ProgressView::failed(int index, const QString &text)
     show(index, text, kRed);
 }
 
+QString ProgressView::liveLine(int index, const QString &text) const
+{
+    // One column is left free: a line that fills the last one leaves some
+    // terminals waiting to wrap at the next character.
+    const int columns = SizeOf(m_stream).columns - 1;
+    const QStringList names = ShortPortNames(m_ports, columns > 0 ? NameBudget(columns) : 0);
+    int width = 0;
+    for (const QString &name : names)
+        width = qMax(width, Width(name));
+    const QString line =
+        text.isEmpty() ? names[index] : Pad(names[index], width) + QStringLiteral("  ") + text;
+    return CutToWidth(line, columns);
+}
+
 void ProgressView::show(int index, const QString &text, const char *colour)
 {
-    const QByteArray port = m_ports[index].leftJustified(m_width).toLocal8Bit();
-    const QByteArray body = text.toLocal8Bit();
     const bool paint = colour && m_colour;
     if (!m_live) {
-        std::fprintf(m_stream, "%s  %s\n", port.constData(), body.constData());
+        const QByteArray port = m_ports[index].leftJustified(m_width).toLocal8Bit();
+        std::fprintf(m_stream, "%s  %s\n", port.constData(), text.toLocal8Bit().constData());
         std::fflush(m_stream);
         return;
     }
+    m_texts[index] = text;
+    m_colours[index] = colour;
+    if (SizeOf(m_stream).columns != m_columns) {
+        drawAll();
+        return;
+    }
+    const QByteArray line = liveLine(index, text).toLocal8Bit();
     // Up to the port's line, rewrite it, and back down below the last one.
+    // The colour covers the whole line, so that a cut never splits it.
     const int up = int(m_ports.size()) - index;
-    std::fprintf(m_stream, "\x1b[%dA\r\x1b[2K%s  %s%s%s\x1b[%dB\r", up, port.constData(),
-                 paint ? colour : "", body.constData(), paint ? kReset : "", up);
+    std::fprintf(m_stream, "\x1b[%dA\r\x1b[2K%s%s%s\x1b[%dB\r", up, paint ? colour : "",
+                 line.constData(), paint ? kReset : "", up);
     std::fflush(m_stream);
 }
 
