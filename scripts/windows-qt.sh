@@ -29,13 +29,21 @@ compiler_version=$("$triple-g++-posix" -dumpfullversion 2>/dev/null) ||
 cache_root=${CORVELLA_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/corvella-windows}
 prefix="$cache_root/qt-$qt_version-mingw-gcc$compiler_version"
 stamp="$prefix/.corvella-complete"
+mkdir -p "$cache_root" || fail "cannot create the cache folder $cache_root (CORVELLA_WIN_CACHE)"
+# One build at a time: a second run waits for the first and then finds its
+# stamp, instead of taking the first one's half-built folder for a stale one.
+exec 9>"$cache_root/.lock"
+if ! flock -n 9; then
+    echo "windows-qt: another run is building Qt into $cache_root; waiting for it" >&2
+    flock 9 || fail "could not lock $cache_root/.lock"
+fi
 if [[ -f $stamp ]]; then
     echo "$prefix"
     exit 0
 fi
-# A half-built cache from an earlier, interrupted run is never reused.
-rm -rf "$prefix"
-mkdir -p "$cache_root"
+# A half-built cache from an earlier, interrupted run is never reused, nor
+# the build folders such a run left behind.
+rm -rf "$prefix" "$cache_root"/build.*
 work=$(mktemp -d "$cache_root/build.XXXXXX")
 trap 'rm -rf "$work"; [[ -f $stamp ]] || rm -rf "$prefix"' EXIT
 jobs=${CORVELLA_JOBS:-$(nproc)}
