@@ -3,6 +3,7 @@
 
 #include "cli/commands.h"
 #include "cli/exitcodes.h"
+#include "cli/terminal.h"
 #include "corvellaversion.h"
 
 #include <QCommandLineParser>
@@ -64,6 +65,7 @@ QString DeviceIdentity(const QString &port)
 
 int main(int argc, char *argv[])
 {
+    SetUpConsole();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("corvella-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVELLA_VERSION));
@@ -94,8 +96,12 @@ int main(int argc, char *argv[])
 
     if (!parser.parse(QCoreApplication::arguments()))
         return Usage(parser.errorText());
-    if (parser.isSet(help))
-        parser.showHelp(Success);
+    // Written here rather than by the parser, which would write the
+    // accents in the system's legacy code page on Windows.
+    if (parser.isSet(help)) {
+        std::fputs(Encoded(parser.helpText()).constData(), stdout);
+        return Success;
+    }
     if (parser.isSet(version))
         parser.showVersion();
 

@@ -25,7 +25,7 @@ ProgressView::ProgressView(const QStringList &ports, std::FILE *stream)
         return;
     // One line per port, below which the cursor waits.
     for (const QString &port : ports)
-        std::fprintf(m_stream, "%s\n", port.toLocal8Bit().constData());
+        std::fprintf(m_stream, "%s\n", Encoded(port).constData());
     std::fflush(m_stream);
 }
 
@@ -58,8 +58,8 @@ void ProgressView::failed(int index, const QString &text)
 
 void ProgressView::show(int index, const QString &text, const char *colour)
 {
-    const QByteArray port = m_ports[index].leftJustified(m_width).toLocal8Bit();
-    const QByteArray body = text.toLocal8Bit();
+    const QByteArray port = Encoded(m_ports[index].leftJustified(m_width));
+    const QByteArray body = Encoded(text);
     const bool paint = colour && m_colour;
     if (!m_live) {
         std::fprintf(m_stream, "%s  %s\n", port.constData(), body.constData());
