@@ -2,6 +2,8 @@
 # project's SVG at build time (rsvg-convert, icotool), the version comes from
 # project(). Debian packages: librsvg2-bin, icoutils.
 
+enable_language(RC)
+
 find_program(CORVELLA_RSVG_CONVERT rsvg-convert)
 find_program(CORVELLA_ICOTOOL icotool)
 if(NOT CORVELLA_RSVG_CONVERT OR NOT CORVELLA_ICOTOOL)

@@ -14,6 +14,9 @@
 #   CORVELLA_QTBASE_TARBALL=/path/qtbase-everywhere-src-6.4.2.tar.xz
 #   CORVELLA_QTSERIALPORT_TARBALL=/path/qtserialport-everywhere-src-6.4.2.tar.xz
 # CORVELLA_WIN_CACHE moves the cache (default ~/.cache/corvella-windows).
+#
+# With --cached-only nothing is built: the path is printed when the cache is
+# whole, and the exit code is 1 when it is not.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 qt_version=6.4.2
@@ -24,11 +27,23 @@ fail() {
     exit 1
 }
 
+cached_only=0
+case ${1:-} in
+"") ;;
+--cached-only) cached_only=1 ;;
+*) fail "unknown option $1 (usage: bash scripts/windows-qt.sh [--cached-only])" ;;
+esac
+
 compiler_version=$("$triple-g++-posix" -dumpfullversion 2>/dev/null) ||
     fail "the MinGW-w64 compiler $triple-g++-posix is missing (Debian package g++-mingw-w64-x86-64-posix)"
 cache_root=${CORVELLA_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/corvella-windows}
 prefix="$cache_root/qt-$qt_version-mingw-gcc$compiler_version"
 stamp="$prefix/.corvella-complete"
+if [[ $cached_only -eq 1 ]]; then
+    [[ -f $stamp ]] || exit 1
+    echo "$prefix"
+    exit 0
+fi
 mkdir -p "$cache_root" || fail "cannot create the cache folder $cache_root (CORVELLA_WIN_CACHE)"
 # One build at a time: a second run waits for the first and then finds its
 # stamp, instead of taking the first one's half-built folder for a stale one.
