@@ -13,6 +13,7 @@
 # OUTPUT  where the prefix, the simulators' records, each step's output and
 #         the window's screenshot go (emptied first)
 set -uo pipefail
+shopt -s nullglob
 
 if [[ $# -ne 5 ]]; then
     echo "usage: $0 STAGE TESTS QT SIM OUTPUT" >&2
@@ -106,6 +107,7 @@ for name in COM2 COM10 com1 COM1; do
     wine reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v "\\Device\\Serial$i" /t REG_SZ /d "$name" /f >/dev/null 2>&1
     i=$((i + 1))
 done
+wine reg query 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' >"$out/registry.txt" 2>&1
 
 # The shipped folder first, then Qt's own (Qt6Test.dll, the offscreen plugin).
 export WINEPATH="$(winpath "$stage");$(winpath "$qt/bin")"
