@@ -162,11 +162,15 @@ if alive "$first" 8; then
     took=$((($(date +%s%N) - begin) / 1000000))
     alive "$first" 0
     record "second copy ends at once" $(( code != 0 || $? != 0 )) "exit code $code after $took ms (Wine's start-up included), the first still running"
+    CORVELLA_TEST_GUARD=held run guard-held 120 "$tests/windows/tst_winsession.exe" instanceGuard
+    record "the named mutex RazodadorUROR exists while a copy runs" $? ""
 else
     record "second copy ends at once" 1 "the first copy did not stay up (see $out/first.txt)"
 fi
 kill -9 "$first" 2>/dev/null
 wait "$first" 2>/dev/null
+CORVELLA_TEST_GUARD=free run guard-free 120 "$tests/windows/tst_winsession.exe" instanceGuard
+record "and is gone once it has ended" $? ""
 wine "$stage/corvella.exe" >"$out/third.txt" 2>&1 &
 third=$!
 pids+=($third)

@@ -8,6 +8,8 @@
 //   CORVELLA_TEST_HELD_PORT       a COM port that another process holds
 //   CORVELLA_TEST_REGISTRY_PORTS  the list the registry's port values give,
 //                                 comma-separated, in the program's order
+//   CORVELLA_TEST_GUARD           "held" while corvella.exe runs, "free" when
+//                                 none does: whether its named mutex exists
 // A case whose variable is not set is skipped.
 
 #include "link/platformerrors.h"
@@ -61,12 +63,27 @@ class TestWinSession : public QObject
     Q_OBJECT
 
 private slots:
+    void instanceGuard();
     void portListFromTheRegistry();
     void sequence_data();
     void sequence();
     void failedOpen_data();
     void failedOpen();
 };
+
+// The window's single-instance guard is the system's named mutex, there
+// exactly while a copy of the program runs.
+void TestWinSession::instanceGuard()
+{
+    const QString expected = PortFrom("CORVELLA_TEST_GUARD");
+    if (expected.isEmpty())
+        QSKIP("not asked about the guard");
+    const HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, L"RazodadorUROR");
+    const bool held = mutex != nullptr;
+    if (mutex)
+        CloseHandle(mutex);
+    QCOMPARE(held ? QStringLiteral("held") : QStringLiteral("free"), expected);
+}
 
 void TestWinSession::portListFromTheRegistry()
 {
