@@ -44,6 +44,10 @@ missing=()
 for entry in "${tools[@]}"; do
     command -v "${entry%%:*}" >/dev/null || missing+=("${entry#*:}")
 done
+# Under Wine the window asks for Tahoma (Wine's own, in fonts-wine) and Arial
+# (Liberation Sans stands in for it, drawn to Arial's widths).
+[[ -f /usr/share/wine/fonts/tahoma.ttf ]] || missing+=(fonts-wine)
+[[ -d /usr/share/fonts/truetype/liberation2 ]] || missing+=(fonts-liberation2)
 # The host's Qt: its moc, rcc and uic serve the cross build, and the Linux
 # simulator is built with it.
 for dir in Qt6CoreTools Qt6SerialPort; do

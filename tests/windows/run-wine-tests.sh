@@ -70,6 +70,8 @@ wineboot -i >"$out/wineboot.log" 2>&1 || { echo "run-wine-tests: wineboot failed
 # One server for the whole run: the serial-port key of the registry lives
 # only as long as it does.
 wineserver -p
+# Wine has no Arial of its own; Liberation Sans is drawn to Arial's widths.
+wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ /d 'Liberation Sans' /f >/dev/null 2>&1
 echo "prefix ready in $(($(date +%s) - started)) s: $WINEPREFIX"
 
 # --- simulated modems, each on a COM port of the prefix ----------------------
