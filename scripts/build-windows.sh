@@ -81,12 +81,11 @@ if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 export CORVELLA_WIN_QT=$qt
-host_cmake=/usr/lib/x86_64-linux-gnu/cmake
-cmake -S . -B "$out/build" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
+# Qt's own wrapper sets up the cross build (the host's tools, the Windows Qt)
+# on top of this tree's MinGW-w64 toolchain file.
+"$qt/bin/qt-cmake" -S . -B "$out/build" -G Ninja \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
     -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_PREFIX_PATH="$qt" -DQt6_DIR="$qt/lib/cmake/Qt6" \
-    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR="$host_cmake" \
     "${launcher[@]}" >"$out/configure.log" 2>&1 ||
     fail "configuring the Windows build failed; the end of $out/configure.log:
 $(tail -20 "$out/configure.log")"
