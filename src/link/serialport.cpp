@@ -12,6 +12,10 @@
 #include <algorithm>
 #include <climits>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 namespace
 {
 
@@ -226,7 +230,7 @@ int SerialPort::waitingData()
         collect();
         if (!checkLost()) {
             setError(0);
-            return int(qMin<qint64>(m_port->bytesAvailable(), INT_MAX));
+            return int(qMin<qint64>(m_port->bytesAvailable() + notYetTakenIn(), INT_MAX));
         }
     }
     // Bytes that came in before the device hung up are still there to read.
@@ -300,6 +304,17 @@ void SerialPort::awaitBytes(int timeoutMs)
     }
 }
 
+// Bytes the driver holds that Qt has not been told of yet: its next read
+// takes them in once the completion of the one before is delivered.
+qint64 SerialPort::notYetTakenIn()
+{
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!ClearCommError(m_port->handle(), &errors, &status))
+        return 0;
+    return qint64(status.cbInQue);
+}
+
 // Starts the write at once instead of on Qt's next event-loop pass; a byte
 // queued behind an unfinished write goes as soon as that one's completion
 // is delivered (by the next collect() or event-loop pass).
@@ -320,6 +335,12 @@ void SerialPort::collect()
 void SerialPort::awaitBytes(int timeoutMs)
 {
     m_port->waitForReadyRead(timeoutMs);
+}
+
+// waitForReadyRead(0) has already read everything the descriptor had.
+qint64 SerialPort::notYetTakenIn()
+{
+    return 0;
 }
 
 // Pushes the byte out now: the modem paces itself on what it receives, and

@@ -84,6 +84,8 @@ private:
     void collect();
     // Waits up to timeoutMs for bytes to arrive.
     void awaitBytes(int timeoutMs);
+    // Bytes the system has received that Qt has not taken in yet.
+    qint64 notYetTakenIn();
     // Sends what write() queued; false when it could not go out.
     bool pushOut();
     void takeIn();
