@@ -39,8 +39,18 @@ compiler_version=$("$triple-g++-posix" -dumpfullversion 2>/dev/null) ||
 cache_root=${CORVELLA_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/corvella-windows}
 prefix="$cache_root/qt-$qt_version-mingw-gcc$compiler_version"
 stamp="$prefix/.corvella-complete"
+# What the programs are built and shipped with; a stamped cache that lacks
+# any of it has been damaged since, and is not used.
+whole() {
+    local file
+    for file in bin/Qt6Core.dll bin/Qt6Widgets.dll bin/Qt6SerialPort.dll bin/Qt6Test.dll \
+        plugins/platforms/qwindows.dll bin/qt-cmake lib/cmake/Qt6/Qt6Config.cmake; do
+        [[ -f $prefix/$file ]] || return 1
+    done
+    [[ -f $stamp ]]
+}
 if [[ $cached_only -eq 1 ]]; then
-    [[ -f $stamp ]] || exit 1
+    whole || exit 1
     echo "$prefix"
     exit 0
 fi
@@ -52,10 +62,11 @@ if ! flock -n 9; then
     echo "windows-qt: another run is building Qt into $cache_root; waiting for it" >&2
     flock 9 || fail "could not lock $cache_root/.lock"
 fi
-if [[ -f $stamp ]]; then
+if whole; then
     echo "$prefix"
     exit 0
 fi
+[[ -f $stamp ]] && echo "windows-qt: the cache $prefix lacks some of its files; building it again" >&2
 # A half-built cache from an earlier, interrupted run is never reused, nor
 # the build folders such a run left behind.
 rm -rf "$prefix" "$cache_root"/build.*
