@@ -102,8 +102,9 @@ serve bench 1 7
 serve held 1 8 --refuse AT
 serve provision 4 11
 
-# The registry's serial-port values, in this order.
-wine reg delete 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /f >/dev/null 2>&1
+# The registry's serial-port values, in this order. Only the values go: the
+# key itself is volatile, and a deleted one could not be made again.
+wine reg delete 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /va /f >/dev/null 2>&1
 i=0
 for name in COM2 COM10 com1 COM1; do
     wine reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v "\\Device\\Serial$i" /t REG_SZ /d "$name" /f >/dev/null 2>&1
