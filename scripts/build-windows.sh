@@ -37,7 +37,7 @@ tools=(
     "$triple-objdump:binutils-mingw-w64-x86-64"
     "$triple-windres:binutils-mingw-w64-x86-64"
     "cmake:cmake" "ninja:ninja-build" "g++:g++"
-    "wine:wine" "wine64:wine64" "Xvfb:xvfb" "makensis:nsis" "zip:zip"
+    "wine:wine" "Xvfb:xvfb" "makensis:nsis" "zip:zip"
     "rsvg-convert:librsvg2-bin" "icotool:icoutils" "flock:util-linux"
 )
 missing=()
@@ -162,5 +162,5 @@ host=$out/host
 cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "${launcher[@]}" >"$out/host-configure.log" 2>&1 ||
     fail "configuring the Linux simulator failed (see $out/host-configure.log)"
 cmake --build "$host" --target corvella-modem-sim >/dev/null || fail "building the Linux simulator failed"
-CORVELLA_INSTALLER=$setup bash tests/windows/run-wine-tests.sh "$stage" "$out/build/tests" "$qt" \
+CORVELLA_INSTALLER=$setup bash tests/windows/run-wine-tests.sh "$stage" "$out/build" "$qt" \
     "$host/corvella-modem-sim" "$out/wine-tests"

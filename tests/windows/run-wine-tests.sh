@@ -6,7 +6,7 @@
 #
 # STAGE   the folder that becomes the zip (corvella.exe, corvella-cli.exe and
 #         the DLLs they import)
-# TESTS   the Windows build's folder of test programs (tests/ of the build)
+# TESTS   the Windows build's folder, where its test programs are found
 # QT      the Qt for Windows the build used (its bin/ and plugins/)
 # SIM     the Linux corvella-modem-sim, which serves the modems on
 #         pseudo-terminals; each one is mapped to a COM port of the prefix
@@ -114,6 +114,8 @@ wine reg query 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' >"$out/registry.txt" 2>&1
 
 # The shipped folder first, then Qt's own (Qt6Test.dll, the offscreen plugin).
 export WINEPATH="$(winpath "$stage");$(winpath "$qt/bin")"
+# The test program NAME.exe, wherever the build put it.
+program() { find "$tests" -name "$1.exe" -not -path '*/CMakeFiles/*' | head -1; }
 run() { # run NAME TIMEOUT PROGRAM [ARGS...]: output to OUTPUT/NAME.txt
     local name=$1 limit=$2
     shift 2
@@ -121,7 +123,7 @@ run() { # run NAME TIMEOUT PROGRAM [ARGS...]: output to OUTPUT/NAME.txt
 }
 
 # --- the headless tests: rules, field checks, the session on COM ports -------
-for exe in "$tests"/tst_*.exe; do
+for exe in $(find "$tests" -name 'tst_*.exe' -not -path '*/CMakeFiles/*' | sort); do
     name=$(basename "$exe" .exe)
     case $name in tst_winwindow | tst_layoutfit | tst_winsession) continue ;; esac
     QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$(winpath "$qt/plugins")" run "$name" 600 "$exe"
@@ -139,17 +141,17 @@ done
 CORVELLA_TEST_MODEM=COM5 CORVELLA_TEST_REFUSING_MODEM=COM6 CORVELLA_TEST_MISSING_PORT=COM9 \
     CORVELLA_TEST_HELD_PORT=COM8 CORVELLA_TEST_REGISTRY_PORTS=com1,COM10,COM2 \
     QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$(winpath "$qt/plugins")" \
-    run tst_winsession 900 "$tests/windows/tst_winsession.exe"
+    run tst_winsession 900 "$(program tst_winsession)"
 record tst_winsession $? "$(grep -E '^Totals' "$out/tst_winsession.txt")"
 grep -E 'open gave error|registry listing' "$out/tst_winsession.txt" | sed 's/^/       /'
 
 # --- the window on the virtual display -----------------------------------------
 CORVELLA_TEST_MISSING_PORT=COM9 CORVELLA_TEST_OUTPUT="$(winpath "$out")" QT_QPA_PLATFORM=windows \
-    run tst_winwindow 300 "$tests/windows/tst_winwindow.exe"
+    run tst_winwindow 300 "$(program tst_winwindow)"
 status=$?
 [[ -s $out/corvella-window.png ]] || status=1
 record tst_winwindow $status "$(grep -E '^Totals' "$out/tst_winwindow.txt"), screenshot $out/corvella-window.png"
-QT_QPA_PLATFORM=windows run tst_layoutfit 300 "$tests/windows/tst_layoutfit.exe"
+QT_QPA_PLATFORM=windows run tst_layoutfit 300 "$(program tst_layoutfit)"
 record tst_layoutfit $? "$(grep -E '^Totals' "$out/tst_layoutfit.txt")"
 
 # --- single instance: the named mutex ------------------------------------------
@@ -165,14 +167,14 @@ if alive "$first" 8; then
     took=$((($(date +%s%N) - begin) / 1000000))
     alive "$first" 0
     record "second copy ends at once" $(( code != 0 || $? != 0 )) "exit code $code after $took ms (Wine's start-up included), the first still running"
-    CORVELLA_TEST_GUARD=held run guard-held 120 "$tests/windows/tst_winsession.exe" instanceGuard
+    CORVELLA_TEST_GUARD=held run guard-held 120 "$(program tst_winsession)" instanceGuard
     record "the named mutex RazodadorUROR exists while a copy runs" $? ""
 else
     record "second copy ends at once" 1 "the first copy did not stay up (see $out/first.txt)"
 fi
 kill -9 "$first" 2>/dev/null
 wait "$first" 2>/dev/null
-CORVELLA_TEST_GUARD=free run guard-free 120 "$tests/windows/tst_winsession.exe" instanceGuard
+CORVELLA_TEST_GUARD=free run guard-free 120 "$(program tst_winsession)" instanceGuard
 record "and is gone once it has ended" $? ""
 wine "$stage/corvella.exe" >"$out/third.txt" 2>&1 &
 third=$!
@@ -188,8 +190,8 @@ EOF
 run cli-provision 600 "$stage/corvella-cli.exe" provision --profile "$(winpath "$out/profile.json")" COM11 COM12 COM13 COM14
 status=$?
 for n in 1 2 3 4; do
-    for command in AT+DNS=0 AT+SERV=10.0.0.1 AT+PORT=8080 AT+OPER=3 AT+INIC=H AT+OC=15 AT+SINAL=10; do
-        grep -qx -- "$command" "$out/records/provision/modem-$n.log" || { status=1; echo "       modem $n never received $command"; }
+    for command in 'AT\+DNS=0' 'AT\+SERV=10\.0\.0\.1' 'AT\+PORT=0*8080' 'AT\+OPER=3' 'AT\+INIC=H' 'AT\+OC=15' 'AT\+SINAL=10'; do
+        grep -qxE -- "$command" "$out/records/provision/modem-$n.log" || { status=1; echo "       modem $n never received $command"; }
     done
 done
 record "corvella-cli provision of 4 modems" $status "$(tail -1 "$out/cli-provision.txt" | tr -d '\r')"
@@ -200,7 +202,7 @@ record "corvella-cli's Portuguese, redirected" $? ""
 
 # --- the sequence benchmark -------------------------------------------------------
 CORVELLA_REMOTE_MODEM="COM7;$(winpath "$out/records/bench/modem-1.log")" QT_QPA_PLATFORM=windows \
-    run bench_sequences 900 "$tests/windows/bench_sequences.exe" 3
+    run bench_sequences 900 "$(program bench_sequences)" 3
 status=$?
 sed 's/^/       /' "$out/bench_sequences.txt" | tr -d '\r'
 record bench_sequences $status ""
