@@ -121,13 +121,23 @@ run() { # run NAME TIMEOUT PROGRAM [ARGS...]: output to OUTPUT/NAME.txt
     shift 2
     timeout "$limit" wine "$@" >"$out/$name.txt" 2>&1
 }
+# A Qt Test program's log goes to its file by name: under Wine nothing it
+# writes to standard output arrives.
+qtest() { # qtest NAME TIMEOUT PROGRAM [ARGS...]
+    local name=$1 limit=$2 exe=$3
+    shift 3
+    timeout "$limit" wine "$exe" -o "$(winpath "$out/$name.txt"),txt" "$@" >"$out/$name.stdout.txt" 2>&1
+}
+totals() { tr -d '\r' <"$out/$1.txt" 2>/dev/null | grep -E '^Totals'; }
+export QT_PLUGIN_PATH
+QT_PLUGIN_PATH="$(winpath "$qt/plugins")"
 
 # --- the headless tests: rules, field checks, the session on COM ports -------
 for exe in $(find "$tests" -name 'tst_*.exe' -not -path '*/CMakeFiles/*' | sort); do
     name=$(basename "$exe" .exe)
     case $name in tst_winwindow | tst_layoutfit | tst_winsession) continue ;; esac
-    QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$(winpath "$qt/plugins")" run "$name" 600 "$exe"
-    record "$name" $? "$(grep -E '^Totals' "$out/$name.txt")"
+    QT_QPA_PLATFORM=offscreen qtest "$name" 600 "$exe"
+    record "$name" $? "$(totals "$name")"
 done
 
 # The holder of COM8 for the in-use case: the command-line tool, waiting for
@@ -140,19 +150,18 @@ for _ in $(seq 200); do
 done
 CORVELLA_TEST_MODEM=COM5 CORVELLA_TEST_REFUSING_MODEM=COM6 CORVELLA_TEST_MISSING_PORT=COM9 \
     CORVELLA_TEST_HELD_PORT=COM8 CORVELLA_TEST_REGISTRY_PORTS=com1,COM10,COM2 \
-    QT_QPA_PLATFORM=offscreen QT_PLUGIN_PATH="$(winpath "$qt/plugins")" \
-    run tst_winsession 900 "$(program tst_winsession)"
-record tst_winsession $? "$(grep -E '^Totals' "$out/tst_winsession.txt")"
-grep -E 'open gave error|registry listing' "$out/tst_winsession.txt" | sed 's/^/       /'
+    QT_QPA_PLATFORM=offscreen qtest tst_winsession 900 "$(program tst_winsession)"
+record tst_winsession $? "$(totals tst_winsession)"
+tr -d '\r' <"$out/tst_winsession.txt" | grep -E 'open gave error|registry listing|SKIP' | sed 's/^/       /'
 
 # --- the window on the virtual display -----------------------------------------
 CORVELLA_TEST_MISSING_PORT=COM9 CORVELLA_TEST_OUTPUT="$(winpath "$out")" QT_QPA_PLATFORM=windows \
-    run tst_winwindow 300 "$(program tst_winwindow)"
+    qtest tst_winwindow 120 "$(program tst_winwindow)"
 status=$?
 [[ -s $out/corvella-window.png ]] || status=1
-record tst_winwindow $status "$(grep -E '^Totals' "$out/tst_winwindow.txt"), screenshot $out/corvella-window.png"
-QT_QPA_PLATFORM=windows run tst_layoutfit 300 "$(program tst_layoutfit)"
-record tst_layoutfit $? "$(grep -E '^Totals' "$out/tst_layoutfit.txt")"
+record tst_winwindow $status "$(totals tst_winwindow), screenshot $out/corvella-window.png"
+QT_QPA_PLATFORM=windows qtest tst_layoutfit 120 "$(program tst_layoutfit)"
+record tst_layoutfit $? "$(totals tst_layoutfit)"
 
 # --- single instance: the named mutex ------------------------------------------
 # alive PID SECONDS: the process is still running after that long.
@@ -167,14 +176,14 @@ if alive "$first" 8; then
     took=$((($(date +%s%N) - begin) / 1000000))
     alive "$first" 0
     record "second copy ends at once" $(( code != 0 || $? != 0 )) "exit code $code after $took ms (Wine's start-up included), the first still running"
-    CORVELLA_TEST_GUARD=held run guard-held 120 "$(program tst_winsession)" instanceGuard
+    CORVELLA_TEST_GUARD=held qtest guard-held 120 "$(program tst_winsession)" instanceGuard
     record "the named mutex RazodadorUROR exists while a copy runs" $? ""
 else
     record "second copy ends at once" 1 "the first copy did not stay up (see $out/first.txt)"
 fi
 kill -9 "$first" 2>/dev/null
 wait "$first" 2>/dev/null
-CORVELLA_TEST_GUARD=free run guard-free 120 "$(program tst_winsession)" instanceGuard
+CORVELLA_TEST_GUARD=free qtest guard-free 120 "$(program tst_winsession)" instanceGuard
 record "and is gone once it has ended" $? ""
 wine "$stage/corvella.exe" >"$out/third.txt" 2>&1 &
 third=$!
