@@ -70,6 +70,8 @@ wineboot -i >"$out/wineboot.log" 2>&1 || { echo "run-wine-tests: wineboot failed
 # One server for the whole run: the serial-port key of the registry lives
 # only as long as it does.
 wineserver -p
+# A program that crashes ends with its backtrace instead of waiting in a dialog.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
 # Wine has no Arial of its own; Liberation Sans is drawn to Arial's widths.
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ /d 'Liberation Sans' /f >/dev/null 2>&1
 echo "prefix ready in $(($(date +%s) - started)) s: $WINEPREFIX"
@@ -156,11 +158,11 @@ tr -d '\r' <"$out/tst_winsession.txt" | grep -E 'open gave error|registry listin
 
 # --- the window on the virtual display -----------------------------------------
 CORVELLA_TEST_MISSING_PORT=COM9 CORVELLA_TEST_OUTPUT="$(winpath "$out")" QT_QPA_PLATFORM=windows \
-    qtest tst_winwindow 120 "$(program tst_winwindow)"
+    qtest tst_winwindow 60 "$(program tst_winwindow)"
 status=$?
 [[ -s $out/corvella-window.png ]] || status=1
 record tst_winwindow $status "$(totals tst_winwindow), screenshot $out/corvella-window.png"
-QT_QPA_PLATFORM=windows qtest tst_layoutfit 120 "$(program tst_layoutfit)"
+QT_QPA_PLATFORM=windows qtest tst_layoutfit 60 "$(program tst_layoutfit)"
 record tst_layoutfit $? "$(totals tst_layoutfit)"
 
 # --- single instance: the named mutex ------------------------------------------
@@ -210,8 +212,8 @@ grep -q 'lê as sete configurações' "$out/cli-help.txt"
 record "corvella-cli's Portuguese, redirected" $? ""
 
 # --- the sequence benchmark -------------------------------------------------------
-CORVELLA_REMOTE_MODEM="COM7;$(winpath "$out/records/bench/modem-1.log")" QT_QPA_PLATFORM=windows \
-    run bench_sequences 900 "$(program bench_sequences)" 3
+CORVELLA_REMOTE_MODEM="COM7;$(winpath "$out/records/bench/modem-1.log")" QT_QPA_PLATFORM=offscreen \
+    run bench_sequences 300 "$(program bench_sequences)" 3
 status=$?
 sed 's/^/       /' "$out/bench_sequences.txt" | tr -d '\r'
 record bench_sequences $status ""
