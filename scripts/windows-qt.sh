@@ -14,6 +14,9 @@
 #   CORVELLA_QTBASE_TARBALL=/path/qtbase-everywhere-src-6.4.2.tar.xz
 #   CORVELLA_QTSERIALPORT_TARBALL=/path/qtserialport-everywhere-src-6.4.2.tar.xz
 # CORVELLA_WIN_CACHE moves the cache (default ~/.cache/corvella-windows).
+#
+# With --cached-only nothing is built: the path is printed when the cache is
+# whole, and the exit code is 1 when it is not.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 qt_version=6.4.2
@@ -24,18 +27,49 @@ fail() {
     exit 1
 }
 
+cached_only=0
+case ${1:-} in
+"") ;;
+--cached-only) cached_only=1 ;;
+*) fail "unknown option $1 (usage: bash scripts/windows-qt.sh [--cached-only])" ;;
+esac
+
 compiler_version=$("$triple-g++-posix" -dumpfullversion 2>/dev/null) ||
     fail "the MinGW-w64 compiler $triple-g++-posix is missing (Debian package g++-mingw-w64-x86-64-posix)"
 cache_root=${CORVELLA_WIN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/corvella-windows}
 prefix="$cache_root/qt-$qt_version-mingw-gcc$compiler_version"
 stamp="$prefix/.corvella-complete"
-if [[ -f $stamp ]]; then
+# What the programs are built and shipped with; a stamped cache that lacks
+# any of it has been damaged since, and is not used.
+whole() {
+    local file
+    for file in bin/Qt6Core.dll bin/Qt6Widgets.dll bin/Qt6SerialPort.dll bin/Qt6Test.dll \
+        plugins/platforms/qwindows.dll bin/qt-cmake lib/cmake/Qt6/Qt6Config.cmake; do
+        [[ -f $prefix/$file ]] || return 1
+    done
+    [[ -f $stamp ]]
+}
+if [[ $cached_only -eq 1 ]]; then
+    whole || exit 1
     echo "$prefix"
     exit 0
 fi
-# A half-built cache from an earlier, interrupted run is never reused.
-rm -rf "$prefix"
-mkdir -p "$cache_root"
+mkdir -p "$cache_root" || fail "cannot create the cache folder $cache_root (CORVELLA_WIN_CACHE)"
+# One build at a time: a second run waits for the first and then finds its
+# stamp, instead of taking the first one's half-built folder for a stale one.
+exec 9>"$cache_root/.lock"
+if ! flock -n 9; then
+    echo "windows-qt: another run is building Qt into $cache_root; waiting for it" >&2
+    flock 9 || fail "could not lock $cache_root/.lock"
+fi
+if whole; then
+    echo "$prefix"
+    exit 0
+fi
+[[ -f $stamp ]] && echo "windows-qt: the cache $prefix lacks some of its files; building it again" >&2
+# A half-built cache from an earlier, interrupted run is never reused, nor
+# the build folders such a run left behind.
+rm -rf "$prefix" "$cache_root"/build.*
 work=$(mktemp -d "$cache_root/build.XXXXXX")
 trap 'rm -rf "$work"; [[ -f $stamp ]] || rm -rf "$prefix"' EXIT
 jobs=${CORVELLA_JOBS:-$(nproc)}

@@ -1,16 +1,23 @@
 // corvella-modem-sim: simulated modems on pseudo-terminals.
 //
-//   corvella-modem-sim [--count N] [link-path]
+//   corvella-modem-sim [--count N] [--refuse PREFIX]... [--record FOLDER] [link-path]
 //   corvella-modem-sim --version | --help
 //
 // Prints the name of each port to open (the link path when one is given),
 // one a line on standard output, and serves until SIGINT or SIGTERM.
+// --refuse makes the modems answer "ERROR" to every command that starts
+// with PREFIX; --record writes what modem N receives to FOLDER/modem-N.log,
+// one command a line, as it arrives (for checking a program that runs
+// elsewhere, such as the Windows build under Wine).
 
 #include "corvellaversion.h"
 #include "modemsimulator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMutex>
 #include <QString>
 #include <csignal>
 #include <cstdio>
@@ -28,6 +35,25 @@ int Usage(const QString &text)
     std::fprintf(stderr, "corvella-modem-sim: %s\n(corvella-modem-sim --help)\n",
                  text.toLocal8Bit().constData());
     return 2;
+}
+
+// Answers "ERROR" to the refused commands and writes every command to the
+// record, when there is one. Runs on the simulator's own thread.
+ModemSimulator::Responder MakeResponder(const QList<QByteArray> &refused, const QString &record)
+{
+    auto file = std::make_shared<QFile>(record);
+    if (!record.isEmpty() && !file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return nullptr;
+    return [refused, file](const QByteArray &command) -> std::optional<ModemSimulator::Reply> {
+        if (file->isOpen()) {
+            file->write(command + '\n');
+            file->flush();
+        }
+        for (const QByteArray &prefix : refused)
+            if (command.startsWith(prefix))
+                return ModemSimulator::Reply{{0, "ERROR\r\n"}};
+        return std::nullopt;
+    };
 }
 
 } // namespace
@@ -58,7 +84,15 @@ int main(int argc, char *argv[])
                                    QStringLiteral("N"), QStringLiteral("1"));
     const QCommandLineOption version(QStringLiteral("version"),
                                      QStringLiteral("Print the program's version and exit."));
-    parser.addOptions({count, version});
+    const QCommandLineOption refuse(
+        QStringLiteral("refuse"),
+        QStringLiteral("Answer ERROR to every command that starts with PREFIX (repeatable)."),
+        QStringLiteral("PREFIX"));
+    const QCommandLineOption record(
+        QStringLiteral("record"),
+        QStringLiteral("Write what modem N receives to FOLDER/modem-N.log, a command a line."),
+        QStringLiteral("FOLDER"));
+    parser.addOptions({count, version, refuse, record});
     parser.addPositionalArgument(
         QStringLiteral("link-path"),
         QStringLiteral("Also make a symbolic link to the terminal here and print it (one modem "
@@ -84,9 +118,29 @@ int main(int argc, char *argv[])
     if (!linkPath.isEmpty() && modems > 1)
         return Usage(QStringLiteral("a link path names one modem; leave it out with --count"));
 
+    QList<QByteArray> refused;
+    for (const QString &prefix : parser.values(refuse))
+        refused << prefix.toLatin1();
+    const QString recordFolder = parser.value(record);
+    if (parser.isSet(record) && !QDir(recordFolder).exists())
+        return Usage(QStringLiteral("--record: no folder ") + recordFolder);
+
     std::vector<std::unique_ptr<ModemSimulator>> simulators;
     for (int i = 0; i < modems; ++i) {
         auto simulator = std::make_unique<ModemSimulator>(linkPath);
+        if (!refused.isEmpty() || parser.isSet(record)) {
+            const QString log =
+                parser.isSet(record)
+                    ? QDir(recordFolder).filePath(QStringLiteral("modem-%1.log").arg(i + 1))
+                    : QString();
+            ModemSimulator::Responder responder = MakeResponder(refused, log);
+            if (!responder) {
+                std::fprintf(stderr, "corvella-modem-sim: cannot write %s\n",
+                             log.toLocal8Bit().constData());
+                return 1;
+            }
+            simulator->setResponder(std::move(responder));
+        }
         if (!simulator->start()) {
             std::fprintf(stderr, "corvella-modem-sim: cannot create the pseudo-terminal%s%s\n",
                          linkPath.isEmpty() ? "" : " or the link ",

@@ -2,6 +2,7 @@
 // every caption fits its control, no caption runs into the field beside it,
 // and the status and message texts stay inside their panels.
 
+#include "shell/fonts.h"
 #include "shell/uPrincipal.h"
 #include "windowprobe.h"
 #include "shell/widgets.h"
@@ -122,7 +123,7 @@ void TestLayoutFit::cleanupTestCase()
 
 // The window asks for Tahoma and Arial, which Linux lacks; the measures
 // below are only meaningful in the metric-compatible font the package
-// depends on.
+// depends on there, and in Tahoma and Arial themselves on Windows.
 void TestLayoutFit::measuredInThePackagedFonts_data()
 {
     QTest::addColumn<QString>("name");
@@ -135,7 +136,8 @@ void TestLayoutFit::measuredInThePackagedFonts()
     QFETCH(QString, name);
     QWidget *widget = m_window->findChild<QWidget *>(name);
     QVERIFY(widget);
-    QCOMPARE(QFontInfo(widget->font()).family(), QStringLiteral("Liberation Sans"));
+    const QString expected = name == u"lblLog" ? LogStripFontFamily() : DialogFontFamily();
+    QCOMPARE(QFontInfo(widget->font()).family(), expected);
 }
 
 void TestLayoutFit::captionsStopBeforeTheirFields_data()

@@ -9,6 +9,7 @@
 #include "cli/progressview.h"
 #include "cli/runjobs.h"
 #include "cli/table.h"
+#include "cli/terminal.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -25,7 +26,7 @@ namespace
 
 void Out(const QString &text)
 {
-    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fputs(Encoded(text).constData(), stdout);
     std::fflush(stdout);
 }
 
@@ -175,7 +176,7 @@ void ReportFailure(const QString &port, const JobOutcome &outcome)
         more += ReportTable(outcome.report);
     if (!outcome.hint.isEmpty())
         more += QStringLiteral("  dica: ") + outcome.hint + QLatin1Char('\n');
-    std::fputs(more.toLocal8Bit().constData(), stderr);
+    std::fputs(Encoded(more).constData(), stderr);
 }
 
 std::vector<std::unique_ptr<PortJob>> MakeJobs(Task task, const QStringList &ports,
@@ -257,7 +258,8 @@ void PrintSummary(const std::vector<std::unique_ptr<PortJob>> &jobs)
 
 void Diagnostic(const QString &text)
 {
-    std::fputs((QStringLiteral("corvella-cli: ") + text + QLatin1Char('\n')).toLocal8Bit(), stderr);
+    std::fputs(Encoded(QStringLiteral("corvella-cli: ") + text + QLatin1Char('\n')).constData(),
+               stderr);
     std::fflush(stderr);
 }
 

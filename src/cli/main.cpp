@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/exitcodes.h"
 #include "cli/interruption.h"
+#include "cli/terminal.h"
 #include "corvellaversion.h"
 
 #include <QCommandLineParser>
@@ -115,6 +116,7 @@ QString DeviceIdentity(const QString &port)
 
 int main(int argc, char *argv[])
 {
+    SetUpConsole();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("corvella-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(CORVELLA_VERSION));
@@ -143,7 +145,8 @@ int main(int argc, char *argv[])
         return usage(ParseError(parser));
     jsonWanted = parser.isSet(json);
     if (parser.isSet(help)) {
-        std::fputs(QString::fromUtf8(kHelp).toLocal8Bit().constData(), stdout);
+        // Encoded here: Windows would take the accents in its legacy code page.
+        std::fputs(Encoded(QString::fromUtf8(kHelp)).constData(), stdout);
         return Success;
     }
     if (parser.isSet(version)) {

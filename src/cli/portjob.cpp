@@ -51,9 +51,28 @@ const char16_t *const kSendLines[] = {
 };
 constexpr int kSteps = 7;
 
-const QString kBrlttyHint = QStringLiteral(
+// What the operator can do about a port that is missing, gone or taken;
+// each system has its own usual culprits.
+#ifdef Q_OS_WIN
+const QString kMissingHint = QStringLiteral(
+    "veja as portas com \"corvella-cli ports\" ou no Gerenciador de Dispositivos, em "
+    "Portas (COM e LPT); um adaptador USB recém-ligado pode ter recebido outro número COM");
+const QString kLostHint = QStringLiteral(
+    "o adaptador USB foi desligado ou o driver o perdeu; ligue-o de novo e confira o número "
+    "COM no Gerenciador de Dispositivos");
+const QString kInUseHint = QStringLiteral(
+    "outro programa está com a porta aberta (um terminal serial, outra cópia do corvella); "
+    "feche-o e tente de novo");
+#else
+const QString kLostHint = QStringLiteral(
     "um adaptador USB que some logo após ser ligado pode ter sido tomado pelo brltty: "
     "sudo apt-get remove brltty, e ligue o adaptador de novo");
+const QString kMissingHint =
+    QStringLiteral("veja as portas com \"corvella-cli ports\"; ") + kLostHint;
+const QString kInUseHint = QStringLiteral("outro programa a abriu; o ModemManager costuma tomar "
+                                          "adaptadores recém-ligados: sudo systemctl stop "
+                                          "ModemManager");
+#endif
 
 const QString kAnotherProgramHint =
     QStringLiteral("outro programa pode estar com a porta aberta e tomando as respostas do modem "
@@ -670,7 +689,7 @@ JobOutcome PortJob::openFailure() const
         return Failure(PortUnavailable,
                        QStringLiteral("porta ") + name + QStringLiteral(" não encontrada (") +
                            where + detail + QStringLiteral(")"),
-                       QStringLiteral("veja as portas com \"corvella-cli ports\"; ") + kBrlttyHint);
+                       kMissingHint);
     }
     if (kind == OpenFailure::Kind::InUse) {
         // Exclusive mode or a lock taken just now: the holder is named when
@@ -680,9 +699,7 @@ JobOutcome PortJob::openFailure() const
                        QStringLiteral("porta ") + name + QStringLiteral(" em uso") +
                            (holder ? QStringLiteral(" por ") + HolderName(*holder) : QString()) +
                            QStringLiteral(" (") + detail + QStringLiteral(")"),
-                       QStringLiteral("outro programa a abriu; o ModemManager costuma tomar "
-                                      "adaptadores recém-ligados: sudo systemctl stop "
-                                      "ModemManager"));
+                       kInUseHint);
     }
 #ifndef Q_OS_WIN
     if (code == EACCES || code == EPERM)
@@ -738,7 +755,7 @@ JobOutcome PortJob::sequenceFailure() const
     const SerialPort *port = m_session->port();
     if (port && port->deviceLost())
         return Failure(PortUnavailable, QStringLiteral("a porta sumiu durante a operação"),
-                       kBrlttyHint);
+                       kLostHint);
 
     QString reason = m_form->logText();
     if (reason.isEmpty() && !m_form->logLines().isEmpty())

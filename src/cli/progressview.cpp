@@ -167,7 +167,7 @@ void ProgressView::drawAll()
     for (int i = 0; i < m_ports.size(); ++i) {
         const bool paint = m_colours[i] && m_colour;
         std::fprintf(m_stream, "\r\x1b[2K%s%s%s\n", paint ? m_colours[i] : "",
-                     liveLine(i, m_texts[i]).toLocal8Bit().constData(), paint ? kReset : "");
+                     Encoded(liveLine(i, m_texts[i])).constData(), paint ? kReset : "");
     }
     std::fflush(m_stream);
 }
@@ -217,8 +217,8 @@ void ProgressView::show(int index, const QString &text, const char *colour)
 {
     const bool paint = colour && m_colour;
     if (!m_live) {
-        const QByteArray port = m_ports[index].leftJustified(m_width).toLocal8Bit();
-        std::fprintf(m_stream, "%s  %s\n", port.constData(), text.toLocal8Bit().constData());
+        const QByteArray port = Encoded(m_ports[index].leftJustified(m_width));
+        std::fprintf(m_stream, "%s  %s\n", port.constData(), Encoded(text).constData());
         std::fflush(m_stream);
         return;
     }
@@ -228,7 +228,7 @@ void ProgressView::show(int index, const QString &text, const char *colour)
         drawAll();
         return;
     }
-    const QByteArray line = liveLine(index, text).toLocal8Bit();
+    const QByteArray line = Encoded(liveLine(index, text));
     // Up to the port's line, rewrite it, and back down below the last one.
     // The colour covers the whole line, so that a cut never splits it.
     const int up = int(m_ports.size()) - index;

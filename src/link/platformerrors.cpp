@@ -11,10 +11,11 @@
 //     by another opener, or the terminal is in exclusive mode) -> EBUSY
 //     "Device or resource busy": the port is in use.
 //
-// Windows: the numbers are the system's error codes, the texts its messages
-// for them (through qt_error_string, which asks FormatMessage): 2
-// (ERROR_FILE_NOT_FOUND) for a missing port, 5 (ERROR_ACCESS_DENIED) for a
-// port held by another program.
+// Windows: the numbers are the system's error codes as the failed open left
+// them, the texts its messages for them (through qt_error_string, which asks
+// FormatMessage): 2 (ERROR_FILE_NOT_FOUND) for a missing port, 5
+// (ERROR_ACCESS_DENIED) for a port held by another program. The empty name
+// is handed to the system too, which names its own error for it.
 
 #include "link/platformerrors.h"
 
@@ -57,23 +58,65 @@ OpenFailure Failure(OpenFailure::Kind kind, int code)
 
 #ifdef Q_OS_WIN
 
-// Kept to documented calls; the Windows build is not exercised by the tests.
-
-OpenFailure ClassifyOpenFailure(const QString &name, QSerialPort::SerialPortError error,
-                                const QString &qtErrorText)
+namespace
 {
-    Q_UNUSED(qtErrorText);
-    // No device was named: the system cannot find the path "\\.\".
-    if (name.isEmpty())
-        return Failure(OpenFailure::Kind::Other, ERROR_PATH_NOT_FOUND);
+
+// Numbers an open of a serial port commonly fails with, for telling which
+// one Qt's text belongs to when the thread's last error has moved on.
+constexpr int LikelyOpenErrors[] = {
+    ERROR_FILE_NOT_FOUND,       ERROR_ACCESS_DENIED,  ERROR_PATH_NOT_FOUND,
+    ERROR_SHARING_VIOLATION,    ERROR_INVALID_NAME,   ERROR_NOT_READY,
+    ERROR_GEN_FAILURE,          ERROR_INVALID_HANDLE, ERROR_INVALID_PARAMETER,
+    ERROR_DEVICE_NOT_CONNECTED, ERROR_BAD_UNIT,       ERROR_SEM_TIMEOUT};
+
+// The system's number whose text Qt gave, or 0.
+int SystemErrorFor(const QString &qtErrorText, int systemError)
+{
+    if (systemError != 0 && qt_error_string(systemError) == qtErrorText)
+        return systemError;
+    for (const int code : LikelyOpenErrors) {
+        if (qt_error_string(code) == qtErrorText)
+            return code;
+    }
+    return 0;
+}
+
+// The number that stands for Qt's kind of failure when its text names none.
+int FallbackError(QSerialPort::SerialPortError error)
+{
     switch (error) {
     case QSerialPort::DeviceNotFoundError:
-        return Failure(OpenFailure::Kind::Missing, ERROR_FILE_NOT_FOUND);
+        return ERROR_FILE_NOT_FOUND;
     case QSerialPort::PermissionError:
-        return Failure(OpenFailure::Kind::InUse, ERROR_ACCESS_DENIED);
+        return ERROR_ACCESS_DENIED;
     default:
-        return Failure(OpenFailure::Kind::Other, ERROR_GEN_FAILURE);
+        return ERROR_GEN_FAILURE;
     }
+}
+
+} // namespace
+
+// The numbers are the system's own, as CreateFile left them, and the texts
+// the system's messages for them (FormatMessage): 2 (ERROR_FILE_NOT_FOUND)
+// is a missing port and 5 (ERROR_ACCESS_DENIED) one that another program
+// holds; every other number is only reported.
+OpenFailure ClassifyOpenFailure(const QString &name, QSerialPort::SerialPortError error,
+                                const QString &qtErrorText, int systemError)
+{
+    Q_UNUSED(name);
+    int code = SystemErrorFor(qtErrorText, systemError);
+    if (code == 0)
+        code = FallbackError(error);
+    if (IsPortMissingError(code))
+        return Failure(OpenFailure::Kind::Missing, code);
+    if (IsPortInUseError(code))
+        return Failure(OpenFailure::Kind::InUse, code);
+    return Failure(OpenFailure::Kind::Other, code);
+}
+
+int LastSystemError()
+{
+    return int(GetLastError());
 }
 
 bool IsPortMissingError(int code)
@@ -138,8 +181,11 @@ OpenFailure ClassifyPermissionFailure(bool deviceExists, int accessErrno)
 } // namespace
 
 OpenFailure ClassifyOpenFailure(const QString &name, QSerialPort::SerialPortError error,
-                                const QString &qtErrorText)
+                                const QString &qtErrorText, int systemError)
 {
+    // The path is looked at again below, which tells more than a number
+    // that Qt's own calls may already have replaced.
+    Q_UNUSED(systemError);
     // open("") fails with ENOENT, but no device was named, so there is no
     // port to call missing.
     if (name.isEmpty())
@@ -182,6 +228,11 @@ OpenFailure ClassifyOpenFailure(const QString &name, QSerialPort::SerialPortErro
     if (!S_ISCHR(info.st_mode))
         return Failure(OpenFailure::Kind::Other, ENOTTY);
     return Failure(OpenFailure::Kind::Other, EIO);
+}
+
+int LastSystemError()
+{
+    return errno;
 }
 
 bool IsPortMissingError(int code)

@@ -14,8 +14,14 @@ struct OpenFailure {
 };
 
 // Classifies a failed QSerialPort::open() of the device called name.
+// systemError: LastSystemError() taken right after the failed open, 0 when
+// not known; it is trusted only where Qt's text is the system's text for it.
 OpenFailure ClassifyOpenFailure(const QString &name, QSerialPort::SerialPortError error,
-                                const QString &qtErrorText);
+                                const QString &qtErrorText, int systemError = 0);
+
+// The calling thread's last system error number (GetLastError() on Windows,
+// errno elsewhere).
+int LastSystemError();
 
 // The system's text for an error number, trailing blanks, line ends and full
 // stops removed.

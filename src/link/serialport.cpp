@@ -2,10 +2,19 @@
 
 #include "link/platformerrors.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFileInfo>
 #include <QMetaObject>
+#include <QPointer>
 #include <QSerialPort>
+#include <QThread>
+#include <algorithm>
 #include <climits>
+
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
 
 namespace
 {
@@ -13,6 +22,27 @@ namespace
 // How long one byte may take to leave Qt's write buffer before we give up on
 // it; at 115200 baud a byte needs well under a millisecond.
 constexpr int WriteBoundMs = 100;
+
+#ifdef Q_OS_WIN
+
+// "COM" in any case followed by a number from 1 up is the device
+// "\\.\COMn", which also reaches ports numbered 10 and above; any other
+// name is opened as it is given. (Qt would prefix only an upper-case "COM".)
+QString DeviceName(const QString &name)
+{
+    if (name.size() > 3 && name.left(3).compare(QLatin1String("COM"), Qt::CaseInsensitive) == 0) {
+        bool number = false;
+        const QString digits = name.mid(3);
+        const bool allDigits = std::all_of(digits.begin(), digits.end(),
+                                           [](QChar c) { return c >= u'0' && c <= u'9'; });
+        const qulonglong n = digits.toULongLong(&number);
+        if (allDigits && number && n >= 1)
+            return QStringLiteral("\\\\.\\COM") + QString::number(n);
+    }
+    return name;
+}
+
+#else
 
 // Qt names its lock file after the port name it is given, so a device opened
 // once through a symbolic link and once under its own path would get two
@@ -25,6 +55,8 @@ QString DeviceName(const QString &name)
     const QString target = QFileInfo(name).canonicalFilePath();
     return target.isEmpty() ? name : target;
 }
+
+#endif
 
 } // namespace
 
@@ -43,6 +75,7 @@ void SerialPort::open(const QString &name)
     m_shutdownQueued = false;
     m_openFailure = OpenFailure::Kind::Other;
 
+#ifndef Q_OS_WIN
     // Without a name there is nothing to open; asking Qt would open /dev/.
     if (name.isEmpty()) {
         const OpenFailure failure = ClassifyOpenFailure(name, QSerialPort::DeviceNotFoundError, {});
@@ -50,11 +83,15 @@ void SerialPort::open(const QString &name)
         setError(failure.code, failure.text);
         return;
     }
+#endif
 
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(DeviceName(name));
     if (!port->open(QIODevice::ReadWrite)) {
-        const OpenFailure failure = ClassifyOpenFailure(name, port->error(), port->errorString());
+        // Taken at once, before anything else can overwrite it.
+        const int systemError = LastSystemError();
+        const OpenFailure failure =
+            ClassifyOpenFailure(name, port->error(), port->errorString(), systemError);
         m_openFailure = failure.kind;
         setError(failure.code, failure.text);
         return;
@@ -178,28 +215,22 @@ void SerialPort::sendByte(quint8 byte)
     }
     const char c = char(byte);
     const bool queued = m_port->write(&c, 1) == 1;
-    // Push it out now: the modem paces itself on what it receives, and the
-    // event loop may not run before the next byte.
-    if (queued && m_port->bytesToWrite() > 0)
-        m_port->waitForBytesWritten(WriteBoundMs);
+    const bool sent = queued && pushOut();
     if (checkLost()) {
         setError(ErrPortNotOpen);
         return;
     }
-    if (!queued || m_port->bytesToWrite() > 0)
-        setError(ErrTimeout);
-    else
-        setError(0);
+    setError(sent ? 0 : ErrTimeout);
 }
 
 int SerialPort::waitingData()
 {
     if (m_held.isEmpty() && isOpen()) {
         // Let Qt take in what the system has received, without waiting.
-        m_port->waitForReadyRead(0);
+        collect();
         if (!checkLost()) {
             setError(0);
-            return int(qMin<qint64>(m_port->bytesAvailable(), INT_MAX));
+            return int(qMin<qint64>(m_port->bytesAvailable() + notYetTakenIn(), INT_MAX));
         }
     }
     // Bytes that came in before the device hung up are still there to read.
@@ -215,7 +246,7 @@ quint8 SerialPort::recvByte(int timeoutMs)
     if (m_held.isEmpty() && isOpen()) {
         takeIn();
         if (m_held.isEmpty() && isOpen()) {
-            m_port->waitForReadyRead(timeoutMs);
+            awaitBytes(timeoutMs);
             takeIn();
         }
     }
@@ -234,12 +265,94 @@ void SerialPort::takeIn()
 {
     if (!isOpen())
         return;
-    m_port->waitForReadyRead(0);
+    collect();
     // A hang-up found here still leaves what arrived before it held.
     if (checkLost())
         return;
     m_held.append(m_port->readAll());
 }
+
+#ifdef Q_OS_WIN
+
+// On Windows Qt takes bytes in and finishes writes through overlapped I/O
+// whose completions it hands to its own notifier as queued calls: received
+// bytes reach Qt's buffer only when those calls are delivered (under Wine,
+// waitForReadyRead() does not bring them in at all, and mixing it with the
+// event loop's delivery can upset the notifier's count). So the port's own
+// queued calls are delivered here, and nothing else of the program runs.
+void SerialPort::collect()
+{
+    QList<QPointer<QObject>> receivers{m_port.get()};
+    for (QObject *child : m_port->children())
+        receivers.append(child);
+    for (const QPointer<QObject> &receiver : receivers) {
+        if (receiver)
+            QCoreApplication::sendPostedEvents(receiver, QEvent::MetaCall);
+    }
+}
+
+// Waits up to timeoutMs for bytes, delivering the port's completions as
+// they come.
+void SerialPort::awaitBytes(int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    for (;;) {
+        collect();
+        if (m_lost || !isOpen() || m_port->bytesAvailable() > 0 || deadline.hasExpired())
+            return;
+        QThread::msleep(1);
+    }
+}
+
+// Bytes the driver holds that Qt has not been told of yet: its next read
+// takes them in once the completion of the one before is delivered.
+qint64 SerialPort::notYetTakenIn()
+{
+    DWORD errors = 0;
+    COMSTAT status{};
+    if (!ClearCommError(m_port->handle(), &errors, &status))
+        return 0;
+    return qint64(status.cbInQue);
+}
+
+// Starts the write at once instead of on Qt's next event-loop pass; a byte
+// queued behind an unfinished write goes as soon as that one's completion
+// is delivered (by the next collect() or event-loop pass).
+bool SerialPort::pushOut()
+{
+    collect();
+    return m_port->flush();
+}
+
+#else
+
+// Qt on Unix reads the descriptor itself when asked to wait.
+void SerialPort::collect()
+{
+    m_port->waitForReadyRead(0);
+}
+
+void SerialPort::awaitBytes(int timeoutMs)
+{
+    m_port->waitForReadyRead(timeoutMs);
+}
+
+// waitForReadyRead(0) has already read everything the descriptor had.
+qint64 SerialPort::notYetTakenIn()
+{
+    return 0;
+}
+
+// Pushes the byte out now: the modem paces itself on what it receives, and
+// the event loop may not run before the next byte.
+bool SerialPort::pushOut()
+{
+    if (m_port->bytesToWrite() > 0)
+        m_port->waitForBytesWritten(WriteBoundMs);
+    return m_port->bytesToWrite() == 0;
+}
+
+#endif
 
 void SerialPort::setError(int code, const QString &text)
 {
@@ -270,7 +383,8 @@ void SerialPort::onPortError(int error)
     case QSerialPort::ReadError:
     case QSerialPort::WriteError:
     case QSerialPort::UnknownError:
-        if (m_port && m_port->isOpen() && DeviceHungUp(m_port->handle()))
+        // The handle is a descriptor on Unix and a HANDLE (a pointer) on Windows.
+        if (m_port && m_port->isOpen() && DeviceHungUp(qintptr(m_port->handle())))
             m_lost = true;
         break;
     default:

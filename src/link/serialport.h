@@ -80,6 +80,14 @@ protected:
     void setError(int code, const QString &text = {});
 
 private:
+    // Lets Qt take in what the system has received, without waiting.
+    void collect();
+    // Waits up to timeoutMs for bytes to arrive.
+    void awaitBytes(int timeoutMs);
+    // Bytes the system has received that Qt has not taken in yet.
+    qint64 notYetTakenIn();
+    // Sends what write() queued; false when it could not go out.
+    bool pushOut();
     void takeIn();
     void onPortError(int error);
     bool checkLost();

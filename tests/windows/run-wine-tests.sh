@@ -1,0 +1,241 @@
+#!/usr/bin/env bash
+# Runs the Windows build under Wine against simulated modems, on a private
+# Wine prefix and a virtual display, and ends with "N passed, N failed".
+#
+#   tests/windows/run-wine-tests.sh STAGE TESTS QT SIM OUTPUT
+#
+# STAGE   the folder that becomes the zip (corvella.exe, corvella-cli.exe and
+#         the DLLs they import)
+# TESTS   the Windows build's folder, where its test programs are found
+# QT      the Qt for Windows the build used (its bin/ and plugins/)
+# SIM     the Linux corvella-modem-sim, which serves the modems on
+#         pseudo-terminals; each one is mapped to a COM port of the prefix
+# OUTPUT  where the prefix, the simulators' records, each step's output and
+#         the window's screenshot go (emptied first)
+set -uo pipefail
+shopt -s nullglob
+
+if [[ $# -ne 5 ]]; then
+    echo "usage: $0 STAGE TESTS QT SIM OUTPUT" >&2
+    exit 2
+fi
+stage=$(cd "$1" && pwd) || exit 2
+tests=$(cd "$2" && pwd) || exit 2
+qt=$(cd "$3" && pwd) || exit 2
+sim=$4
+out=$5
+for tool in wine wineserver Xvfb; do
+    command -v "$tool" >/dev/null || { echo "run-wine-tests: $tool is missing (Debian packages wine, xvfb)" >&2; exit 2; }
+done
+[[ -x $sim ]] || { echo "run-wine-tests: no simulator at $sim" >&2; exit 2; }
+
+rm -rf "$out"
+mkdir -p "$out/records"
+out=$(cd "$out" && pwd)
+export WINEPREFIX=$out/wineprefix
+export WINEDEBUG=-all
+# No Mono or Gecko installer dialogs in a fresh prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+
+passed=0
+failed=0
+pids=()
+record() { # record NAME STATUS [DETAIL]
+    if [[ $2 -eq 0 ]]; then
+        passed=$((passed + 1))
+        echo "PASS   $1${3:+: $3}"
+    else
+        failed=$((failed + 1))
+        echo "FAIL   $1${3:+: $3}"
+    fi
+}
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
+    wineserver -k 2>/dev/null
+    wait 2>/dev/null
+}
+trap cleanup EXIT
+
+# Windows paths of Linux folders, through Wine's Z: drive.
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# --- display and prefix ------------------------------------------------------
+display=:$((90 + RANDOM % 100))
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$out/xvfb.log" 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+started=$(date +%s)
+wineboot -i >"$out/wineboot.log" 2>&1 || { echo "run-wine-tests: wineboot failed (see $out/wineboot.log)" >&2; exit 1; }
+# One server for the whole run: the serial-port key of the registry lives
+# only as long as it does.
+wineserver -p
+# A program that crashes ends with its backtrace instead of waiting in a dialog.
+wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+# Wine has no Arial of its own; Liberation Sans is drawn to Arial's widths.
+wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ /d 'Liberation Sans' /f >/dev/null 2>&1
+echo "prefix ready in $(($(date +%s) - started)) s: $WINEPREFIX"
+
+# --- simulated modems, each on a COM port of the prefix ----------------------
+# serve NAME COUNT FIRST-COM [simulator options...]: the modems get COM
+# ports FIRST-COM, FIRST-COM+1, ...; their records go to records/NAME.
+serve() {
+    local name=$1 count=$2 com=$3
+    shift 3
+    mkdir -p "$out/records/$name"
+    "$sim" --count "$count" --record "$out/records/$name" "$@" >"$out/records/$name/ports" 2>"$out/records/$name/errors" &
+    pids+=($!)
+    for _ in $(seq 100); do
+        [[ $(wc -l <"$out/records/$name/ports") -ge $count ]] && break
+        sleep 0.1
+    done
+    local i=0
+    while read -r pts; do
+        ln -sfn "$pts" "$WINEPREFIX/dosdevices/com$((com + i))"
+        i=$((i + 1))
+    done <"$out/records/$name/ports"
+    [[ $i -eq $count ]] || { echo "run-wine-tests: simulator $name did not start (see $out/records/$name/errors)" >&2; exit 1; }
+}
+serve modem 1 5
+serve refusing 1 6 --refuse AT+SERV= --refuse 'AT+OPER?' --refuse AT+CLEAR
+serve bench 1 7
+# A modem that answers nothing as a modem would, so that the program holding
+# its port keeps waiting for it.
+serve held 1 8 --refuse AT
+serve provision 4 11
+
+# The registry's serial-port values, in this order. Only the values go: the
+# key itself is volatile, and a deleted one could not be made again.
+wine reg delete 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /va /f >/dev/null 2>&1
+i=0
+for name in COM2 COM10 com1 COM1; do
+    wine reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v "\\Device\\Serial$i" /t REG_SZ /d "$name" /f >/dev/null 2>&1
+    i=$((i + 1))
+done
+wine reg query 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' >"$out/registry.txt" 2>&1
+
+# The shipped folder first, then Qt's own (Qt6Test.dll, the offscreen plugin).
+export WINEPATH="$(winpath "$stage");$(winpath "$qt/bin")"
+# The test program NAME.exe, wherever the build put it.
+program() { find "$tests" -name "$1.exe" -not -path '*/CMakeFiles/*' | head -1; }
+run() { # run NAME TIMEOUT PROGRAM [ARGS...]: output to OUTPUT/NAME.txt
+    local name=$1 limit=$2
+    shift 2
+    timeout "$limit" wine "$@" >"$out/$name.txt" 2>&1
+}
+# A Qt Test program's log goes to its file by name: under Wine nothing it
+# writes to standard output arrives.
+qtest() { # qtest NAME TIMEOUT PROGRAM [ARGS...]
+    local name=$1 limit=$2 exe=$3
+    shift 3
+    timeout "$limit" wine "$exe" -o "$(winpath "$out/$name.txt"),txt" "$@" >"$out/$name.stdout.txt" 2>&1
+}
+totals() { tr -d '\r' <"$out/$1.txt" 2>/dev/null | grep -E '^Totals'; }
+export QT_PLUGIN_PATH
+QT_PLUGIN_PATH="$(winpath "$qt/plugins")"
+
+# --- the headless tests: rules, field checks, the session on COM ports -------
+for exe in $(find "$tests" -name 'tst_*.exe' -not -path '*/CMakeFiles/*' | sort); do
+    name=$(basename "$exe" .exe)
+    case $name in tst_winwindow | tst_layoutfit | tst_winsession) continue ;; esac
+    QT_QPA_PLATFORM=offscreen qtest "$name" 600 "$exe"
+    record "$name" $? "$(totals "$name")"
+done
+
+# The holder of COM8 for the in-use case: the command-line tool, waiting for
+# a modem that never introduces itself.
+wine "$stage/corvella-cli.exe" read COM8 --timeout 120 >"$out/holder.txt" 2>&1 &
+pids+=($!)
+for _ in $(seq 200); do
+    grep -q 'AT+CONFIG?' "$out/records/held/modem-1.log" 2>/dev/null && break
+    sleep 0.1
+done
+CORVELLA_TEST_MODEM=COM5 CORVELLA_TEST_REFUSING_MODEM=COM6 CORVELLA_TEST_MISSING_PORT=COM9 \
+    CORVELLA_TEST_HELD_PORT=COM8 CORVELLA_TEST_REGISTRY_PORTS=com1,COM10,COM2 \
+    QT_QPA_PLATFORM=offscreen qtest tst_winsession 900 "$(program tst_winsession)"
+record tst_winsession $? "$(totals tst_winsession)"
+tr -d '\r' <"$out/tst_winsession.txt" | grep -E 'open gave error|registry listing|SKIP' | sed 's/^/       /'
+
+# --- the window on the virtual display -----------------------------------------
+CORVELLA_TEST_MISSING_PORT=COM9 CORVELLA_TEST_OUTPUT="$(winpath "$out")" QT_QPA_PLATFORM=windows \
+    qtest tst_winwindow 60 "$(program tst_winwindow)"
+status=$?
+[[ -s $out/corvella-window.png ]] || status=1
+record tst_winwindow $status "$(totals tst_winwindow), screenshot $out/corvella-window.png"
+QT_QPA_PLATFORM=windows qtest tst_layoutfit 60 "$(program tst_layoutfit)"
+record tst_layoutfit $? "$(totals tst_layoutfit)"
+
+# --- single instance: the named mutex ------------------------------------------
+# alive PID SECONDS: the process is still running after that long.
+alive() { sleep "$2"; kill -0 "$1" 2>/dev/null; }
+wine "$stage/corvella.exe" >"$out/first.txt" 2>&1 &
+first=$!
+pids+=($first)
+if alive "$first" 8; then
+    begin=$(date +%s%N)
+    timeout 60 wine "$stage/corvella.exe" >"$out/second.txt" 2>&1
+    code=$?
+    took=$((($(date +%s%N) - begin) / 1000000))
+    alive "$first" 0
+    record "second copy ends at once" $(( code != 0 || $? != 0 )) "exit code $code after $took ms (Wine's start-up included), the first still running"
+    CORVELLA_TEST_GUARD=held qtest guard-held 120 "$(program tst_winsession)" instanceGuard
+    record "the named mutex RazodadorUROR exists while a copy runs" $? ""
+else
+    record "second copy ends at once" 1 "the first copy did not stay up (see $out/first.txt)"
+fi
+kill -9 "$first" 2>/dev/null
+wait "$first" 2>/dev/null
+CORVELLA_TEST_GUARD=free qtest guard-free 120 "$(program tst_winsession)" instanceGuard
+record "and is gone once it has ended" $? ""
+wine "$stage/corvella.exe" >"$out/third.txt" 2>&1 &
+third=$!
+pids+=($third)
+alive "$third" 8
+record "a copy starts once the first has ended" $? ""
+kill -9 "$third" 2>/dev/null
+
+# --- the command-line tool -------------------------------------------------------
+cat >"$out/profile.json" <<'EOF'
+{"dns": false, "server": "10.0.0.1", "port": 8080, "operator": 3, "confirmation": true, "idle": 15, "signal": 10}
+EOF
+run cli-provision 600 "$stage/corvella-cli.exe" provision --profile "$(winpath "$out/profile.json")" COM11 COM12 COM13 COM14
+status=$?
+for n in 1 2 3 4; do
+    for command in 'AT\+DNS=0' 'AT\+SERV=10\.0\.0\.1' 'AT\+PORT=0*8080' 'AT\+OPER=3' 'AT\+INIC=H' 'AT\+OC=15' 'AT\+SINAL=10'; do
+        grep -qxE -- "$command" "$out/records/provision/modem-$n.log" || { status=1; echo "       modem $n never received $command"; }
+    done
+done
+record "corvella-cli provision of 4 modems" $status "$(tail -1 "$out/cli-provision.txt" | tr -d '\r')"
+# Portuguese through a pipe: the accents arrive as UTF-8.
+run cli-help 120 "$stage/corvella-cli.exe" --help
+grep -q 'lê as sete configurações' "$out/cli-help.txt"
+record "corvella-cli's Portuguese, redirected" $? ""
+
+# --- the sequence benchmark -------------------------------------------------------
+CORVELLA_REMOTE_MODEM="COM7;$(winpath "$out/records/bench/modem-1.log")" QT_QPA_PLATFORM=offscreen \
+    run bench_sequences 300 "$(program bench_sequences)" 3
+status=$?
+sed 's/^/       /' "$out/bench_sequences.txt" | tr -d '\r'
+record bench_sequences $status ""
+
+# --- the installer: per machine, a Start menu entry, Add/Remove Programs ---------
+if [[ -n ${CORVELLA_INSTALLER:-} ]]; then
+    programs="$WINEPREFIX/drive_c/Program Files/Corvella"
+    menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Corvella.lnk"
+    key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvella'
+    timeout 300 wine "$CORVELLA_INSTALLER" /S >"$out/install.txt" 2>&1
+    status=$?
+    [[ -f $programs/corvella.exe && -f $programs/corvella-cli.exe && -f $programs/platforms/qwindows.dll && -f $menu ]] || status=1
+    wine reg query "$key" /v UninstallString >>"$out/install.txt" 2>&1 || status=1
+    record "installer puts the programs, the menu entry and the uninstaller in place" $status ""
+    timeout 300 wine 'C:\Program Files\Corvella\uninstall.exe' /S >"$out/uninstall.txt" 2>&1
+    status=$?
+    # The uninstaller runs from a copy of itself, so wait for it to finish.
+    for _ in $(seq 120); do [[ -d $programs ]] || break; sleep 0.5; done
+    [[ ! -d $programs && ! -f $menu ]] || status=1
+    wine reg query "$key" >>"$out/uninstall.txt" 2>&1 && status=1
+    record "uninstaller removes them again" $status ""
+fi
+
+echo "$passed passed, $failed failed"
+[[ $failed -eq 0 ]]
