@@ -290,6 +290,7 @@ private slots:
     void refusedBeforeThePortIsOpened();
     void relativePortFromTheWorkingDirectory();
     void modemTextIsEscaped();
+    void portReadByAnotherProgram_data();
     void portReadByAnotherProgram();
 
     void portsAsJsonLines();
@@ -1209,17 +1210,28 @@ void TestCli::modemTextIsEscaped()
     QVERIFY(!run.out.contains(QChar(7)));
 }
 
+void TestCli::portReadByAnotherProgram_data()
+{
+    QTest::addColumn<bool>("modemAnswers");
+    // A silent modem makes the outcome certain; one that answers races the
+    // other reader for every reply, and either may win.
+    QTest::newRow("silent modem") << false;
+    QTest::newRow("answering modem, the other reads every byte") << true;
+}
+
 void TestCli::portReadByAnotherProgram()
 {
-    // A program that takes no lock holds the port and reads every byte the
-    // modem sends.
+    QFETCH(bool, modemAnswers);
+    // A program that takes no lock holds the port open and reads from it.
     ModemSimulator &sim = addSimulator();
+    if (modemAnswers)
+        sim.setSettings(Custom());
+    else
+        sim.setResponder([](const QByteArray &) { return std::optional<Reply>(Reply{}); });
     const int thief = ::open(QFile::encodeName(sim.portName()).constData(),
                              O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     QVERIFY(thief >= 0);
     std::atomic<bool> stop{false};
-    // It reads without pause, so that it nearly always takes the bytes
-    // before the program does.
     std::thread reader([&] {
         char buffer[256];
         while (!stop)
@@ -1231,6 +1243,15 @@ void TestCli::portReadByAnotherProgram()
     stop = true;
     reader.join();
     ::close(thief);
+    // Bytes taken by the other reader are never a vanished port.
+    QVERIFY2(!run.err.contains(QStringLiteral("sumiu")), qPrintable(run.err));
+    if (run.exitCode == 0) {
+        // Every reply reached the program: what it read is the modem's.
+        QVERIFY(modemAnswers);
+        QVERIFY2(run.out.contains(QStringLiteral("Porta: ") + QString::fromLatin1(Custom().port)),
+                 qPrintable(run.out));
+        return;
+    }
     QCOMPARE(run.exitCode, 5);
     QVERIFY2(run.err.contains(QStringLiteral("outro programa pode estar com a porta aberta")),
              qPrintable(run.err));

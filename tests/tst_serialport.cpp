@@ -9,13 +9,17 @@
 #include "portio.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -75,6 +79,7 @@ private slots:
     void vanishedDeviceIsNoticedByTheEventLoop();
     void bytesBeforeAHangUpStayReadable_data();
     void bytesBeforeAHangUpStayReadable();
+    void bytesTakenByAnotherReaderAreNoHangUp();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -468,6 +473,46 @@ void TestSerialPort::bytesBeforeAHangUpStayReadable()
     QTRY_VERIFY_WITH_TIMEOUT(!port.isOpen(), Generous);
     port.close();
     QCOMPARE(port.waitingData(), 0);
+}
+
+// Another program reading the same device may take the bytes between the
+// moment the system says there are some and the moment they are read; the
+// read then finds nothing. That is no hang-up: the port stays open and goes
+// on receiving.
+void TestSerialPort::bytesTakenByAnotherReaderAreNoHangUp()
+{
+    SerialPort port;
+    port.open(m_sim->portName());
+    QCOMPARE(port.lastError(), 0);
+
+    const int thief = ::open(QFile::encodeName(m_device).constData(),
+                             O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(thief >= 0);
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        char buffer[4];
+        while (!stop)
+            [[maybe_unused]] const ssize_t n = ::read(thief, buffer, sizeof buffer);
+    });
+    // Many small bursts, each a fresh race between the two readers.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1500 && !port.deviceLost()) {
+        m_sim->sendUnsolicited("OK\r\n");
+        QTest::qWait(2);
+        while (port.waitingData() > 0)
+            port.recvByte(0);
+    }
+    stop = true;
+    reader.join();
+    ::close(thief);
+
+    QVERIFY(!port.deviceLost());
+    QVERIFY(port.isOpen());
+    while (port.waitingData() > 0)
+        port.recvByte(0);
+    m_sim->sendUnsolicited("AB");
+    QCOMPARE(ReceiveBytes(port, 2), QByteArray("AB"));
 }
 
 QTEST_GUILESS_MAIN(TestSerialPort)

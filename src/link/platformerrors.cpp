@@ -136,6 +136,12 @@ bool DeviceHungUp(qintptr handle)
     return false;
 }
 
+bool ResourceErrorMeansGone(qintptr handle)
+{
+    Q_UNUSED(handle);
+    return true;
+}
+
 #else
 
 namespace
@@ -253,6 +259,11 @@ bool DeviceHungUp(qintptr handle)
     if (::poll(&fd, 1, 0) < 0)
         return false;
     return (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+bool ResourceErrorMeansGone(qintptr handle)
+{
+    return DeviceHungUp(handle);
 }
 
 #endif

@@ -34,3 +34,7 @@ bool IsPortInUseError(int code);
 // True when the device behind an open port's handle has gone away: the line
 // hung up (a USB adapter unplugged, the far end of a pseudo-terminal closed).
 bool DeviceHungUp(qintptr handle);
+// Whether Qt's resource error on an open port means the device has gone. On
+// Unix Qt gives it also for a read that found nothing (EAGAIN), which happens
+// when another program with the device open took the bytes first.
+bool ResourceErrorMeansGone(qintptr handle);

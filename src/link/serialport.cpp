@@ -378,7 +378,14 @@ void SerialPort::onPortError(int error)
 {
     switch (error) {
     case QSerialPort::ResourceError:
-        m_lost = true;
+        if (!m_port || !m_port->isOpen() || ResourceErrorMeansGone(qintptr(m_port->handle()))) {
+            m_lost = true;
+        } else {
+            // Nothing was there to read after all: Qt has stopped watching
+            // the line, and setting the buffer size starts it again.
+            m_port->clearError();
+            m_port->setReadBufferSize(m_port->readBufferSize());
+        }
         break;
     case QSerialPort::ReadError:
     case QSerialPort::WriteError:
