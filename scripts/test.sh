@@ -28,6 +28,10 @@ run_suite() {
     (cd "$dir" && ctest --output-on-failure -j"$test_jobs")
 }
 
-run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Both suites build in unity mode: each library's sources compile as one
+# unit, which takes about a quarter less compiler time. The Windows build
+# (scripts/build-windows.sh) compiles file by file, so a missing include
+# still shows there.
+run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON
 bash scripts/fuzz.sh 20
-run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCORVELLA_SANITIZE=ON
+run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCORVELLA_SANITIZE=ON -DCMAKE_UNITY_BUILD=ON
