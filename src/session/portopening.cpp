@@ -2,7 +2,6 @@
 // operator picks another entry, and when the operator refreshes the list.
 // The open attempt itself is shared with the poll's reopen.
 
-#include "rules/talmorfunctions.h"
 #include "session/modemsession.h"
 
 namespace
