@@ -95,6 +95,8 @@ TfrmCorvella::TfrmCorvella(PortLister listPorts, QWidget *parent)
       m_requestQuit([] { QCoreApplication::quit(); })
 {
     BuildLayout();
+    m_configControls = NamedChildren(ConfigControls);
+    m_actionButtons = NamedChildren(ActionButtons);
     BindEvents();
     // The poll timer runs from the window's creation to its end.
     tmrConexao->start();
@@ -255,6 +257,15 @@ void TfrmCorvella::BuildLayout()
             setTabOrder(tabOrder.at(i), tabOrder.at(i + 1));
 }
 
+template <std::size_t N>
+QList<QWidget *> TfrmCorvella::NamedChildren(const std::array<const char *, N> &names) const
+{
+    QList<QWidget *> children;
+    for (const char *name : names)
+        children.append(findChild<QWidget *>(QLatin1String(name)));
+    return children;
+}
+
 void TfrmCorvella::BindEvents()
 {
     // Only the operator's pick runs the port change; selecting from code does not.
@@ -344,19 +355,13 @@ void TfrmCorvella::PaintLogLabel()
 
 void TfrmCorvella::SetConfigControlsEnabled(bool enabled)
 {
-    for (QWidget *control :
-         {static_cast<QWidget *>(rgDNS), static_cast<QWidget *>(edtPorta),
-          static_cast<QWidget *>(edtServidor), static_cast<QWidget *>(cbxOperadora),
-          static_cast<QWidget *>(rbDesabilitado), static_cast<QWidget *>(rbHabilitado),
-          static_cast<QWidget *>(edtOcioso), static_cast<QWidget *>(edtSinal),
-          static_cast<QWidget *>(btnEnviarConf), static_cast<QWidget *>(btnResetar),
-          static_cast<QWidget *>(btnReceberConf)})
+    for (QWidget *control : m_configControls)
         control->setEnabled(enabled);
 }
 
 void TfrmCorvella::SetActionButtonsEnabled(bool enabled)
 {
-    for (QPushButton *button : {btnEnviarConf, btnResetar, btnReceberConf, btnAtualizar})
+    for (QWidget *button : m_actionButtons)
         button->setEnabled(enabled);
 }
 

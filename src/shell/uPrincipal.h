@@ -9,6 +9,7 @@
 #include "session/modemsession.h"
 
 #include <QHash>
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -81,6 +82,9 @@ protected:
 private:
     void BuildLayout();
     void BindEvents();
+    // The window's controls of the given names, in their order.
+    template <std::size_t N>
+    QList<QWidget *> NamedChildren(const std::array<const char *, N> &names) const;
     void PaintLogLabel();
     void WrapStatusInPanel();
     void SetLabelText(QLabel *label, const QString &text);
@@ -148,6 +152,10 @@ private:
 
     QLabel *lblError = nullptr;
     QLabel *lblLog = nullptr;
+
+    // The enable groups' controls.
+    QList<QWidget *> m_configControls;
+    QList<QWidget *> m_actionButtons;
 
     QHash<QString, QString> m_portNotes;
     ModemSession m_session;
