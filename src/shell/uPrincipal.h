@@ -23,7 +23,9 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class FieldEdit;
+class LogLabel;
 class RadioGroup;
+class StatusLabel;
 
 class TfrmCorvella : public QWidget, public ModemForm
 {
@@ -85,8 +87,6 @@ private:
     // The window's controls of the given names, in their order.
     template <std::size_t N>
     QList<QWidget *> NamedChildren(const std::array<const char *, N> &names) const;
-    void PaintLogLabel();
-    void WrapStatusInPanel();
     void SetLabelText(QLabel *label, const QString &text);
     FieldEdit *Edit(Field field) const;
 
@@ -125,7 +125,7 @@ private:
 
     QLabel *Label1 = nullptr;
     QComboBox *cbxPortas = nullptr;
-    QLabel *lblStatus = nullptr;
+    StatusLabel *lblStatus = nullptr;
     QPushButton *btnAtualizar = nullptr;
     QPushButton *btnResetar = nullptr;
 
@@ -151,7 +151,7 @@ private:
     QPushButton *btnReceberConf = nullptr;
 
     QLabel *lblError = nullptr;
-    QLabel *lblLog = nullptr;
+    LogLabel *lblLog = nullptr;
 
     // The enable groups' controls.
     QList<QWidget *> m_configControls;
