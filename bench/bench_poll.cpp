@@ -35,7 +35,7 @@ int main(int argc, char **argv)
                      qPrintable(port->lastErrorText()));
         return 1;
     }
-    port->configure(115200, 8, 'n', 0, false, false);
+    port->applyLine(ModemLine);
 
     const QByteArray command(cmd::Config);
     const double minimumMs = 10.0 * command.size() + 440.0;

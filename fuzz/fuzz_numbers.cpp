@@ -3,7 +3,7 @@
 
 #include "input.h"
 #include "reference.h"
-#include "rules/talmorfunctions.h"
+#include "rules/numbers.h"
 
 #include <cstdio>
 #include <cstdlib>

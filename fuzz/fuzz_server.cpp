@@ -7,7 +7,8 @@
 #include "input.h"
 #include "rules/fieldrules.h"
 #include "reference.h"
-#include "rules/talmorfunctions.h"
+#include "rules/ipv4address.h"
+#include "rules/splittext.h"
 
 #include <QStringList>
 #include <cstdio>

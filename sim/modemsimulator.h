@@ -8,7 +8,7 @@
 // and NUL bytes between commands are ignored):
 //   AT+DNS=v AT+SERV=v AT+PORT=v AT+OPER=v AT+INIC=v AT+OC=v AT+SINAL=v
 //       store v and answer "OK\r\n"; a value the modem would refuse
-//       (see Settings) gets "ERROR\r\n" and is not stored
+//       (see modemgrammar.cpp) gets "ERROR\r\n" and is not stored
 //   AT+DNS? AT+SERV? AT+PORT? AT+OPER? AT+INIC? AT+OC? AT+SINAL?
 //       answer "OK\r\n+WORD: value\r\n": "OK" first, then the value after
 //       the first ": ", then the two closing characters CR LF
@@ -26,6 +26,12 @@
 // hang-up before, during or after a reply. stop() closes the pseudo-terminal
 // (the port vanishes); start() again brings it back, at the same name when
 // the simulator was given a link path.
+//
+// The line itself is a PseudoTerminal (pseudoterminal.h) and the answers
+// come from the modem's grammar (modemgrammar.h); this class serves the line
+// from its thread and holds what the tests script and read back.
+
+#include "modemgrammar.h"
 
 #include <QByteArray>
 #include <QList>
@@ -37,15 +43,7 @@
 class ModemSimulator
 {
 public:
-    struct Settings {
-        QByteArray dns = "0";
-        QByteArray serv = "000.000.000.000";
-        QByteArray port = "00000";
-        QByteArray oper = "4";
-        QByteArray inic = "D";
-        QByteArray oc = "15";
-        QByteArray sinal = "10";
-    };
+    using Settings = ModemSettings;
     static Settings FactorySettings() { return Settings{}; }
 
     // One piece of a reply: wait delayMs, then write bytes. With hangUp the

@@ -22,14 +22,6 @@
 class WatchedForm : public MemoryForm
 {
 public:
-    // Every control the session switches on and off, by name.
-    static QStringList switchedControls()
-    {
-        return {"rgDNS",          "edtPorta",     "edtServidor", "cbxOperadora",  "rbDesabilitado",
-                "rbHabilitado",   "edtOcioso",    "edtSinal",    "btnEnviarConf", "btnResetar",
-                "btnReceberConf", "btnAtualizar", "cbxPortas"};
-    }
-
     // Called for each control whose state a switch changed, after the switch.
     std::function<void(const QString &control, bool enabled)> onEnabledChange;
     // Called after the port list was refilled.
@@ -61,12 +53,12 @@ private:
     void switching(const std::function<void()> &change)
     {
         QList<bool> before;
-        for (const QString &name : switchedControls())
+        for (const QString &name : SwitchedControls())
             before << isEnabled(name);
         change();
         if (!onEnabledChange)
             return;
-        const QStringList names = switchedControls();
+        const QStringList names = SwitchedControls();
         for (qsizetype i = 0; i < names.size(); ++i)
             if (isEnabled(names.at(i)) != before.at(i))
                 onEnabledChange(names.at(i), !before.at(i));

@@ -179,7 +179,7 @@ void TestFaults::openPort(bool standIn)
         m_port = std::make_unique<SerialPort>();
     m_port->open(m_sim->portName());
     QCOMPARE(m_port->lastError(), 0);
-    m_port->configure(115200, 8, 'n', 0, false, false);
+    m_port->applyLine(ModemLine);
 }
 
 void TestFaults::faults_data()

@@ -1,4 +1,4 @@
-#include "rules/talmorfunctions.h"
+#include "rules/numbers.h"
 
 #include <QTest>
 
@@ -11,6 +11,9 @@ class TestNumbers : public QObject
 private slots:
     void convert_data();
     void convert();
+
+    void isByteValue_data();
+    void isByteValue();
 };
 
 void TestNumbers::convert_data()
@@ -101,6 +104,36 @@ void TestNumbers::convert()
     QCOMPARE(result.has_value(), converts);
     if (converts)
         QCOMPARE(*result, value);
+}
+
+void TestNumbers::isByteValue_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isByte");
+
+    QTest::newRow("0") << "0" << true;
+    QTest::newRow("255") << "255" << true;
+    QTest::newRow("256") << "256" << false;
+    QTest::newRow("-1") << "-1" << false;
+    QTest::newRow("minus zero") << "-0" << true;
+    QTest::newRow("leading zeros") << "000255" << true;
+    QTest::newRow("leading blanks") << "  7" << true;
+    QTest::newRow("trailing blank") << "7 " << false;
+    QTest::newRow("plus") << "+2" << true;
+    QTest::newRow("hex") << "0x1A" << true;
+    QTest::newRow("hex 255") << "$FF" << true;
+    QTest::newRow("hex 256") << "$100" << false;
+    QTest::newRow("hex negative") << "$FFFFFFFF" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("letters") << "abc" << false;
+    QTest::newRow("too big for 32 bits") << "99999999999" << false;
+}
+
+void TestNumbers::isByteValue()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, isByte);
+    QCOMPARE(IsByteValue(text), isByte);
 }
 
 QTEST_GUILESS_MAIN(TestNumbers)

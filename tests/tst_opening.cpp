@@ -37,10 +37,9 @@ bool OpenSequenceDone(const SessionHost &host)
 class RefusingLinePort : public SerialPort
 {
 public:
-    void configure(int baud, int dataBits, char parity, int stopBits, bool softwareFlow,
-                   bool hardwareFlow) override
+    void applyLine(const LineSettings &line) override
     {
-        SerialPort::configure(baud, dataBits, parity, stopBits, softwareFlow, hardwareFlow);
+        SerialPort::applyLine(line);
         setError(22, QStringLiteral("Invalid argument"));
     }
 };

@@ -121,7 +121,7 @@ void TestSerialPort::opensTheSimulatorPort()
     QVERIFY(port.isOpen());
     QVERIFY(!port.deviceLost());
 
-    port.configure(115200, 8, 'n', 0, false, false);
+    port.applyLine(ModemLine);
     QCOMPARE(port.lastError(), 0);
 
     // Bytes go both ways unaltered.
@@ -328,6 +328,9 @@ void TestSerialPort::closedPortFailsAtOnce()
     port.sendByte('A');
     QCOMPARE(port.lastError(), SerialPort::ErrPortNotOpen);
 
+    port.applyLine(ModemLine);
+    QCOMPARE(port.lastError(), SerialPort::ErrPortNotOpen);
+
     port.open(m_sim->portName());
     QCOMPARE(port.lastError(), 0);
     port.close();
@@ -485,8 +488,8 @@ void TestSerialPort::bytesTakenByAnotherReaderAreNoHangUp()
     port.open(m_sim->portName());
     QCOMPARE(port.lastError(), 0);
 
-    const int thief = ::open(QFile::encodeName(m_device).constData(),
-                             O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int thief =
+        ::open(QFile::encodeName(m_device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     QVERIFY(thief >= 0);
     std::atomic<bool> stop{false};
     std::thread reader([&] {

@@ -62,7 +62,7 @@ void TestTransaction::openPort(PortSlot &slot, const ModemSimulator &sim)
     slot = std::make_unique<SerialPort>();
     slot->open(sim.portName());
     QCOMPARE(slot->lastError(), 0);
-    slot->configure(115200, 8, 'n', 0, false, false);
+    slot->applyLine(ModemLine);
 }
 
 void TestTransaction::init()

@@ -1,5 +1,7 @@
-// The two home-made controls: the edit whose length limit binds only the
-// operator, and the radio group that reports every change of its selection.
+// The home-made controls: the edit whose length limit binds only the
+// operator, the radio group that reports every change of its selection, the
+// log label anchored at its right edge and the status label that wraps
+// inside its parent.
 
 #include "shell/widgets.h"
 
@@ -58,6 +60,11 @@ private slots:
     void radioGroupOperatorClick();
     void radioGroupNamesItsItems();
     void radioGroupClearsSelection();
+
+    void logLabelKeepsItsRightEdge_data();
+    void logLabelKeepsItsRightEdge();
+    void statusLabelWrapsInsideItsParent_data();
+    void statusLabelWrapsInsideItsParent();
 };
 
 void TestWidgets::typingLimit_data()
@@ -311,6 +318,59 @@ void TestWidgets::radioGroupClearsSelection()
     group.setItemIndex(0);
     group.setItemIndex(1);
     QVERIFY(!group.items().at(0)->isChecked());
+}
+
+void TestWidgets::logLabelKeepsItsRightEdge_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << "";
+    QTest::newRow("short") << "Erro 2";
+    QTest::newRow("long") << "Erro 2: No such file or directory";
+}
+
+void TestWidgets::logLabelKeepsItsRightEdge()
+{
+    QFETCH(QString, text);
+    QWidget strip;
+    strip.resize(400, 26);
+    auto *label = new LogLabel(&strip);
+    label->anchorRightEdge(380, 5);
+    label->showText(QStringLiteral("a much longer text than any of the rows"));
+    label->showText(text);
+    QCOMPARE(label->text(), text);
+    QCOMPARE(label->size(), label->sizeHint());
+    QCOMPARE(label->geometry().right() + 1, 380);
+    QCOMPARE(label->y(), 5);
+    QCOMPARE(label->layoutDirection(), Qt::RightToLeft);
+}
+
+void TestWidgets::statusLabelWrapsInsideItsParent_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wraps");
+    QTest::newRow("fits") << "Porta COM1" << false;
+    QTest::newRow("too long") << "Conectando a Porta /dev/serial/by-id/usb-FTDI_FT232R" << true;
+}
+
+void TestWidgets::statusLabelWrapsInsideItsParent()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, wraps);
+    QWidget panel;
+    panel.resize(200, 100);
+    auto *label = new StatusLabel(&panel);
+    label->move(20, 10);
+    label->showText(text);
+    QCOMPARE(label->text(), text);
+    QCOMPARE(label->wordWrap(), wraps);
+    QVERIFY(label->geometry().right() < panel.width());
+    const int oneLine = QFontMetrics(label->font()).height();
+    QCOMPARE(label->height() > oneLine * 3 / 2, wraps);
+
+    // A shorter text afterwards goes back on one line.
+    label->showText(QStringLiteral("COM1"));
+    QVERIFY(!label->wordWrap());
+    QCOMPARE(label->size(), label->sizeHint());
 }
 
 QTEST_MAIN(TestWidgets)

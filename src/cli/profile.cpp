@@ -3,7 +3,7 @@
 #include "cli/orderedjson.h"
 #include "rules/commandset.h"
 #include "rules/fieldrules.h"
-#include "rules/talmorfunctions.h"
+#include "rules/numbers.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -109,52 +109,16 @@ void SerialPort::open(const QString &name)
     setError(0);
 }
 
-void SerialPort::configure(int baud, int dataBits, char parity, int stopBits, bool softwareFlow,
-                           bool hardwareFlow)
+void SerialPort::applyLine(const LineSettings &line)
 {
     if (!isOpen()) {
         setError(ErrPortNotOpen);
         return;
     }
 
-    QSerialPort::Parity qtParity = QSerialPort::NoParity;
-    switch (parity) {
-    case 'e':
-    case 'E':
-        qtParity = QSerialPort::EvenParity;
-        break;
-    case 'o':
-    case 'O':
-        qtParity = QSerialPort::OddParity;
-        break;
-    case 'm':
-    case 'M':
-        qtParity = QSerialPort::MarkParity;
-        break;
-    case 's':
-    case 'S':
-        qtParity = QSerialPort::SpaceParity;
-        break;
-    default:
-        break;
-    }
-
-    QSerialPort::StopBits qtStopBits = QSerialPort::OneStop;
-    if (stopBits == 1)
-        qtStopBits = QSerialPort::OneAndHalfStop;
-    else if (stopBits == 2)
-        qtStopBits = QSerialPort::TwoStop;
-
-    QSerialPort::FlowControl flow = QSerialPort::NoFlowControl;
-    if (hardwareFlow)
-        flow = QSerialPort::HardwareControl;
-    else if (softwareFlow)
-        flow = QSerialPort::SoftwareControl;
-
-    const bool ok = m_port->setBaudRate(baud) &&
-                    m_port->setDataBits(static_cast<QSerialPort::DataBits>(dataBits)) &&
-                    m_port->setParity(qtParity) && m_port->setStopBits(qtStopBits) &&
-                    m_port->setFlowControl(flow);
+    const bool ok = m_port->setBaudRate(line.baudRate) && m_port->setDataBits(line.dataBits) &&
+                    m_port->setParity(line.parity) && m_port->setStopBits(line.stopBits) &&
+                    m_port->setFlowControl(line.flowControl);
     const QSerialPort::SerialPortError qtError = m_port->error();
     const QString qtText = m_port->errorString();
     m_port->clearError();

@@ -12,6 +12,7 @@
 // be counted and received although the port is then closed; close() and
 // open() discard it.
 
+#include "link/linesettings.h"
 #include "link/platformerrors.h"
 
 #include <QByteArray>
@@ -37,12 +38,12 @@ public:
     // lastError() is 0 on success, else the system's error number.
     void open(const QString &name);
 
-    // Applies baud rate, data bits, parity letter ('n', 'e', 'o'), stop-bit
-    // value (0 = one, 1 = one and a half, 2 = two) and flow control.
+    // Sets the open line's speed, character format and flow control.
+    // lastError() is 0 on success, ErrPortNotOpen when the port is not open,
+    // else the system's error number for the refused setting.
     // Virtual so that a test can stand in a device that refuses the line
     // settings, which no pseudo-terminal does.
-    virtual void configure(int baud, int dataBits, char parity, int stopBits, bool softwareFlow,
-                           bool hardwareFlow);
+    virtual void applyLine(const LineSettings &line);
 
     // Purges, drops RTS and DTR and closes, if open. Sets lastError() to 0.
     void close();

@@ -1,6 +1,6 @@
 #include "rules/fieldrules.h"
 
-#include "rules/talmorfunctions.h"
+#include "rules/ipv4address.h"
 
 namespace fields
 {

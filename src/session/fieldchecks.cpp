@@ -6,7 +6,7 @@
 // refused value is reported in the label beside its field.
 
 #include "rules/fieldrules.h"
-#include "rules/talmorfunctions.h"
+#include "rules/numbers.h"
 #include "session/modemsession.h"
 
 namespace

@@ -2,42 +2,11 @@
 
 #include "session/modemsession.h"
 
-namespace
-{
-
-const QStringList kConfigControls = {
-    QStringLiteral("rgDNS"),          QStringLiteral("edtPorta"),
-    QStringLiteral("edtServidor"),    QStringLiteral("cbxOperadora"),
-    QStringLiteral("rbDesabilitado"), QStringLiteral("rbHabilitado"),
-    QStringLiteral("edtOcioso"),      QStringLiteral("edtSinal"),
-    QStringLiteral("btnEnviarConf"),  QStringLiteral("btnResetar"),
-    QStringLiteral("btnReceberConf")};
-
-const QStringList kActionButtons = {QStringLiteral("btnEnviarConf"), QStringLiteral("btnResetar"),
-                                    QStringLiteral("btnReceberConf"),
-                                    QStringLiteral("btnAtualizar")};
-
-QString ControlName(ModemForm::Control control)
-{
-    switch (control) {
-    case ModemForm::Control::RefreshButton:
-        return QStringLiteral("btnAtualizar");
-    case ModemForm::Control::PortList:
-        return QStringLiteral("cbxPortas");
-    case ModemForm::Control::ReceiveButton:
-        return QStringLiteral("btnReceberConf");
-    }
-    return {};
-}
-
-} // namespace
-
 MemoryForm::MemoryForm() : m_log{QStringLiteral("Inicializando...")}
 {
     // As a window starts: every control on.
-    setEnabled(kConfigControls, true);
-    setEnabled(kActionButtons, true);
-    m_enabled.insert(QStringLiteral("cbxPortas"), true);
+    for (const QString &name : SwitchedControls())
+        m_enabled.insert(name, true);
 }
 
 void MemoryForm::AppendLog(const QString &line)
@@ -54,17 +23,17 @@ void MemoryForm::SetFieldMessage(FieldMessage label, const QString &text)
 
 void MemoryForm::SetConfigControlsEnabled(bool enabled)
 {
-    setEnabled(kConfigControls, enabled);
+    setEnabled(ConfigControls, enabled);
 }
 
 void MemoryForm::SetActionButtonsEnabled(bool enabled)
 {
-    setEnabled(kActionButtons, enabled);
+    setEnabled(ActionButtons, enabled);
 }
 
 void MemoryForm::SetControlEnabled(Control control, bool enabled)
 {
-    m_enabled.insert(ControlName(control), enabled);
+    m_enabled.insert(QLatin1String(ControlName(control)), enabled);
 }
 
 bool MemoryForm::isEnabled(const QString &controlName) const
@@ -72,10 +41,11 @@ bool MemoryForm::isEnabled(const QString &controlName) const
     return m_enabled.value(controlName, false);
 }
 
-void MemoryForm::setEnabled(const QStringList &names, bool enabled)
+template <std::size_t N>
+void MemoryForm::setEnabled(const std::array<const char *, N> &names, bool enabled)
 {
-    for (const QString &name : names)
-        m_enabled.insert(name, enabled);
+    for (const char *name : names)
+        m_enabled.insert(QLatin1String(name), enabled);
 }
 
 void MemoryForm::SetPortNames(const QStringList &names)

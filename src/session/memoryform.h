@@ -58,7 +58,8 @@ public:
     std::function<void(const QString &line)> onLogLine;
 
 private:
-    void setEnabled(const QStringList &names, bool enabled);
+    template <std::size_t N>
+    void setEnabled(const std::array<const char *, N> &names, bool enabled);
 
     ModemSession *m_session = nullptr;
     QStringList m_log;

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <array>
 
 class ModemForm
 {
@@ -28,6 +29,44 @@ public:
     // rbHabilitado, rbDesabilitado, or neither selected.
     enum class Confirmation { None, Enabled, Disabled };
 
+    // The enable groups, by the names the window gives their controls, in
+    // the order they are switched.
+    static constexpr std::array<const char *, 11> ConfigControls{
+        "rgDNS",     "edtPorta", "edtServidor",   "cbxOperadora", "rbDesabilitado", "rbHabilitado",
+        "edtOcioso", "edtSinal", "btnEnviarConf", "btnResetar",   "btnReceberConf"};
+    static constexpr std::array<const char *, 4> ActionButtons{"btnEnviarConf", "btnResetar",
+                                                               "btnReceberConf", "btnAtualizar"};
+    // The name of a control switched on its own.
+    static constexpr const char *ControlName(Control control)
+    {
+        switch (control) {
+        case Control::RefreshButton:
+            return "btnAtualizar";
+        case Control::PortList:
+            return "cbxPortas";
+        case Control::ReceiveButton:
+            return "btnReceberConf";
+        }
+        return "";
+    }
+    // Every control the session switches on and off, each once: the
+    // configuration group, then the other action buttons, then the rest.
+    static QStringList SwitchedControls()
+    {
+        QStringList names;
+        const auto add = [&names](const char *name) {
+            if (!names.contains(QLatin1String(name)))
+                names.append(QLatin1String(name));
+        };
+        for (const char *name : ConfigControls)
+            add(name);
+        for (const char *name : ActionButtons)
+            add(name);
+        for (Control control : {Control::RefreshButton, Control::PortList, Control::ReceiveButton})
+            add(ControlName(control));
+        return names;
+    }
+
     virtual ~ModemForm() = default;
 
     // memoComandos: one new last line; lines are never changed or removed.
@@ -39,11 +78,9 @@ public:
     virtual void SetLogColor(LogColor color) = 0;
     virtual void SetFieldMessage(FieldMessage label, const QString &text) = 0;
 
-    // rgDNS, edtPorta, edtServidor, cbxOperadora, rbDesabilitado,
-    // rbHabilitado, edtOcioso, edtSinal, btnEnviarConf, btnResetar,
-    // btnReceberConf.
+    // The controls of ConfigControls.
     virtual void SetConfigControlsEnabled(bool enabled) = 0;
-    // btnEnviarConf, btnResetar, btnReceberConf, btnAtualizar.
+    // The buttons of ActionButtons.
     virtual void SetActionButtonsEnabled(bool enabled) = 0;
     virtual void SetControlEnabled(Control control, bool enabled) = 0;
 

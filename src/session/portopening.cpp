@@ -2,7 +2,6 @@
 // operator picks another entry, and when the operator refreshes the list.
 // The open attempt itself is shared with the poll's reopen.
 
-#include "rules/talmorfunctions.h"
 #include "session/modemsession.h"
 
 namespace
@@ -32,7 +31,7 @@ bool ModemSession::OpenAttempt(bool clearLogOnSuccess)
     if (m_serPort->lastError() <= 0) {
         if (clearLogOnSuccess)
             m_form.SetLogText(QString());
-        m_serPort->configure(115200, 8, 'n', 0, false, false);
+        m_serPort->applyLine(ModemLine);
         if (m_serPort->lastError() <= 0) {
             m_state.bPortOpen = true;
             return true;

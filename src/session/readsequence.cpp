@@ -4,7 +4,7 @@
 
 #include "link/pumpeddelay.h"
 #include "rules/commandset.h"
-#include "rules/talmorfunctions.h"
+#include "rules/numbers.h"
 #include "session/modemsession.h"
 
 namespace

@@ -9,22 +9,17 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
-#include <QFontMetrics>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QTextOption>
 #include <QTimer>
 #include <QWindow>
-
-#include <algorithm>
 
 namespace
 {
@@ -44,9 +39,10 @@ QFont MakeFont(const QString &family, int pointSize, bool bold = false)
     return font;
 }
 
-QLabel *MakeLabel(QWidget *parent, const char *name, int left, int top, const QString &text = {})
+template <typename T = QLabel>
+T *MakeLabel(QWidget *parent, const char *name, int left, int top, const QString &text = {})
 {
-    auto *label = new QLabel(parent);
+    auto *label = new T(parent);
     label->setObjectName(QLatin1String(name));
     // Port names and modem replies are shown as they are, never as markup.
     label->setTextFormat(Qt::PlainText);
@@ -95,6 +91,8 @@ TfrmCorvella::TfrmCorvella(PortLister listPorts, QWidget *parent)
       m_requestQuit([] { QCoreApplication::quit(); })
 {
     BuildLayout();
+    m_configControls = NamedChildren(ConfigControls);
+    m_actionButtons = NamedChildren(ActionButtons);
     BindEvents();
     // The poll timer runs from the window's creation to its end.
     tmrConexao->start();
@@ -152,7 +150,7 @@ void TfrmCorvella::BuildLayout()
     Label1 = MakeLabel(pnlConectar, "Label1", 73, 23, QStringLiteral("Porta:"));
     cbxPortas = Place(new QComboBox(pnlConectar), "cbxPortas", 109, 20, 94, 21);
     cbxPortas->setEditable(false);
-    lblStatus = MakeLabel(pnlConectar, "lblStatus", 20, 72);
+    lblStatus = MakeLabel<StatusLabel>(pnlConectar, "lblStatus", 20, 72);
     lblStatus->setFont(MakeFont(DialogFontFamily(), 10));
     btnAtualizar =
         MakeButton(pnlConectar, "btnAtualizar", QStringLiteral("Atualizar lista de portas"), 73,
@@ -230,19 +228,16 @@ void TfrmCorvella::BuildLayout()
     // --- Log strip ---
     lblError = MakeLabel(pnlLog, "lblError", 8, 6);
     lblError->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    lblLog = MakeLabel(pnlLog, "lblLog", kLogRightEdge, kLogTop);
-    // Right-to-left reading order, anchored at the right edge; the absolute
-    // alignment keeps it on the right whatever the reading order.
-    lblLog->setLayoutDirection(Qt::RightToLeft);
-    lblLog->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    for (QLabel *label : {lblError, lblLog}) {
+    lblLog = MakeLabel<LogLabel>(pnlLog, "lblLog", kLogRightEdge, kLogTop);
+    lblLog->anchorRightEdge(kLogRightEdge, kLogTop);
+    for (QLabel *label : {lblError, static_cast<QLabel *>(lblLog)}) {
         label->setFont(MakeFont(LogStripFontFamily(), 10, true));
         SetTextColor(label, QColor(0xFF, 0x00, 0x00));
     }
     // Every label sized to its text in its final font.
     for (QLabel *label : findChildren<QLabel *>())
         label->adjustSize();
-    SetLabelText(lblLog, QString());
+    lblLog->showText(QString());
 
     // --- Tab order, panel by panel ---
     QWidget *firstDnsItem = rgDNS->items().value(rgDNS->itemIndex() < 0 ? 0 : rgDNS->itemIndex());
@@ -253,6 +248,15 @@ void TfrmCorvella::BuildLayout()
     for (int i = 0; i + 1 < tabOrder.size(); ++i)
         if (tabOrder.at(i) && tabOrder.at(i + 1))
             setTabOrder(tabOrder.at(i), tabOrder.at(i + 1));
+}
+
+template <std::size_t N>
+QList<QWidget *> TfrmCorvella::NamedChildren(const std::array<const char *, N> &names) const
+{
+    QList<QWidget *> children;
+    for (const char *name : names)
+        children.append(findChild<QWidget *>(QLatin1String(name)));
+    return children;
 }
 
 void TfrmCorvella::BindEvents()
@@ -272,8 +276,6 @@ void TfrmCorvella::BindEvents()
     connect(edtPorta, &QLineEdit::textChanged, this, [this] { edtPortaChange(); });
     connect(edtOcioso, &QLineEdit::textChanged, this, [this] { edtOciosoChange(); });
     connect(edtSinal, &QLineEdit::textChanged, this, [this] { edtSinalChange(); });
-
-    lblLog->installEventFilter(this);
 
     // Exit checks run when the focus leaves the field (see eventFilter).
     for (QWidget *field : {static_cast<QWidget *>(edtServidor), static_cast<QWidget *>(edtPorta),
@@ -295,10 +297,6 @@ bool TfrmCorvella::eventFilter(QObject *watched, QEvent *event)
         QMetaObject::invokeMethod(
             this, [this] { StartLinkOnce(); }, Qt::QueuedConnection);
         return false;
-    }
-    if (watched == lblLog && event->type() == QEvent::Paint) {
-        PaintLogLabel();
-        return true;
     }
     if (event->type() != QEvent::FocusOut)
         return QWidget::eventFilter(watched, event);
@@ -325,38 +323,17 @@ bool TfrmCorvella::eventFilter(QObject *watched, QEvent *event)
     return false;
 }
 
-// A plain QLabel takes its reading order from the text itself; the log
-// label reads right to left whatever it shows, so a closing "!" or "." of a
-// message stands at its left end.
-void TfrmCorvella::PaintLogLabel()
-{
-    QPainter painter(lblLog);
-    painter.setFont(lblLog->font());
-    painter.setPen(lblLog->palette().color(
-        lblLog->isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
-    QTextOption option(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    option.setTextDirection(Qt::RightToLeft);
-    option.setWrapMode(QTextOption::NoWrap);
-    painter.drawText(QRectF(lblLog->contentsRect()), lblLog->text(), option);
-}
-
 // --- Enable groups ---
 
 void TfrmCorvella::SetConfigControlsEnabled(bool enabled)
 {
-    for (QWidget *control :
-         {static_cast<QWidget *>(rgDNS), static_cast<QWidget *>(edtPorta),
-          static_cast<QWidget *>(edtServidor), static_cast<QWidget *>(cbxOperadora),
-          static_cast<QWidget *>(rbDesabilitado), static_cast<QWidget *>(rbHabilitado),
-          static_cast<QWidget *>(edtOcioso), static_cast<QWidget *>(edtSinal),
-          static_cast<QWidget *>(btnEnviarConf), static_cast<QWidget *>(btnResetar),
-          static_cast<QWidget *>(btnReceberConf)})
+    for (QWidget *control : m_configControls)
         control->setEnabled(enabled);
 }
 
 void TfrmCorvella::SetActionButtonsEnabled(bool enabled)
 {
-    for (QPushButton *button : {btnEnviarConf, btnResetar, btnReceberConf, btnAtualizar})
+    for (QWidget *button : m_actionButtons)
         button->setEnabled(enabled);
 }
 
@@ -422,12 +399,12 @@ void TfrmCorvella::AppendLog(const QString &line)
 
 void TfrmCorvella::SetStatusText(const QString &text)
 {
-    SetLabelText(lblStatus, text);
+    lblStatus->showText(text);
 }
 
 void TfrmCorvella::SetLogText(const QString &text)
 {
-    SetLabelText(lblLog, text);
+    lblLog->showText(text);
 }
 
 void TfrmCorvella::SetLogColor(LogColor color)
@@ -460,38 +437,8 @@ void TfrmCorvella::SetFieldMessage(FieldMessage label, const QString &text)
 
 void TfrmCorvella::SetLabelText(QLabel *label, const QString &text)
 {
-    if (label == lblStatus)
-        lblStatus->setWordWrap(false);
     label->setText(text);
     label->adjustSize();
-    if (label == lblLog) {
-        lblLog->move(kLogRightEdge - lblLog->width(), kLogTop);
-    } else if (label == lblStatus) {
-        WrapStatusInPanel();
-    }
-}
-
-// Port names such as /dev/ttyUSB0 are longer than COM3: a status that would
-// run past its panel's edge goes on two lines instead of being cut there,
-// broken before the port name rather than at a "/" inside it.
-void TfrmCorvella::WrapStatusInPanel()
-{
-    const int room = pnlConectar->contentsRect().right() + 1 - lblStatus->x();
-    if (lblStatus->width() <= room)
-        return;
-    const QFontMetrics metrics(lblStatus->font());
-    const QString text = lblStatus->text();
-    const qsizetype lastBlank = text.lastIndexOf(QLatin1Char(' '));
-    int width = room;
-    if (lastBlank > 0) {
-        // Each line measured with the blank between them: a little room for
-        // the last letter's overhang, too little for a "/" of the name.
-        const int lineWidth = std::max(metrics.horizontalAdvance(text.left(lastBlank + 1)),
-                                       metrics.horizontalAdvance(text.mid(lastBlank)));
-        width = std::min(room, lineWidth);
-    }
-    lblStatus->setWordWrap(true);
-    lblStatus->resize(width, lblStatus->heightForWidth(width));
 }
 
 void TfrmCorvella::SetControlEnabled(Control control, bool enabled)

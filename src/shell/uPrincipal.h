@@ -9,6 +9,7 @@
 #include "session/modemsession.h"
 
 #include <QHash>
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
@@ -22,7 +23,9 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class FieldEdit;
+class LogLabel;
 class RadioGroup;
+class StatusLabel;
 
 class TfrmCorvella : public QWidget, public ModemForm
 {
@@ -81,8 +84,9 @@ protected:
 private:
     void BuildLayout();
     void BindEvents();
-    void PaintLogLabel();
-    void WrapStatusInPanel();
+    // The window's controls of the given names, in their order.
+    template <std::size_t N>
+    QList<QWidget *> NamedChildren(const std::array<const char *, N> &names) const;
     void SetLabelText(QLabel *label, const QString &text);
     FieldEdit *Edit(Field field) const;
 
@@ -121,7 +125,7 @@ private:
 
     QLabel *Label1 = nullptr;
     QComboBox *cbxPortas = nullptr;
-    QLabel *lblStatus = nullptr;
+    StatusLabel *lblStatus = nullptr;
     QPushButton *btnAtualizar = nullptr;
     QPushButton *btnResetar = nullptr;
 
@@ -147,7 +151,11 @@ private:
     QPushButton *btnReceberConf = nullptr;
 
     QLabel *lblError = nullptr;
-    QLabel *lblLog = nullptr;
+    LogLabel *lblLog = nullptr;
+
+    // The enable groups' controls.
+    QList<QWidget *> m_configControls;
+    QList<QWidget *> m_actionButtons;
 
     QHash<QString, QString> m_portNotes;
     ModemSession m_session;

@@ -3,9 +3,12 @@
 #include <QButtonGroup>
 #include <QContextMenuEvent>
 #include <QGridLayout>
+#include <QFontMetrics>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
+#include <QTextOption>
 #include <QValidator>
 
 #include <algorithm>
@@ -187,4 +190,72 @@ QList<QRadioButton *> RadioGroup::items() const
         if (auto *radio = qobject_cast<QRadioButton *>(m_group->button(i)))
             result.append(radio);
     return result;
+}
+
+LogLabel::LogLabel(QWidget *parent) : QLabel(parent)
+{
+    // Right-to-left reading order, anchored at the right edge; the absolute
+    // alignment keeps it on the right whatever the reading order.
+    setLayoutDirection(Qt::RightToLeft);
+    setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+}
+
+void LogLabel::anchorRightEdge(int right, int top)
+{
+    m_rightEdge = right;
+    m_top = top;
+}
+
+void LogLabel::showText(const QString &text)
+{
+    setText(text);
+    adjustSize();
+    move(m_rightEdge - width(), m_top);
+}
+
+void LogLabel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setFont(font());
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    QTextOption option(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    option.setTextDirection(Qt::RightToLeft);
+    option.setWrapMode(QTextOption::NoWrap);
+    painter.drawText(QRectF(contentsRect()), text(), option);
+}
+
+StatusLabel::StatusLabel(QWidget *parent) : QLabel(parent) {}
+
+void StatusLabel::showText(const QString &text)
+{
+    setWordWrap(false);
+    setText(text);
+    adjustSize();
+    wrapWithinParent();
+}
+
+// Port names such as /dev/ttyUSB0 are longer than COM3: a status that would
+// run past its panel's edge goes on two lines instead of being cut there,
+// broken before the port name rather than at a "/" inside it.
+void StatusLabel::wrapWithinParent()
+{
+    if (!parentWidget())
+        return;
+    const int room = parentWidget()->contentsRect().right() + 1 - x();
+    if (width() <= room)
+        return;
+    const QFontMetrics metrics(font());
+    const QString shown = text();
+    const qsizetype lastBlank = shown.lastIndexOf(QLatin1Char(' '));
+    int wrapWidth = room;
+    if (lastBlank > 0) {
+        // Each line measured with the blank between them: a little room for
+        // the last letter's overhang, too little for a "/" of the name.
+        const int lineWidth = std::max(metrics.horizontalAdvance(shown.left(lastBlank + 1)),
+                                       metrics.horizontalAdvance(shown.mid(lastBlank)));
+        wrapWidth = std::min(room, lineWidth);
+    }
+    setWordWrap(true);
+    resize(wrapWidth, heightForWidth(wrapWidth));
 }

@@ -1,8 +1,9 @@
 #pragma once
 
-// The two controls Qt lacks in the form the window needs.
+// The controls Qt lacks in the form the window needs.
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QList>
 
@@ -58,4 +59,43 @@ signals:
 
 private:
     QButtonGroup *m_group;
+};
+
+// A label that reads right to left whatever it shows, so that a closing "!"
+// or "." of a message stands at its left end. It keeps its right edge where
+// it is anchored and grows to the left as its text lengthens. (A plain QLabel
+// takes its reading order from the text itself.)
+class LogLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit LogLabel(QWidget *parent = nullptr);
+
+    // The right edge the label keeps, and its top, in its parent.
+    void anchorRightEdge(int right, int top);
+    // Shows text, the label sized to it and moved back to its anchor.
+    void showText(const QString &text);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_rightEdge = 0;
+    int m_top = 0;
+};
+
+// A label that shows its text on one line where that fits inside its parent;
+// a longer text goes on two lines instead of being cut at the parent's edge,
+// broken at its last blank.
+class StatusLabel : public QLabel
+{
+    Q_OBJECT
+public:
+    explicit StatusLabel(QWidget *parent = nullptr);
+
+    // Shows text, the label sized to it.
+    void showText(const QString &text);
+
+private:
+    void wrapWithinParent();
 };
