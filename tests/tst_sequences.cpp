@@ -151,7 +151,7 @@ private slots:
         QVERIFY(form().isEnabled("cbxPortas"));
         // The configuration report closes the read.
         const QList<QByteArray> received = sim().receivedCommands();
-        const qsizetype sinal = received.indexOf(QByteArray(cmd::SinalQuery));
+        const qsizetype sinal = received.indexOf(QByteArray("AT+SINAL?"));
         QVERIFY(sinal >= 0 && sinal + 1 < received.size());
         QCOMPARE(received.at(sinal + 1), QByteArray(cmd::Config));
     }
@@ -498,7 +498,7 @@ private slots:
         ModemSimulator::Settings s;
         s.dns = "1";
         sim().setSettings(s);
-        sim().setResponder(ModemSimulator::ReplyAlways(cmd::ServQuery, Reply{{0, "ERROR\r\n"}}));
+        sim().setResponder(ModemSimulator::ReplyAlways("AT+SERV?", Reply{{0, "ERROR\r\n"}}));
         QVERIFY(host().waitForRecognition());
 
         QVERIFY(host().press("btnReceberConf"));
@@ -532,7 +532,7 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QByteArray>("firstCommand");
         QTest::addColumn<QString>("lastLine");
-        QTest::newRow("receive") << "btnReceberConf" << QByteArray(cmd::DnsQuery) << kSeparator;
+        QTest::newRow("receive") << "btnReceberConf" << QByteArray("AT+DNS?") << kSeparator;
         QTest::newRow("send") << "btnEnviarConf" << QByteArray("AT+DNS=0") << kSeparator;
         QTest::newRow("reset") << "btnResetar" << QByteArray(cmd::Clear) << kSeparator;
     }
