@@ -30,8 +30,7 @@ QList<Setting> AllSettings();
 // "dns, server, port, operator, confirmation, idle, signal"
 QString KeyList();
 
-// The profile's key: "dns", "server", "port", "operator", "confirmation",
-// "idle", "signal".
+// The profile's key, as rules/settings.cpp defines it.
 QString SettingKey(Setting setting);
 std::optional<Setting> SettingForKey(const QString &key);
 // The window's caption for the setting, without its colon.

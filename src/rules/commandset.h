@@ -23,7 +23,7 @@ QStringList OperatorNames();
 
 // The argument builders. Each returns the complete command text: the
 // setting's write command and its argument.
-QByteArray DnsCommand(int dnsItemIndex);            // "AT+DNS=" + index
+QByteArray DnsCommand(int dnsItemIndex);            // the write command + index
 QByteArray ServCommand(const QString &serverText);  // untrimmed
 QByteArray PortCommand(const QString &portText);    // blanks and controls trimmed
 QByteArray OperCommand(int operatorListIndex);      // index + 1; -1 (none) gives "0"

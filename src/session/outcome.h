@@ -45,6 +45,19 @@ struct Outcome {
     QString failureText;
 
     bool succeeded() const { return result == Result::Success; }
+
+    static Outcome Of(PortOwner::Operation operation, Result result,
+                      std::optional<settings::Setting> setting = std::nullopt,
+                      const QString &reply = QString(), const QString &failureText = QString())
+    {
+        Outcome outcome;
+        outcome.operation = operation;
+        outcome.result = result;
+        outcome.setting = setting;
+        outcome.reply = reply;
+        outcome.failureText = failureText;
+        return outcome;
+    }
 };
 
 // How the port last failed: an open that did not succeed, an error while

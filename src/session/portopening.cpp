@@ -81,8 +81,8 @@ void ModemSession::WMStartLink()
     const bool opened = OpenAttempt(false);
     if (opened)
         m_state.bBusy = false;
-    emit finished(
-        {Operation::StartLink, opened ? Outcome::Result::Success : Outcome::Result::NotOpened});
+    emit finished(Outcome::Of(Operation::StartLink,
+                              opened ? Outcome::Result::Success : Outcome::Result::NotOpened));
 }
 
 void ModemSession::cbxPortasChange()
@@ -123,8 +123,8 @@ void ModemSession::changePort()
         m_form.SetControlEnabled(ModemForm::Control::PortList, true);
         m_state.bBusy = false;
     }
-    emit finished(
-        {Operation::PortChange, opened ? Outcome::Result::Success : Outcome::Result::NotOpened});
+    emit finished(Outcome::Of(Operation::PortChange,
+                              opened ? Outcome::Result::Success : Outcome::Result::NotOpened));
 }
 
 void ModemSession::btnAtualizarClick()

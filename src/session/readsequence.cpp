@@ -99,7 +99,7 @@ void ModemSession::readSequence()
         emit stepStarted(Operation::Receive, step.setting);
         m_transaction.SendCommand(QByteArray(setting.query));
         const QString reply = m_transaction.ReplyText();
-        Outcome failure{Operation::Receive, failureOf(reply), step.setting, reply};
+        Outcome failure = Outcome::Of(Operation::Receive, failureOf(reply), step.setting, reply);
         bool ok = cmd::IsAcknowledged(reply);
         if (ok) {
             const QString value = step.extract(reply);

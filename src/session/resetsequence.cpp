@@ -25,7 +25,7 @@ void ModemSession::resetSequence()
     m_form.AppendLog(QStringLiteral("Resetando..."));
     m_transaction.SendCommand(QByteArray(cmd::Clear));
     const QString reply = m_transaction.ReplyText();
-    Outcome outcome{Operation::Reset, Outcome::Result::Success, std::nullopt, reply};
+    Outcome outcome = Outcome::Of(Operation::Reset, Outcome::Result::Success, std::nullopt, reply);
 
     if (acknowledged()) {
         // The factory values are shown without asking the modem; each write

@@ -99,7 +99,7 @@ void ModemSession::sendSequence()
     const auto stopHere = [this] {
         if (!m_stopRequested)
             return false;
-        endFailedSequence({Operation::Send, Outcome::Result::Stopped});
+        endFailedSequence(Outcome::Of(Operation::Send, Outcome::Result::Stopped));
         return true;
     };
 
@@ -112,8 +112,8 @@ void ModemSession::sendSequence()
         if (command.text && stopHere())
             return;
         if (command.stopQuietly) {
-            endFailedSequence({Operation::Send, Outcome::Result::InvalidValue, step.setting,
-                               QString(), formatErrorLine(step.setting)});
+            endFailedSequence(Outcome::Of(Operation::Send, Outcome::Result::InvalidValue,
+                                          step.setting, QString(), formatErrorLine(step.setting)));
             return;
         }
         if (command.text)
@@ -124,10 +124,10 @@ void ModemSession::sendSequence()
         if (!taken || !valid) {
             // Either the modem did not take the command, or the value was
             // refused before it went out (or edited while it did).
-            const Outcome failure{Operation::Send,
-                                  command.text && !taken ? failureOf(reply)
-                                                         : Outcome::Result::InvalidValue,
-                                  step.setting, reply};
+            const Outcome failure = Outcome::Of(
+                Operation::Send,
+                command.text && !taken ? failureOf(reply) : Outcome::Result::InvalidValue,
+                step.setting, reply);
             // Only the server has a text of its own for a refused value.
             const QString failText = setting.invalidValueFailure && !valid
                                          ? QString::fromUtf16(setting.invalidValueFailure)
