@@ -58,20 +58,24 @@ struct EventLog {
     QList<settings::Setting> written;
     std::optional<Outcome> outcome;
 
-    void listen(ModemSession &session, QObject *context)
+    // Listens while the log lives.
+    void listen(ModemSession &session)
     {
-        QObject::connect(&session, &ModemSession::stepStarted, context,
+        QObject::connect(&session, &ModemSession::stepStarted, &m_context,
                          [this](ModemSession::Operation, settings::Setting s) { started << s; });
-        QObject::connect(&session, &ModemSession::settingRead, context,
+        QObject::connect(&session, &ModemSession::settingRead, &m_context,
                          [this](settings::Setting s, const QString &, const QString &shown) {
                              read << QLatin1String(settings::Define(s).key) + QLatin1Char('=') +
                                          shown;
                          });
-        QObject::connect(&session, &ModemSession::settingWritten, context,
+        QObject::connect(&session, &ModemSession::settingWritten, &m_context,
                          [this](settings::Setting s, const QString &) { written << s; });
-        QObject::connect(&session, &ModemSession::finished, context,
+        QObject::connect(&session, &ModemSession::finished, &m_context,
                          [this](const Outcome &o) { outcome = o; });
     }
+
+private:
+    QObject m_context;
 };
 
 QString OperatorName(int index)
@@ -516,7 +520,7 @@ private slots:
         if (!failing.isEmpty())
             sim().setResponder(silent ? SilentFor(failing) : FailingWithQuietPolls(failing));
         EventLog events;
-        events.listen(session(), this);
+        events.listen(session());
 
         QVERIFY(host().press(button));
         QTRY_VERIFY_WITH_TIMEOUT(events.outcome.has_value(), kSequenceTimeout);

@@ -524,19 +524,11 @@ void PortJob::send(const WireSettings &settings)
     m_sendState.clear();
     for (auto it = settings.cbegin(); it != settings.cend(); ++it)
         m_sendState.insert(it.key(), SettingReport::Sent::NotSent);
-    // Written as an operator would fill the window in; each write runs the
-    // field's own check, and the send runs the exit checks once more.
+    // Written as a read would show them; each write runs the field's own
+    // check, and the send runs the exit checks once more.
     callSession([this, &settings] {
-        using Field = ModemForm::Field;
-        m_form->SetDnsIndex(settings.value(Setting::Dns) == u"1" ? 1 : 0);
-        m_form->SetFieldText(Field::Server, settings.value(Setting::Server));
-        m_form->SetFieldText(Field::Port, settings.value(Setting::Port));
-        m_form->SetOperatorIndex(settings.value(Setting::Operator).toInt() - 1);
-        m_form->SetConfirmation(settings.value(Setting::Confirmation) == u"H"
-                                    ? ModemForm::Confirmation::Enabled
-                                    : ModemForm::Confirmation::Disabled);
-        m_form->SetFieldText(Field::Idle, settings.value(Setting::Idle));
-        m_form->SetFieldText(Field::Signal, settings.value(Setting::Signal));
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            m_session->showValue(it.key(), it.value());
     });
     enterPhase(Phase::Sending);
     callSession([this] { m_session->btnEnviarConfClick(); });

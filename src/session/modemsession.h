@@ -92,6 +92,10 @@ public:
     void btnResetarClick();
 
     // --- For a caller that drives the session without a window ---
+    // Writes a value in the modem's form ("1", "H", "08080", ...) into its
+    // setting, as a read does, running the checks an operator's edit would;
+    // false when the form cannot hold it.
+    bool showValue(settings::Setting setting, const QString &value);
     // Asks the send under way, if any, to stop before its next command: the
     // command being written is finished, the next one is not begun, and the
     // send ends as failed without a log line of its own. The window never
@@ -146,9 +150,6 @@ private:
     // a port that went away.
     Outcome::Result failureOf(const QString &reply) const;
     bool acknowledged() const;
-    // Writes a value in the modem's form into its setting, running the
-    // checks an operator's edit would; false when the form cannot hold it.
-    bool showValue(settings::Setting setting, const QString &value);
     void readSequence();
     void sendSequence();
     void resetSequence();
