@@ -46,7 +46,7 @@ QByteArray FirstCommandOf(Sequence s)
 {
     switch (s) {
     case Sequence::Read:
-        return cmd::DnsQuery;
+        return "AT+DNS?";
     case Sequence::Send:
         return "AT+DNS=0";
     case Sequence::Reset:

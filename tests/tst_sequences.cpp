@@ -3,6 +3,7 @@
 
 #include "modemsimulator.h"
 #include "rules/commandset.h"
+#include "rules/settings.h"
 #include "sessionfixture.h"
 
 #include <QTimer>
@@ -38,6 +39,44 @@ ModemSimulator::Responder FailingWithQuietPolls(const QByteArray &prefix)
         return std::nullopt;
     };
 }
+
+// Answers every command starting with prefix with silence, polls too.
+ModemSimulator::Responder SilentFor(const QByteArray &prefix)
+{
+    return [prefix](const QByteArray &command) -> std::optional<Reply> {
+        if (command.startsWith(prefix) || command == cmd::Config)
+            return Reply{};
+        return std::nullopt;
+    };
+}
+
+// What a session told through its events during one sequence.
+struct EventLog {
+    QList<settings::Setting> started;
+    // "port=01234" for a setting read, as the form shows it.
+    QStringList read;
+    QList<settings::Setting> written;
+    std::optional<Outcome> outcome;
+
+    // Listens while the log lives.
+    void listen(ModemSession &session)
+    {
+        QObject::connect(&session, &ModemSession::stepStarted, &m_context,
+                         [this](ModemSession::Operation, settings::Setting s) { started << s; });
+        QObject::connect(&session, &ModemSession::settingRead, &m_context,
+                         [this](settings::Setting s, const QString &, const QString &shown) {
+                             read << QLatin1String(settings::Define(s).key) + QLatin1Char('=') +
+                                         shown;
+                         });
+        QObject::connect(&session, &ModemSession::settingWritten, &m_context,
+                         [this](settings::Setting s, const QString &) { written << s; });
+        QObject::connect(&session, &ModemSession::finished, &m_context,
+                         [this](const Outcome &o) { outcome = o; });
+    }
+
+private:
+    QObject m_context;
+};
 
 QString OperatorName(int index)
 {
@@ -151,7 +190,7 @@ private slots:
         QVERIFY(form().isEnabled("cbxPortas"));
         // The configuration report closes the read.
         const QList<QByteArray> received = sim().receivedCommands();
-        const qsizetype sinal = received.indexOf(QByteArray(cmd::SinalQuery));
+        const qsizetype sinal = received.indexOf(QByteArray("AT+SINAL?"));
         QVERIFY(sinal >= 0 && sinal + 1 < received.size());
         QCOMPARE(received.at(sinal + 1), QByteArray(cmd::Config));
     }
@@ -424,6 +463,90 @@ private slots:
         QVERIFY(sent.contains(QStringLiteral("AT+PORT=1234")));
     }
 
+    // The events tell what the form shows: each setting read or written,
+    // each step begun, and how the sequence ended, in types.
+    void eventsTellWhatHappened_data()
+    {
+        using R = Outcome::Result;
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("failing");
+        QTest::addColumn<bool>("silent");
+        QTest::addColumn<QString>("idle");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("setting"); // -1: none
+        QTest::addColumn<int>("done");    // settings read or written
+        QTest::addColumn<QString>("failureText");
+        QTest::newRow("read") << "btnReceberConf" << QByteArray() << false << "7" << int(R::Success)
+                              << -1 << 7 << "";
+        QTest::newRow("read refused at port")
+            << "btnReceberConf" << QByteArray("AT+PORT?") << false << "7" << int(R::Refused) << 2
+            << 2 << "Falha ao receber Porta. Tente novamente";
+        QTest::newRow("read unanswered at DNS")
+            << "btnReceberConf" << QByteArray("AT+DNS?") << true << "7" << int(R::NoAnswer) << 0
+            << 0 << "Falha ao receber DNS. Tente novamente";
+        QTest::newRow("send") << "btnEnviarConf" << QByteArray() << false << "7" << int(R::Success)
+                              << -1 << 7 << "";
+        QTest::newRow("send refused at operator")
+            << "btnEnviarConf" << QByteArray("AT+OPER=") << false << "7" << int(R::Refused) << 3
+            << 3 << "Falha ao enviar Operadora. Tente novamente";
+        QTest::newRow("send unanswered at signal")
+            << "btnEnviarConf" << QByteArray("AT+SINAL=") << true << "7" << int(R::NoAnswer) << 6
+            << 6 << "Falha ao enviar Qualidade mínima do sinal. Tente novamente";
+        QTest::newRow("send with idle out of range")
+            << "btnEnviarConf" << QByteArray() << false << "3" << int(R::InvalidValue) << 5 << 5
+            << "Erro de formatação da Checagem de conexão!";
+        QTest::newRow("reset") << "btnResetar" << QByteArray() << false << "7" << int(R::Success)
+                               << -1 << 0 << "";
+        QTest::newRow("reset refused")
+            << "btnResetar" << QByteArray("AT+CLEAR") << false << "7" << int(R::Refused) << -1 << 0
+            << "Falha ao resetar as configurações de fábrica. Tente novamente";
+    }
+    void eventsTellWhatHappened()
+    {
+        QFETCH(QString, button);
+        QFETCH(QByteArray, failing);
+        QFETCH(bool, silent);
+        QFETCH(QString, idle);
+        QFETCH(int, result);
+        QFETCH(int, setting);
+        QFETCH(int, done);
+        QFETCH(QString, failureText);
+        ModemSimulator::Settings s;
+        s.port = "01234";
+        sim().setSettings(s);
+        fillFields();
+        form().SetFieldText(Field::Idle, idle);
+        QVERIFY(host().waitForRecognition());
+        if (!failing.isEmpty())
+            sim().setResponder(silent ? SilentFor(failing) : FailingWithQuietPolls(failing));
+        EventLog events;
+        events.listen(session());
+
+        QVERIFY(host().press(button));
+        QTRY_VERIFY_WITH_TIMEOUT(events.outcome.has_value(), kSequenceTimeout);
+
+        const Outcome &outcome = *events.outcome;
+        QCOMPARE(int(outcome.result), result);
+        QCOMPARE(outcome.setting ? int(*outcome.setting) : -1, setting);
+        QCOMPARE(outcome.failureText, failureText);
+        // The modem's reply comes with a refusal, never with silence.
+        if (outcome.result == Outcome::Result::Refused)
+            QVERIFY(outcome.reply.contains(QStringLiteral("ERROR")));
+        if (outcome.result == Outcome::Result::NoAnswer)
+            QVERIFY(cmd::TrimControls(outcome.reply).isEmpty());
+        const QList<settings::Setting> all = settings::All();
+        if (button == u"btnReceberConf") {
+            QCOMPARE(events.read.size(), done);
+            if (done == 7)
+                QCOMPARE(events.read.at(2), QStringLiteral("port=01234"));
+        } else {
+            QCOMPARE(events.written, all.mid(0, done));
+        }
+        // A step is begun for each setting taken, and for the one that failed.
+        const int begun = button == u"btnResetar" ? 0 : setting < 0 ? done : setting + 1;
+        QCOMPARE(events.started, all.mid(0, begun));
+    }
+
     void resetFailureKeepsTheFields()
     {
         fillFields();
@@ -498,7 +621,7 @@ private slots:
         ModemSimulator::Settings s;
         s.dns = "1";
         sim().setSettings(s);
-        sim().setResponder(ModemSimulator::ReplyAlways(cmd::ServQuery, Reply{{0, "ERROR\r\n"}}));
+        sim().setResponder(ModemSimulator::ReplyAlways("AT+SERV?", Reply{{0, "ERROR\r\n"}}));
         QVERIFY(host().waitForRecognition());
 
         QVERIFY(host().press("btnReceberConf"));
@@ -532,7 +655,7 @@ private slots:
         QTest::addColumn<QString>("button");
         QTest::addColumn<QByteArray>("firstCommand");
         QTest::addColumn<QString>("lastLine");
-        QTest::newRow("receive") << "btnReceberConf" << QByteArray(cmd::DnsQuery) << kSeparator;
+        QTest::newRow("receive") << "btnReceberConf" << QByteArray("AT+DNS?") << kSeparator;
         QTest::newRow("send") << "btnEnviarConf" << QByteArray("AT+DNS=0") << kSeparator;
         QTest::newRow("reset") << "btnResetar" << QByteArray(cmd::Clear) << kSeparator;
     }

@@ -64,24 +64,25 @@ public:
                 },
                 Qt::QueuedConnection);
         });
-        connect(m_session.get(), &ModemSession::finished, this,
-                [this](ModemSession::Operation op, bool success) {
-                    if (op == ModemSession::Operation::StartLink && success)
-                        m_timer->start();
-                    if (op != ModemSession::Operation::Receive)
-                        return;
-                    readEndMs = NowMs();
-                    values = {m_form->DnsIndex(),
-                              m_form->FieldText(ModemForm::Field::Server),
-                              m_form->FieldText(ModemForm::Field::Port),
-                              m_form->OperatorIndex(),
-                              m_form->ConfirmationChoice(),
-                              m_form->FieldText(ModemForm::Field::Idle),
-                              m_form->FieldText(ModemForm::Field::Signal)};
-                    succeeded = success;
-                    threadOfRead = QThread::currentThread();
-                    done = true;
-                });
+        connect(m_session.get(), &ModemSession::finished, this, [this](const Outcome &outcome) {
+            const ModemSession::Operation op = outcome.operation;
+            const bool success = outcome.succeeded();
+            if (op == ModemSession::Operation::StartLink && success)
+                m_timer->start();
+            if (op != ModemSession::Operation::Receive)
+                return;
+            readEndMs = NowMs();
+            values = {m_form->DnsIndex(),
+                      m_form->FieldText(ModemForm::Field::Server),
+                      m_form->FieldText(ModemForm::Field::Port),
+                      m_form->OperatorIndex(),
+                      m_form->ConfirmationChoice(),
+                      m_form->FieldText(ModemForm::Field::Idle),
+                      m_form->FieldText(ModemForm::Field::Signal)};
+            succeeded = success;
+            threadOfRead = QThread::currentThread();
+            done = true;
+        });
         m_session->FormShow();
         m_session->WMStartLink();
     }

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/exitcodes.h"
 #include "cli/interruption.h"
+#include "cli/profile.h"
 #include "cli/terminal.h"
 #include "corvellaversion.h"
 
@@ -19,8 +20,9 @@ using namespace cli;
 namespace
 {
 
-// The whole help, written out: Qt's generated help is in English.
-const char kHelp[] =
+// The help, written out (Qt's generated help is in English), in two parts
+// around the list of the profile's keys.
+const char kHelpBeforeKeys[] =
     "Uso: corvella-cli [opções] comando [PORTA...]\n"
     "\n"
     "Configura modems GPRS pela linha de comando, com as mesmas regras da janela.\n"
@@ -51,9 +53,9 @@ const char kHelp[] =
     "\n"
     "Uma PORTA relativa vale a partir da pasta atual (cd /dev/serial/by-id e\n"
     "corvella-cli read usb-...).\n"
-    "\n"
-    "Chaves do perfil e nomes para --set: dns, server, port, operator,\n"
-    "confirmation, idle, signal. Exemplo de perfil:\n"
+    "\n";
+const char kHelpAfterKeys[] =
+    " Exemplo de perfil:\n"
     "  {\"dns\": false, \"server\": \"10.0.0.1\", \"port\": 8080, \"operator\": 3,\n"
     "   \"confirmation\": true, \"idle\": 15, \"signal\": 10}\n"
     "\n"
@@ -67,6 +69,36 @@ const char kHelp[] =
     "código). Interrompido durante uma gravação, o programa termina o comando em\n"
     "curso, não envia mais nada, lê o modem de volta e diz o que ele guardou\n"
     "(em até uns 15 s); um segundo sinal encerra na hora.\n";
+
+// Words joined by single spaces, a new line begun before a word that would
+// take a line past width characters.
+QString Wrapped(const QString &text, int width)
+{
+    QString wrapped;
+    qsizetype lineLength = 0;
+    for (const QString &word : text.split(QLatin1Char(' '))) {
+        if (lineLength > 0 && lineLength + 1 + word.size() > width) {
+            wrapped += QLatin1Char('\n');
+            lineLength = 0;
+        } else if (lineLength > 0) {
+            wrapped += QLatin1Char(' ');
+            ++lineLength;
+        }
+        wrapped += word;
+        lineLength += word.size();
+    }
+    return wrapped;
+}
+
+QString HelpText()
+{
+    constexpr int kHelpWidth = 72;
+    return QString::fromUtf8(kHelpBeforeKeys) +
+           Wrapped(QStringLiteral("Chaves do perfil e nomes para --set: ") + KeyList() +
+                       QStringLiteral("."),
+                   kHelpWidth) +
+           QString::fromUtf8(kHelpAfterKeys);
+}
 
 // How long the modem may take to present itself, in seconds: long enough
 // for a healthy modem to answer a poll or two, and not so long that a
@@ -146,7 +178,7 @@ int main(int argc, char *argv[])
     jsonWanted = parser.isSet(json);
     if (parser.isSet(help)) {
         // Encoded here: Windows would take the accents in its legacy code page.
-        std::fputs(Encoded(QString::fromUtf8(kHelp)).constData(), stdout);
+        std::fputs(Encoded(HelpText()).constData(), stdout);
         return Success;
     }
     if (parser.isSet(version)) {
@@ -237,8 +269,7 @@ int main(int argc, char *argv[])
             return usage(QStringLiteral("--set espera NOME=VALOR: ") + assignment);
         case Assignment::UnknownName:
             errors << QStringLiteral("configuração desconhecida em --set ") + assignment +
-                          QStringLiteral(" (os nomes são: dns, server, port, operator, "
-                                         "confirmation, idle, signal)");
+                          QStringLiteral(" (os nomes são: ") + KeyList() + QStringLiteral(")");
             break;
         }
     }

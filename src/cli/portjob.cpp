@@ -28,28 +28,11 @@ constexpr int kEndRetryMs = 50;
 constexpr int kQuietMs = 500;
 constexpr int kSettleLimitMs = 3000;
 
-// What the read sequence logs before each value and what the send sequence
-// logs after each setting it wrote, in the sequences' order: the job follows
-// the sequences by their log lines, as an operator follows the window's.
-const char16_t *const kReadPrefixes[] = {
-    u"DNS recebido: ",
-    u"Servidor recebido: ",
-    u"Porta recebida: ",
-    u"Operadora recebida: ",
-    u"Confirmar conexão recebida: ",
-    u"Checagem de conexão recebida: ",
-    u"Qualidade mínima do sinal recebida: ",
-};
-const char16_t *const kSendLines[] = {
-    u"DNS enviado com sucesso!",
-    u"Servidor enviado com sucesso!",
-    u"Porta enviada com sucesso!",
-    u"Operadora enviada com sucesso!",
-    u"Confirmar conexão enviada com sucesso!",
-    u"Checagem de conexão enviada com sucesso!",
-    u"Qualidade mínima do sinal enviado com sucesso!",
-};
-constexpr int kSteps = 7;
+// The read and the send take the settings one by one.
+int StepCount()
+{
+    return int(AllSettings().size());
+}
 
 // What the operator can do about a port that is missing, gone or taken;
 // each system has its own usual culprits.
@@ -162,15 +145,20 @@ void PortJob::start()
     const QString port = m_request.port;
     m_session = std::make_unique<ModemSession>(*m_form, [port] { return QStringList{port}; });
     m_form->attach(m_session.get());
-    m_form->onLogLine = [this](const QString &line) { onLogLine(line); };
 
-    // The session signals from inside its handlers, while it still holds the
-    // port: the job takes the next step only once the handler has returned.
-    connect(m_session.get(), &ModemSession::finished, this,
-            [this](ModemSession::Operation op, bool success) {
-                QMetaObject::invokeMethod(
-                    this, [this, op, success] { onFinished(op, success); }, Qt::QueuedConnection);
-            });
+    // A value read or written is taken at once, inside the sequence: a
+    // refusal must stop the send before its next command.
+    connect(m_session.get(), &ModemSession::settingRead, this, &PortJob::onSettingRead,
+            Qt::DirectConnection);
+    connect(m_session.get(), &ModemSession::settingWritten, this, &PortJob::onSettingWritten,
+            Qt::DirectConnection);
+    // The session signals its end from inside its handlers, while it still
+    // holds the port: the job takes the next step only once the handler has
+    // returned.
+    connect(m_session.get(), &ModemSession::finished, this, [this](const Outcome &outcome) {
+        QMetaObject::invokeMethod(
+            this, [this, outcome] { onFinished(outcome); }, Qt::QueuedConnection);
+    });
     connect(m_session.get(), &ModemSession::recognised, this, [this] {
         QMetaObject::invokeMethod(this, &PortJob::onRecognised, Qt::QueuedConnection);
     });
@@ -212,68 +200,62 @@ void PortJob::enterPhase(Phase phase)
     m_phase = phase;
     m_step = 0;
     m_read.clear();
-    const bool stepped = phase == Phase::ReadingCurrent || phase == Phase::Sending ||
-                         phase == Phase::ReadingBack || phase == Phase::Reading;
-    emit progress(PhaseText(int(phase)), 0, stepped ? kSteps : 0);
+    const bool stepped = reading() || phase == Phase::Sending;
+    emit progress(PhaseText(int(phase)), 0, stepped ? StepCount() : 0);
 }
 
-void PortJob::onLogLine(const QString &line)
+bool PortJob::reading() const
 {
-    if (m_step >= kSteps)
-        return;
-    switch (m_phase) {
-    case Phase::ReadingCurrent:
-    case Phase::ReadingBack:
-    case Phase::Reading: {
-        const QString prefix = QString::fromUtf16(kReadPrefixes[m_step]);
-        if (!line.startsWith(prefix))
-            return;
-        // The log line holds the window's fixed-width piece; the whole value
-        // is in the reply the line was made from.
-        const Setting setting = AllSettings().at(m_step);
-        const QString reply = m_session->transaction().ReplyText();
-        if (IsRefusal(reply) && m_readRefusal.isEmpty())
-            m_readRefusal = SettingCaption(setting) + QStringLiteral(" (resposta \"") +
-                            ShownReply(reply) + QStringLiteral("\")");
-        m_read.insert(setting, WholeValue(setting, reply));
-        break;
-    }
-    case Phase::Sending: {
-        if (line != QString::fromUtf16(kSendLines[m_step]))
-            return;
-        const Setting setting = AllSettings().at(m_step);
-        const QString reply = m_session->transaction().ReplyText();
-        // The send counts any "OK" as an acknowledgement, "ERROR NOK" too;
-        // the job stops it there instead.
-        if (IsRefusal(reply)) {
-            m_sendState.insert(setting, SettingReport::Sent::Refused);
-            m_sendFailure =
-                Failure(Refused, QStringLiteral("o modem recusou: ") + SettingCaption(setting) +
-                                     QStringLiteral(" (resposta \"") + ShownReply(reply) +
-                                     QStringLiteral("\")"));
-            m_session->requestStop();
-        } else {
-            m_sendState.insert(setting, SettingReport::Sent::Acknowledged);
-        }
-        break;
-    }
-    case Phase::Opening:
-    case Phase::Waiting:
-    case Phase::Resetting:
-        return;
-    }
-    ++m_step;
-    emit progress(PhaseText(int(m_phase)), m_step, kSteps);
+    return m_phase == Phase::ReadingCurrent || m_phase == Phase::ReadingBack ||
+           m_phase == Phase::Reading;
 }
 
-void PortJob::onFinished(ModemSession::Operation op, bool success)
+void PortJob::onSettingRead(Setting setting, const QString &reply)
+{
+    if (!reading() || m_step >= StepCount())
+        return;
+    // The form shows the window's fixed-width piece; the whole value is in
+    // the reply.
+    if (IsRefusal(reply) && m_readRefusal.isEmpty())
+        m_readRefusal = SettingCaption(setting) + QStringLiteral(" (resposta \"") +
+                        ShownReply(reply) + QStringLiteral("\")");
+    m_read.insert(setting, WholeValue(setting, reply));
+    stepDone();
+}
+
+void PortJob::onSettingWritten(Setting setting, const QString &reply)
+{
+    if (m_phase != Phase::Sending || m_step >= StepCount())
+        return;
+    // The send counts any "OK" as an acknowledgement, "ERROR NOK" too; the
+    // job stops it there instead.
+    if (IsRefusal(reply)) {
+        m_sendState.insert(setting, SettingReport::Sent::Refused);
+        m_sendFailure =
+            Failure(Refused, QStringLiteral("o modem recusou: ") + SettingCaption(setting) +
+                                 QStringLiteral(" (resposta \"") + ShownReply(reply) +
+                                 QStringLiteral("\")"));
+        m_session->requestStop();
+    } else {
+        m_sendState.insert(setting, SettingReport::Sent::Acknowledged);
+    }
+    stepDone();
+}
+
+void PortJob::stepDone()
+{
+    ++m_step;
+    emit progress(PhaseText(int(m_phase)), m_step, StepCount());
+}
+
+void PortJob::onFinished(const Outcome &outcome)
 {
     if (m_ending)
         return;
     using Operation = ModemSession::Operation;
-    switch (op) {
+    switch (outcome.operation) {
     case Operation::StartLink:
-        if (!success) {
+        if (!outcome.succeeded()) {
             finish(openFailure());
             return;
         }
@@ -282,34 +264,32 @@ void PortJob::onFinished(ModemSession::Operation op, bool success)
         m_deadline->start();
         return;
     case Operation::Receive:
-        if (!success) {
+        if (!outcome.succeeded()) {
             if (m_phase == Phase::ReadingBack) {
-                finish(writeVerdict(sequenceFailure()));
+                finish(writeVerdict(sequenceFailure(outcome)));
                 return;
             }
-            finish(sequenceFailure());
+            finish(sequenceFailure(outcome));
             return;
         }
         afterRead();
         return;
     case Operation::Send:
-        onSendEnded(success);
+        onSendEnded(outcome);
         return;
-    case Operation::Reset: {
-        if (!success) {
-            finish(sequenceFailure());
+    case Operation::Reset:
+        if (!outcome.succeeded()) {
+            finish(sequenceFailure(outcome));
             return;
         }
         // The reset's one command: "ERROR NOK" holds an "OK" too.
-        const QString reply = m_session->transaction().ReplyText();
-        if (IsRefusal(reply)) {
+        if (IsRefusal(outcome.reply)) {
             finish(Failure(Refused, QStringLiteral("o modem recusou a restauração (resposta \"") +
-                                        ShownReply(reply) + QStringLiteral("\")")));
+                                        ShownReply(outcome.reply) + QStringLiteral("\")")));
             return;
         }
         finish(Failure(Success, QString()));
         return;
-    }
     case Operation::PortChange:
     case Operation::Refresh:
     case Operation::Poll:
@@ -318,29 +298,24 @@ void PortJob::onFinished(ModemSession::Operation op, bool success)
     }
 }
 
-void PortJob::onSendEnded(bool success)
+void PortJob::onSendEnded(const Outcome &outcome)
 {
-    if (success && !m_sendFailure) {
+    if (outcome.succeeded() && !m_sendFailure) {
         settle();
         read(Phase::ReadingBack);
         return;
     }
     if (!m_sendFailure) {
         // Stopped on request: after the last acknowledged setting, before
-        // the next command. Otherwise the step after the acknowledged ones
-        // failed, its command having gone out.
-        const QStringList &log = m_form->logLines();
-        const QString lastLine = log.isEmpty() ? QString() : log.last();
-        const QString stopLine = m_step > 0 ? QString::fromUtf16(kSendLines[m_step - 1])
-                                            : QStringLiteral("Enviando dados...");
-        if (m_session->stopRequested() && lastLine == stopLine) {
+        // the next command. Otherwise the failed step's command went out.
+        if (outcome.result == Outcome::Result::Stopped) {
             m_sendFailure = interrupted();
         } else {
-            m_sendFailure = sequenceFailure();
-            if (m_step < kSteps)
-                m_sendState.insert(AllSettings().at(m_step), m_sendFailure->exitCode == Refused
-                                                                 ? SettingReport::Sent::Refused
-                                                                 : SettingReport::Sent::NoAnswer);
+            m_sendFailure = sequenceFailure(outcome);
+            if (outcome.setting)
+                m_sendState.insert(*outcome.setting, m_sendFailure->exitCode == Refused
+                                                         ? SettingReport::Sent::Refused
+                                                         : SettingReport::Sent::NoAnswer);
         }
     }
     if (!anyCommandSent()) {
@@ -348,9 +323,9 @@ void PortJob::onSendEnded(bool success)
         return;
     }
     // What the modem holds now is read back while the port is still there.
-    const SerialPort *port = m_session->port();
-    if (!port || !port->isOpen() || port->deviceLost()) {
-        finish(writeVerdict(sequenceFailure()));
+    const PortFailure port = m_session->lastPortFailure();
+    if (!port.open || port.deviceLost) {
+        finish(writeVerdict(sequenceFailure(outcome)));
         return;
     }
     settle();
@@ -412,8 +387,7 @@ void PortJob::onDeadline()
     m_pollTimer->stop();
     // A port that went away while we waited, and cannot be opened again, is
     // no silent modem.
-    const SerialPort *port = m_session->port();
-    if (!m_session->state().bPortOpen && port && port->lastError() > 0) {
+    if (!m_session->state().bPortOpen && m_session->lastPortFailure().code > 0) {
         finish(openFailure());
         return;
     }
@@ -429,13 +403,13 @@ JobOutcome PortJob::silenceAtDeadline() const
     if (!others.isEmpty())
         another += QStringLiteral("; ") + others;
     // The port's own complaint says more than any guess.
-    const SerialPort *port = m_session->port();
-    if (port && port->lastError() != 0 && port->lastError() != SerialPort::ErrTimeout &&
-        port->lastError() != SerialPort::ErrPortNotOpen)
+    const PortFailure port = m_session->lastPortFailure();
+    if (port.code != 0 && port.code != SerialPort::ErrTimeout &&
+        port.code != SerialPort::ErrPortNotOpen)
         return Failure(NoAnswer,
                        waited + QStringLiteral(" (a porta deu erro: erro do sistema ") +
-                           QString::number(port->lastError()) + QStringLiteral(": ") +
-                           port->lastErrorText() + QStringLiteral(")"),
+                           QString::number(port.code) + QStringLiteral(": ") + port.text +
+                           QStringLiteral(")"),
                        another);
     // Bytes came, never the whole report: someone else is reading too.
     if (m_heardWhileWaiting)
@@ -478,7 +452,7 @@ void PortJob::beginTask()
             finish(interrupted());
             return;
         }
-        if (checked.values.size() == kSteps)
+        if (checked.values.size() == StepCount())
             send(checked.values);
         else
             read(Phase::ReadingCurrent);
@@ -550,19 +524,11 @@ void PortJob::send(const WireSettings &settings)
     m_sendState.clear();
     for (auto it = settings.cbegin(); it != settings.cend(); ++it)
         m_sendState.insert(it.key(), SettingReport::Sent::NotSent);
-    // Written as an operator would fill the window in; each write runs the
-    // field's own check, and the send runs the exit checks once more.
+    // Written as a read would show them; each write runs the field's own
+    // check, and the send runs the exit checks once more.
     callSession([this, &settings] {
-        using Field = ModemForm::Field;
-        m_form->SetDnsIndex(settings.value(Setting::Dns) == u"1" ? 1 : 0);
-        m_form->SetFieldText(Field::Server, settings.value(Setting::Server));
-        m_form->SetFieldText(Field::Port, settings.value(Setting::Port));
-        m_form->SetOperatorIndex(settings.value(Setting::Operator).toInt() - 1);
-        m_form->SetConfirmation(settings.value(Setting::Confirmation) == u"H"
-                                    ? ModemForm::Confirmation::Enabled
-                                    : ModemForm::Confirmation::Disabled);
-        m_form->SetFieldText(Field::Idle, settings.value(Setting::Idle));
-        m_form->SetFieldText(Field::Signal, settings.value(Setting::Signal));
+        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+            m_session->showValue(it.key(), it.value());
     });
     enterPhase(Phase::Sending);
     callSession([this] { m_session->btnEnviarConfClick(); });
@@ -671,13 +637,13 @@ std::optional<JobOutcome> PortJob::heldByAnother() const
 
 JobOutcome PortJob::openFailure() const
 {
-    const SerialPort *port = m_session->port();
+    const PortFailure port = m_session->lastPortFailure();
     const QString name = m_request.typed;
-    const int code = port ? port->lastError() : 0;
+    const int code = port.code;
     // The system's own words, introduced as what they are.
     const QString detail = QStringLiteral("erro do sistema ") + QString::number(code) +
-                           QStringLiteral(": ") + (port ? port->lastErrorText() : QString());
-    const OpenFailure::Kind kind = port ? port->openFailureKind() : OpenFailure::Kind::Other;
+                           QStringLiteral(": ") + port.text;
+    const OpenFailure::Kind kind = port.kind;
 
     if (kind == OpenFailure::Kind::Missing) {
         // Say where it was looked for: a name relative to the working
@@ -723,12 +689,11 @@ JobOutcome PortJob::openFailure() const
 QString PortJob::currentActivity() const
 {
     QString text = PhaseText(int(m_phase));
-    const bool stepped = m_phase == Phase::ReadingCurrent || m_phase == Phase::Sending ||
-                         m_phase == Phase::ReadingBack || m_phase == Phase::Reading;
-    if (stepped)
-        text += QStringLiteral(" ") + QString::number(qMin(m_step + 1, kSteps)) +
-                QStringLiteral("/") + QString::number(kSteps) + QStringLiteral(" (") +
-                SettingKey(AllSettings().at(qMin(m_step, kSteps - 1))) + QStringLiteral(")");
+    const int steps = StepCount();
+    if (reading() || m_phase == Phase::Sending)
+        text += QStringLiteral(" ") + QString::number(qMin(m_step + 1, steps)) +
+                QStringLiteral("/") + QString::number(steps) + QStringLiteral(" (") +
+                SettingKey(AllSettings().at(qMin(m_step, steps - 1))) + QStringLiteral(")");
     return text;
 }
 
@@ -750,18 +715,14 @@ QString PortJob::refusedValueHint() const
                           "para essa configuração com --set");
 }
 
-JobOutcome PortJob::sequenceFailure() const
+JobOutcome PortJob::sequenceFailure(const Outcome &outcome) const
 {
-    const SerialPort *port = m_session->port();
-    if (port && port->deviceLost())
+    if (outcome.result == Outcome::Result::PortLost || m_session->lastPortFailure().deviceLost)
         return Failure(PortUnavailable, QStringLiteral("a porta sumiu durante a operação"),
                        kLostHint);
 
-    QString reason = m_form->logText();
-    if (reason.isEmpty() && !m_form->logLines().isEmpty())
-        reason = m_form->logLines().last();
-    const QString reply = ShownReply(m_session->transaction().ReplyText());
-    if (reply.isEmpty()) {
+    const QString reason = outcome.failureText;
+    if (outcome.result == Outcome::Result::NoAnswer) {
         // A reply that never came may have been taken by another reader of
         // the port; where the system shows one, say so.
         const QString others = OthersWithThePort(m_request.port);
@@ -769,8 +730,13 @@ JobOutcome PortJob::sequenceFailure() const
                        others.isEmpty() ? QString()
                                         : kAnotherProgramHint + QStringLiteral("; ") + others);
     }
+    // Refused, or a value that could not be taken, with the reply where a
+    // command went out.
+    const QString reply = ShownReply(outcome.reply);
     return Failure(Refused, QStringLiteral("o modem recusou: ") + reason +
-                                QStringLiteral(" (resposta \"") + reply + QStringLiteral("\")"));
+                                (reply.isEmpty() ? QString()
+                                                 : QStringLiteral(" (resposta \"") + reply +
+                                                       QStringLiteral("\")")));
 }
 
 void PortJob::finish(JobOutcome outcome)

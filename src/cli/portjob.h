@@ -110,12 +110,16 @@ private:
     // ends while the session is still inside one of its waits.
     void callSession(const std::function<void()> &call);
     void enterPhase(Phase phase);
-    void onFinished(ModemSession::Operation op, bool success);
+    bool reading() const;
+    void onSettingRead(Setting setting, const QString &reply);
+    void onSettingWritten(Setting setting, const QString &reply);
+    // One more setting read or written.
+    void stepDone();
+    void onFinished(const Outcome &outcome);
     void onRecognised();
     void onDeadline();
-    void onLogLine(const QString &line);
     void onInterrupted();
-    void onSendEnded(bool success);
+    void onSendEnded(const Outcome &outcome);
 
     void beginTask();
     void afterRead();
@@ -136,7 +140,8 @@ private:
     QString currentActivity() const;
     // What to do about settings the modem's current values make invalid.
     QString refusedValueHint() const;
-    JobOutcome sequenceFailure() const;
+    // Why a sequence failed, from its outcome.
+    JobOutcome sequenceFailure(const Outcome &outcome) const;
     JobOutcome silenceAtDeadline() const;
     JobOutcome interrupted() const;
     bool isInterrupted() const { return m_signal.load() != 0; }

@@ -19,30 +19,6 @@ namespace cli
 namespace
 {
 
-struct SettingInfo {
-    Setting setting;
-    const char *key;
-    const char16_t *caption;
-};
-
-const SettingInfo kSettings[] = {
-    {Setting::Dns, "dns", u"DNS"},
-    {Setting::Server, "server", u"IP ou nome do servidor"},
-    {Setting::Port, "port", u"Porta"},
-    {Setting::Operator, "operator", u"Operadora"},
-    {Setting::Confirmation, "confirmation", u"Confirmar conexão"},
-    {Setting::Idle, "idle", u"Checagem de conexão"},
-    {Setting::Signal, "signal", u"Qualidade mínima do sinal"},
-};
-
-QString KeyList()
-{
-    QStringList keys;
-    for (const SettingInfo &info : kSettings)
-        keys << QLatin1String(info.key);
-    return keys.join(QStringLiteral(", "));
-}
-
 // --- Reading a given value ---
 
 // A yes or no: JSON true or false, 1 or 0, or the words true/false, on/off,
@@ -81,19 +57,6 @@ std::optional<qint32> AsNumber(const QJsonValue &value)
     if (value.isString())
         return StrToIntStrict(value.toString());
     return std::nullopt;
-}
-
-bool IsControlCharacter(char16_t c)
-{
-    return c < 32 || c == 127 || (c >= 0x80 && c <= 0x9f);
-}
-
-bool HoldsControlCharacter(const QString &text)
-{
-    for (const QChar c : text)
-        if (IsControlCharacter(c.unicode()))
-            return true;
-    return false;
 }
 
 // The first character the modem's line cannot carry: the program sends one
@@ -178,7 +141,7 @@ Verdict CheckServer(const QJsonValue &value, std::optional<bool> dnsOn)
     if (text.trimmed().isEmpty())
         return Refuse(QStringLiteral("o servidor não pode ficar vazio"));
     // On the wire it would end the command early.
-    if (HoldsControlCharacter(text))
+    if (settings::HoldsControlCharacter(text, settings::Controls::Latin1))
         return Refuse(QStringLiteral("o servidor tem um caractere de controle"));
     // It would go out as "?" and the modem would keep another name.
     if (const std::optional<QChar> c = FirstBeyondLatin1(text))
@@ -222,8 +185,10 @@ Verdict CheckPort(const QJsonValue &value)
     const std::optional<qint32> n = AsNumber(value);
     if (!n)
         return Refuse(QStringLiteral("a porta deve ser um número"));
-    if (*n < 0 || *n > 65535)
-        return Refuse(QStringLiteral("a porta vai de 0 a 65535"));
+    const settings::Range range = *settings::Define(Setting::Port).range;
+    if (!range.holds(*n))
+        return Refuse(QStringLiteral("a porta vai de ") + QString::number(range.lowest) +
+                      QStringLiteral(" a ") + QString::number(range.highest));
     return Accept(fields::FiveDigits(*n));
 }
 
@@ -241,12 +206,14 @@ Verdict CheckOperator(const QJsonValue &value)
                 n = i + 1;
         }
     }
-    if (!n || *n < 1 || *n > entries.size()) {
+    const settings::Range range = *settings::Define(Setting::Operator).range;
+    if (!n || !range.holds(*n)) {
         QStringList names;
         for (const QString &entry : entries)
             names << entry.section(QStringLiteral(" - "), 1);
-        return Refuse(QStringLiteral("a operadora vai de 1 a 7 ou é um destes nomes: ") +
-                      names.join(QStringLiteral(", ")));
+        return Refuse(QStringLiteral("a operadora vai de ") + QString::number(range.lowest) +
+                      QStringLiteral(" a ") + QString::number(range.highest) +
+                      QStringLiteral(" ou é um destes nomes: ") + names.join(QStringLiteral(", ")));
     }
     return Accept(QString::number(*n));
 }
@@ -259,14 +226,15 @@ Verdict CheckConfirmation(const QJsonValue &value)
     return Accept(*on ? QStringLiteral("H") : QStringLiteral("D"));
 }
 
-Verdict CheckTwoDigits(const QJsonValue &value, qint32 lowest, qint32 highest, const QString &what)
+Verdict CheckTwoDigits(const QJsonValue &value, Setting setting, const QString &what)
 {
     const std::optional<qint32> n = AsNumber(value);
     if (!n)
         return Refuse(what + QStringLiteral(" deve ser um número"));
-    if (*n < lowest || *n > highest)
-        return Refuse(what + QStringLiteral(" vai de ") + QString::number(lowest) +
-                      QStringLiteral(" a ") + QString::number(highest));
+    const settings::Range range = *settings::Define(setting).range;
+    if (!range.holds(*n))
+        return Refuse(what + QStringLiteral(" vai de ") + QString::number(range.lowest) +
+                      QStringLiteral(" a ") + QString::number(range.highest));
     return Accept(fields::TwoDigits(*n));
 }
 
@@ -284,9 +252,9 @@ Verdict Check(Setting setting, const QJsonValue &value, std::optional<bool> dnsO
     case Setting::Confirmation:
         return CheckConfirmation(value);
     case Setting::Idle:
-        return CheckTwoDigits(value, 5, 99, QStringLiteral("a checagem de conexão (minutos)"));
+        return CheckTwoDigits(value, setting, QStringLiteral("a checagem de conexão (minutos)"));
     case Setting::Signal:
-        return CheckTwoDigits(value, 5, 35, QStringLiteral("a qualidade mínima do sinal"));
+        return CheckTwoDigits(value, setting, QStringLiteral("a qualidade mínima do sinal"));
     }
     return Refuse(QString());
 }
@@ -295,34 +263,27 @@ Verdict Check(Setting setting, const QJsonValue &value, std::optional<bool> dnsO
 
 QList<Setting> AllSettings()
 {
-    QList<Setting> all;
-    for (const SettingInfo &info : kSettings)
-        all << info.setting;
-    return all;
+    return settings::All();
+}
+
+QString KeyList()
+{
+    return settings::KeyList();
 }
 
 QString SettingKey(Setting setting)
 {
-    for (const SettingInfo &info : kSettings)
-        if (info.setting == setting)
-            return QLatin1String(info.key);
-    return QString();
+    return QLatin1String(settings::Define(setting).key);
 }
 
 std::optional<Setting> SettingForKey(const QString &key)
 {
-    for (const SettingInfo &info : kSettings)
-        if (key == QLatin1String(info.key))
-            return info.setting;
-    return std::nullopt;
+    return settings::ForKey(key);
 }
 
 QString SettingCaption(Setting setting)
 {
-    for (const SettingInfo &info : kSettings)
-        if (info.setting == setting)
-            return QString::fromUtf16(info.caption);
-    return QString();
+    return QString::fromUtf16(settings::Define(setting).caption);
 }
 
 ProfileParse ParseProfile(const QByteArray &json)

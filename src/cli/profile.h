@@ -11,6 +11,8 @@
 // only refuse half-way through a send is refused here, before any byte goes
 // out.
 
+#include "rules/settings.h"
+
 #include <QByteArray>
 #include <QJsonValue>
 #include <QList>
@@ -22,12 +24,13 @@
 namespace cli
 {
 
-// In the order the send and read sequences take them.
-enum class Setting { Dns, Server, Port, Operator, Confirmation, Idle, Signal };
+// The seven settings, in the order the send and read sequences take them.
+using Setting = settings::Setting;
 QList<Setting> AllSettings();
+// "dns, server, port, operator, confirmation, idle, signal"
+QString KeyList();
 
-// The profile's key: "dns", "server", "port", "operator", "confirmation",
-// "idle", "signal".
+// The profile's key, as rules/settings.cpp defines it.
 QString SettingKey(Setting setting);
 std::optional<Setting> SettingForKey(const QString &key);
 // The window's caption for the setting, without its colon.

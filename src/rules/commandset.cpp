@@ -1,5 +1,7 @@
 #include "rules/commandset.h"
 
+#include "rules/settings.h"
+
 namespace cmd
 {
 
@@ -32,6 +34,11 @@ qsizetype valueStart(const QString &replyText)
     return oneBased + 1;
 }
 
+const char *WriteCommand(settings::Setting setting)
+{
+    return settings::Define(setting).write;
+}
+
 QString valueFrom(const QString &replyText)
 {
     const qsizetype start = valueStart(replyText);
@@ -57,38 +64,40 @@ QStringList OperatorNames()
 
 QByteArray DnsCommand(int dnsItemIndex)
 {
-    return QByteArray(DnsWrite) + QByteArray::number(dnsItemIndex);
+    return QByteArray(WriteCommand(settings::Setting::Dns)) + QByteArray::number(dnsItemIndex);
 }
 
 QByteArray ServCommand(const QString &serverText)
 {
-    return withArgument(ServWrite, serverText);
+    return withArgument(WriteCommand(settings::Setting::Server), serverText);
 }
 
 QByteArray PortCommand(const QString &portText)
 {
-    return withArgument(PortWrite, TrimControls(portText));
+    return withArgument(WriteCommand(settings::Setting::Port), TrimControls(portText));
 }
 
 QByteArray OperCommand(int operatorListIndex)
 {
     // No selection is index -1, which goes out as operator 0.
-    return QByteArray(OperWrite) + QByteArray::number(operatorListIndex + 1);
+    return QByteArray(WriteCommand(settings::Setting::Operator)) +
+           QByteArray::number(operatorListIndex + 1);
 }
 
 QByteArray InicCommand(bool disabledSelected)
 {
-    return QByteArray(InicWrite) + (disabledSelected ? "D" : "H");
+    return QByteArray(WriteCommand(settings::Setting::Confirmation)) +
+           (disabledSelected ? "D" : "H");
 }
 
 QByteArray OcCommand(const QString &idleText)
 {
-    return withArgument(OcWrite, TrimControls(idleText));
+    return withArgument(WriteCommand(settings::Setting::Idle), TrimControls(idleText));
 }
 
 QByteArray SinalCommand(const QString &signalText)
 {
-    return withArgument(SinalWrite, signalText);
+    return withArgument(WriteCommand(settings::Setting::Signal), signalText);
 }
 
 QString TrimControls(const QString &text)

@@ -8,26 +8,10 @@
 #include <QString>
 #include <QStringList>
 
-namespace cmd {
+namespace cmd
+{
 
-// Write commands: the argument follows directly, with nothing between.
-inline constexpr char DnsWrite[] = "AT+DNS=";
-inline constexpr char ServWrite[] = "AT+SERV=";
-inline constexpr char PortWrite[] = "AT+PORT=";
-inline constexpr char OperWrite[] = "AT+OPER=";
-inline constexpr char InicWrite[] = "AT+INIC=";
-inline constexpr char OcWrite[] = "AT+OC=";
-inline constexpr char SinalWrite[] = "AT+SINAL=";
-
-// Queries.
-inline constexpr char DnsQuery[] = "AT+DNS?";
-inline constexpr char ServQuery[] = "AT+SERV?";
-inline constexpr char PortQuery[] = "AT+PORT?";
-inline constexpr char OperQuery[] = "AT+OPER?";
-inline constexpr char InicQuery[] = "AT+INIC?";
-inline constexpr char OcQuery[] = "AT+OC?";
-inline constexpr char SinalQuery[] = "AT+SINAL?";
-
+// Each setting's query and write command are in rules/settings.h.
 inline constexpr char Clear[] = "AT+CLEAR";
 inline constexpr char Config[] = "AT+CONFIG?";
 
@@ -37,14 +21,15 @@ inline constexpr char Banner[] = "CONFIGURACOES";
 // The seven operators, in list order; the wire number is the position + 1.
 QStringList OperatorNames();
 
-// The argument builders. Each returns the complete command text.
-QByteArray DnsCommand(int dnsItemIndex);              // "AT+DNS=" + index
-QByteArray ServCommand(const QString &serverText);    // untrimmed
-QByteArray PortCommand(const QString &portText);      // blanks and controls trimmed
-QByteArray OperCommand(int operatorListIndex);        // index + 1; -1 (none) gives "0"
-QByteArray InicCommand(bool disabledSelected);        // "D" or "H"
-QByteArray OcCommand(const QString &idleText);        // trimmed
-QByteArray SinalCommand(const QString &signalText);   // untrimmed
+// The argument builders. Each returns the complete command text: the
+// setting's write command and its argument.
+QByteArray DnsCommand(int dnsItemIndex);            // the write command + index
+QByteArray ServCommand(const QString &serverText);  // untrimmed
+QByteArray PortCommand(const QString &portText);    // blanks and controls trimmed
+QByteArray OperCommand(int operatorListIndex);      // index + 1; -1 (none) gives "0"
+QByteArray InicCommand(bool disabledSelected);      // "D" or "H"
+QByteArray OcCommand(const QString &idleText);      // trimmed
+QByteArray SinalCommand(const QString &signalText); // untrimmed
 
 // Leading and trailing characters with codes up to 32 removed.
 QString TrimControls(const QString &text);
@@ -58,9 +43,9 @@ bool EndsWithOk(const QByteArray &reply);
 
 // Value extraction from a query reply. The value starts after the first ": "
 // (at the reply's second character when there is none).
-QString ExtractFixed(const QString &replyText, int width);   // untrimmed
-QString ExtractPort(const QString &replyText);               // 5 characters, trimmed
-QString ExtractServer(const QString &replyText);             // rest less the last two
+QString ExtractFixed(const QString &replyText, int width); // untrimmed
+QString ExtractPort(const QString &replyText);             // 5 characters, trimmed
+QString ExtractServer(const QString &replyText);           // rest less the last two
 
 // True when the reply text holds the modem's banner, case-sensitive.
 bool HasBanner(const QString &replyText);

@@ -7,6 +7,7 @@
 
 #include "rules/fieldrules.h"
 #include "rules/numbers.h"
+#include "rules/settings.h"
 #include "session/modemsession.h"
 
 namespace
@@ -27,9 +28,8 @@ struct ModemSession::TwoDigitField {
     Field field;
     bool &valid;
     FieldMessage label;
-    qint32 lowest;
-    qint32 highest;
-    QString rangeMessage;
+    // Where its range and the message for a number outside it come from.
+    settings::Setting setting;
     void (ModemSession::*exitHandler)();
 };
 
@@ -68,8 +68,8 @@ void ModemSession::checkTwoDigitFieldOnExit(const TwoDigitField &f)
         return;
     }
 
-    if (*number < f.lowest || *number > f.highest) {
-        m_form.SetFieldMessage(f.label, f.rangeMessage);
+    if (!settings::Define(f.setting).range->holds(*number)) {
+        m_form.SetFieldMessage(f.label, settings::OutOfRangeMessage(f.setting));
         return;
     }
 
@@ -153,16 +153,14 @@ void ModemSession::edtSinalChange()
 
 void ModemSession::edtOciosoExit()
 {
-    checkTwoDigitFieldOnExit({Field::Idle, m_state.bIdleValid, FieldMessage::Idle, 5, 99,
-                              QStringLiteral("Número Inválido (05 à 99)!"),
-                              &ModemSession::edtOciosoExit});
+    checkTwoDigitFieldOnExit({Field::Idle, m_state.bIdleValid, FieldMessage::Idle,
+                              settings::Setting::Idle, &ModemSession::edtOciosoExit});
 }
 
 void ModemSession::edtSinalExit()
 {
-    checkTwoDigitFieldOnExit({Field::Signal, m_state.bSignalValid, FieldMessage::Signal, 5, 35,
-                              QStringLiteral("Número Inválido (05 à 35)!"),
-                              &ModemSession::edtSinalExit});
+    checkTwoDigitFieldOnExit({Field::Signal, m_state.bSignalValid, FieldMessage::Signal,
+                              settings::Setting::Signal, &ModemSession::edtSinalExit});
 }
 
 void ModemSession::edtPortaExit()
@@ -180,13 +178,10 @@ void ModemSession::edtPortaExit()
         return;
     }
 
-    // A TCP port lies from 0 to 65535; anything beyond is pulled back to
-    // the nearest end rather than refused.
-    qint32 number = *converted;
-    if (number > 65535)
-        number = 65535;
-    if (number < 0)
-        number = 0;
+    // Anything beyond a TCP port's range is pulled back to the nearest end
+    // rather than refused.
+    const settings::Range range = *settings::Define(settings::Setting::Port).range;
+    const qint32 number = qBound(range.lowest, *converted, range.highest);
 
     m_form.SetFieldMessage(FieldMessage::Port, QString());
     m_form.SetFieldText(Field::Port, fields::FiveDigits(number));

@@ -12,8 +12,6 @@ MemoryForm::MemoryForm() : m_log{QStringLiteral("Inicializando...")}
 void MemoryForm::AppendLog(const QString &line)
 {
     m_log.append(line);
-    if (onLogLine)
-        onLogLine(line);
 }
 
 void MemoryForm::SetFieldMessage(FieldMessage label, const QString &text)

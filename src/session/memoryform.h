@@ -7,7 +7,6 @@
 #include "session/modemform.h"
 
 #include <QMap>
-#include <functional>
 #include <QString>
 #include <QStringList>
 
@@ -53,9 +52,6 @@ public:
     bool isEnabled(const QString &controlName) const;
     QStringList portNames() const { return m_ports; }
     void selectPort(int index) { m_selectedPort = index; }
-
-    // Called for every line appended to the log, as it is appended.
-    std::function<void(const QString &line)> onLogLine;
 
 private:
     template <std::size_t N>

@@ -141,20 +141,31 @@ bool ModemSession::acknowledged() const
     return cmd::IsAcknowledged(m_transaction.ReplyText());
 }
 
-void ModemSession::failSequence(const QString &logLine, const QString &labelText)
+void ModemSession::failSequence(const QString &logLine, const QString &labelText, Outcome outcome)
 {
     m_form.AppendLog(logLine);
     m_form.SetLogText(labelText);
-    endFailedSequence();
+    outcome.failureText = labelText;
+    endFailedSequence(outcome);
+}
+
+Outcome::Result ModemSession::failureOf(const QString &reply) const
+{
+    if (m_serPort && m_serPort->deviceLost())
+        return Outcome::Result::PortLost;
+    // Line ends alone are no answer.
+    return cmd::TrimControls(reply).isEmpty() ? Outcome::Result::NoAnswer
+                                              : Outcome::Result::Refused;
 }
 
 // The port is free again and only the refresh button comes back; Send,
 // Reset and Receive stay off until a read succeeds.
-void ModemSession::endFailedSequence()
+void ModemSession::endFailedSequence(const Outcome &outcome)
 {
     m_state.bBusy = false;
     m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
     m_form.SetControlEnabled(ModemForm::Control::PortList, true);
+    emit finished(outcome);
 }
 
 void ModemSession::finishSequence(const QString &successText, Operation op)
@@ -180,9 +191,25 @@ void ModemSession::finishSequence(const QString &successText, Operation op)
     m_form.SetActionButtonsEnabled(true);
     m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
     m_form.SetControlEnabled(ModemForm::Control::PortList, true);
+    Outcome outcome;
+    outcome.operation = op;
+    emit finished(outcome);
 }
 
 // --- For a caller without a window ---
+
+PortFailure ModemSession::lastPortFailure() const
+{
+    PortFailure failure;
+    if (!m_serPort)
+        return failure;
+    failure.code = m_serPort->lastError();
+    failure.text = m_serPort->lastErrorText();
+    failure.kind = m_serPort->openFailureKind();
+    failure.open = m_serPort->isOpen();
+    failure.deviceLost = m_serPort->deviceLost();
+    return failure;
+}
 
 void ModemSession::requestStop()
 {

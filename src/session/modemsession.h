@@ -14,6 +14,7 @@
 #include "link/serialport.h"
 #include "link/transaction.h"
 #include "session/modemform.h"
+#include "session/outcome.h"
 #include "session/portowner.h"
 
 #include <QObject>
@@ -50,8 +51,10 @@ public:
 
     const State &state() const { return m_state; }
     const ReplyState &reply() const { return m_transaction.reply(); }
-    Transaction &transaction() { return m_transaction; }
+    // The port object of the last open attempt, to tell one attempt from
+    // the next; null before the first.
     const SerialPort *port() const { return m_serPort.get(); }
+    PortFailure lastPortFailure() const;
     const PortOwner &portOwner() const { return m_owner; }
 
     // The line that closes a fully successful sequence: fifty "+".
@@ -89,13 +92,16 @@ public:
     void btnResetarClick();
 
     // --- For a caller that drives the session without a window ---
+    // Writes a value in the modem's form ("1", "H", "08080", ...) into its
+    // setting, as a read does, running the checks an operator's edit would;
+    // false when the form cannot hold it.
+    bool showValue(settings::Setting setting, const QString &value);
     // Asks the send under way, if any, to stop before its next command: the
     // command being written is finished, the next one is not begun, and the
     // send ends as failed without a log line of its own. The window never
     // asks; the command-line tool does when it is interrupted or when it
     // judges a reply a refusal that the send itself would take for "OK".
     void requestStop();
-    bool stopRequested() const { return m_stopRequested; }
     // Reads and drops whatever the modem sends until it has been quiet for
     // quietMs, for at most limitMs: the late end of a report or of a reply
     // that came after its transaction had counted it. Only while the port is
@@ -104,8 +110,15 @@ public:
     int discardLateInput(int quietMs, int limitMs);
 
 signals:
+    // The read or the send begins the step of a setting.
+    void stepStarted(ModemSession::Operation op, settings::Setting setting);
+    // The read took a value: reply is the modem's whole reply to the query,
+    // shown the piece of it the form now shows.
+    void settingRead(settings::Setting setting, const QString &reply, const QString &shown);
+    // The send had a setting acknowledged; reply is the modem's whole reply.
+    void settingWritten(settings::Setting setting, const QString &reply);
     // A sequence or an open sequence has run to its end.
-    void finished(ModemSession::Operation op, bool success);
+    void finished(const Outcome &outcome);
     // A poll recognised the modem by its report.
     void recognised();
 
@@ -129,9 +142,13 @@ private:
     // --- Sequences ---
     void pressSequenceButton(Operation op, void (ModemSession::*sequence)());
     void beginSequence(const QString &startLine);
-    void failSequence(const QString &logLine, const QString &labelText);
-    void endFailedSequence();
+    // Logs the failure, shows it in the log label and ends the sequence.
+    void failSequence(const QString &logLine, const QString &labelText, Outcome outcome);
+    void endFailedSequence(const Outcome &outcome);
     void finishSequence(const QString &successText, Operation op);
+    // What a step's reply makes of its failure: no answer, a refusal, or
+    // a port that went away.
+    Outcome::Result failureOf(const QString &reply) const;
     bool acknowledged() const;
     void readSequence();
     void sendSequence();

@@ -80,7 +80,8 @@ void ModemSession::WMStartLink()
     const bool opened = OpenAttempt(false);
     if (opened)
         m_state.bBusy = false;
-    emit finished(Operation::StartLink, opened);
+    emit finished(Outcome::Of(Operation::StartLink,
+                              opened ? Outcome::Result::Success : Outcome::Result::NotOpened));
 }
 
 void ModemSession::cbxPortasChange()
@@ -121,7 +122,8 @@ void ModemSession::changePort()
         m_form.SetControlEnabled(ModemForm::Control::PortList, true);
         m_state.bBusy = false;
     }
-    emit finished(Operation::PortChange, opened);
+    emit finished(Outcome::Of(Operation::PortChange,
+                              opened ? Outcome::Result::Success : Outcome::Result::NotOpened));
 }
 
 void ModemSession::btnAtualizarClick()

@@ -2,6 +2,7 @@
 
 #include "link/pumpeddelay.h"
 #include "rules/commandset.h"
+#include "rules/settings.h"
 #include "session/modemsession.h"
 
 void ModemSession::btnResetarClick()
@@ -16,7 +17,6 @@ void ModemSession::btnResetarClick()
 
 void ModemSession::resetSequence()
 {
-    using Field = ModemForm::Field;
     m_form.SetActionButtonsEnabled(false);
     m_state.bBusy = true;
     // The port must not change under the sequence's transaction.
@@ -24,26 +24,24 @@ void ModemSession::resetSequence()
     PumpedDelay(500);
     m_form.AppendLog(QStringLiteral("Resetando..."));
     m_transaction.SendCommand(QByteArray(cmd::Clear));
+    const QString reply = m_transaction.ReplyText();
+    Outcome outcome = Outcome::Of(Operation::Reset, Outcome::Result::Success, std::nullopt, reply);
 
-    const bool success = acknowledged();
-    if (success) {
+    if (acknowledged()) {
         // The factory values are shown without asking the modem; each write
-        // runs the checks an operator's edit would.
-        m_form.SetDnsIndex(0);
-        m_form.SetFieldText(Field::Server, QStringLiteral("000.000.000.000"));
-        m_form.SetFieldText(Field::Port, QStringLiteral("00000"));
-        m_form.SetOperatorIndex(3);
-        m_form.SetConfirmation(ModemForm::Confirmation::Disabled);
-        m_form.SetFieldText(Field::Idle, QStringLiteral("15"));
-        m_form.SetFieldText(Field::Signal, QStringLiteral("10"));
+        // runs the checks an operator's edit would, as a read's does.
+        for (const settings::Setting setting : settings::All())
+            showValue(setting, QString::fromUtf16(settings::Define(setting).factoryValue));
         PumpedDelay(500);
         m_form.AppendLog(QStringLiteral("Resetado com sucesso!"));
         m_form.SetActionButtonsEnabled(true);
         m_form.AppendLog(Separator());
     } else {
+        outcome.result = failureOf(reply);
+        outcome.failureText =
+            QStringLiteral("Falha ao resetar as configurações de fábrica. Tente novamente");
         m_form.AppendLog(QStringLiteral("Erro ao resetar as configurações!"));
-        m_form.SetLogText(
-            QStringLiteral("Falha ao resetar as configurações de fábrica. Tente novamente"));
+        m_form.SetLogText(outcome.failureText);
         m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
         m_state.bBusy = false;
         m_form.SetActionButtonsEnabled(true);
@@ -53,5 +51,5 @@ void ModemSession::resetSequence()
     m_state.bBusy = false;
     m_form.SetActionButtonsEnabled(true);
     m_form.SetControlEnabled(ModemForm::Control::PortList, true);
-    emit finished(Operation::Reset, success);
+    emit finished(outcome);
 }
