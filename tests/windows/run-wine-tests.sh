@@ -37,6 +37,11 @@ export WINEDEBUG=-all
 # No Mono or Gecko installer dialogs in a fresh prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
+# Wine hands a Windows program none of the QT_* variables of the Unix
+# environment (they belong to a Linux Qt); one set as WINEQT_* reaches the
+# program as QT_*. Qt's messages go to standard error, also from the window
+# program, which would otherwise send them to the debugger's channel.
+export WINEQT_FORCE_STDERR_LOGGING=1
 
 passed=0
 failed=0
@@ -136,14 +141,14 @@ qtest() { # qtest NAME TIMEOUT PROGRAM [ARGS...]
     timeout "$limit" wine "$exe" -o "$(winpath "$out/$name.txt"),txt" "$@" >"$out/$name.stdout.txt" 2>&1
 }
 totals() { tr -d '\r' 2>/dev/null <"$out/$1.txt" | grep -E '^Totals'; }
-export QT_PLUGIN_PATH
-QT_PLUGIN_PATH="$(winpath "$qt/plugins")"
+export WINEQT_PLUGIN_PATH
+WINEQT_PLUGIN_PATH="$(winpath "$qt/plugins")"
 
 # --- the headless tests: rules, field checks, the session on COM ports -------
 for exe in $(find "$tests" -name 'tst_*.exe' -not -path '*/CMakeFiles/*' | sort); do
     name=$(basename "$exe" .exe)
     case $name in tst_winwindow | tst_layoutfit | tst_winsession) continue ;; esac
-    QT_QPA_PLATFORM=offscreen qtest "$name" 600 "$exe"
+    WINEQT_QPA_PLATFORM=offscreen qtest "$name" 600 "$exe"
     record "$name" $? "$(totals "$name")"
 done
 
@@ -157,12 +162,12 @@ for _ in $(seq 200); do
 done
 CORVELLA_TEST_MODEM=COM5 CORVELLA_TEST_REFUSING_MODEM=COM6 CORVELLA_TEST_MISSING_PORT=COM9 \
     CORVELLA_TEST_HELD_PORT=COM8 CORVELLA_TEST_REGISTRY_PORTS=com1,COM10,COM2 \
-    QT_QPA_PLATFORM=offscreen qtest tst_winsession 900 "$(program tst_winsession)"
+    WINEQT_QPA_PLATFORM=offscreen qtest tst_winsession 900 "$(program tst_winsession)"
 record tst_winsession $? "$(totals tst_winsession)"
 tr -d '\r' <"$out/tst_winsession.txt" | grep -E 'open gave error|registry listing|SKIP' | sed 's/^/       /'
 
 # --- the window on the virtual display -----------------------------------------
-CORVELLA_TEST_MISSING_PORT=COM9 CORVELLA_TEST_OUTPUT="$(winpath "$out")" QT_QPA_PLATFORM=windows \
+CORVELLA_TEST_MISSING_PORT=COM9 CORVELLA_TEST_OUTPUT="$(winpath "$out")" WINEQT_QPA_PLATFORM=windows \
     qtest tst_winwindow 60 "$(program tst_winwindow)"
 status=$?
 [[ -s $out/corvella-window.png ]] || status=1
@@ -178,7 +183,7 @@ if [[ $status -ne 0 && -z $(totals tst_winwindow) ]]; then
     skip tst_layoutfit "$reason"
 else
     record tst_winwindow $status "$(totals tst_winwindow), screenshot $out/corvella-window.png"
-    QT_QPA_PLATFORM=windows qtest tst_layoutfit 60 "$(program tst_layoutfit)"
+    WINEQT_QPA_PLATFORM=windows qtest tst_layoutfit 60 "$(program tst_layoutfit)"
     record tst_layoutfit $? "$(totals tst_layoutfit)"
 fi
 
@@ -238,7 +243,7 @@ record "corvella-cli's Portuguese, redirected" $? ""
 
 # --- the sequence benchmark -------------------------------------------------------
 if [[ $window_layer -eq 1 ]]; then
-    CORVELLA_REMOTE_MODEM="COM7;$(winpath "$out/records/bench/modem-1.log")" QT_QPA_PLATFORM=offscreen \
+    CORVELLA_REMOTE_MODEM="COM7;$(winpath "$out/records/bench/modem-1.log")" WINEQT_QPA_PLATFORM=offscreen \
         run bench_sequences 300 "$(program bench_sequences)" 3
     status=$?
     sed 's/^/       /' "$out/bench_sequences.txt" | tr -d '\r'
