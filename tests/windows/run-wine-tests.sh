@@ -82,6 +82,10 @@ wineboot -i >"$out/wineboot.log" 2>&1 || { echo "run-wine-tests: wineboot failed
 wineserver -p
 # A program that crashes ends with its backtrace instead of waiting in a dialog.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+# Tahoma comes with Wine (Debian's fonts-wine) but this Wine does not look in
+# that folder; a Windows PC has it among its system fonts, so it goes there.
+cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$WINEPREFIX/drive_c/windows/Fonts/" ||
+    { echo "run-wine-tests: Wine's Tahoma is missing (Debian package fonts-wine)" >&2; exit 2; }
 # Wine has no Arial of its own; Liberation Sans is drawn to Arial's widths.
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ /d 'Liberation Sans' /f >/dev/null 2>&1
 echo "prefix ready in $(($(date +%s) - started)) s: $WINEPREFIX"
