@@ -176,9 +176,9 @@ CORVELLA_TEST_MISSING_PORT=COM9 CORVELLA_TEST_OUTPUT="$(winpath "$out")" WINEQT_
 status=$?
 [[ -s $out/corvella-window.png ]] || status=1
 # A program that never reached its first test could not start Qt's window
-# layer at all (under Wine 8 no platform plugin is found yet); the window's
-# tests and the benchmark, which needs it too, are then reported as not run
-# rather than waited out.
+# layer at all (no platform plugin found); the window's tests and the
+# benchmark, which needs it too, are then reported as not run rather than
+# waited out.
 window_layer=1
 if [[ $status -ne 0 && -z $(totals tst_winwindow) ]]; then
     window_layer=0
@@ -224,21 +224,26 @@ kill -9 "$third" 2>/dev/null
 cat >"$out/profile.json" <<'EOF'
 {"dns": false, "server": "10.0.0.1", "port": 8080, "operator": 3, "confirmation": true, "idle": 15, "signal": 10}
 EOF
-run cli-provision 120 "$stage/corvella-cli.exe" provision --profile "$(winpath "$out/profile.json")" COM11 COM12 COM13 COM14
-status=$?
+run cli-provision 90 "$stage/corvella-cli.exe" provision --profile "$(winpath "$out/profile.json")" COM11 COM12 COM13 COM14
+exit_status=$?
+status=0
 for n in 1 2 3 4; do
-    for command in 'AT\+DNS=0' 'AT\+SERV=10\.0\.0\.1' 'AT\+PORT=0*8080' 'AT\+OPER=3' 'AT\+INIC=H' 'AT\+OC=15' 'AT\+SINAL=10'; do
+    for command in 'AT\+DNS=0' 'AT\+SERV=10\.0\.0\.1' 'AT\+PORT=0*8080' 'AT\+OPER=3' 'AT\+INIC=H' 'AT\+OC=15' 'AT\+SINAL=10' \
+        'AT\+DNS\?' 'AT\+SINAL\?'; do
         grep -qxE -- "$command" "$out/records/provision/modem-$n.log" || { status=1; echo "       modem $n never received $command"; }
     done
+    # The tool's closing table: written and read back on every port.
+    tr -d '\r' <"$out/cli-provision.txt" | grep -qE "^COM1$n +ok " || { status=1; echo "       COM1$n is not reported ok"; }
 done
-if [[ $status -eq 0 ]]; then
-    record "corvella-cli provision of 4 modems" 0 "$(tail -1 "$out/cli-provision.txt" | tr -d '\r')"
+record "corvella-cli provision of 4 modems, written and read back" $status \
+    "$(tr -d '\r' <"$out/cli-provision.txt" | grep -cE '^COM1[1-4] +ok ') of 4 ok"
+if [[ $exit_status -eq 124 ]]; then
+    # Known and open: every job has ended and the table is printed, but the
+    # process does not finish exiting under Wine when four ports were used
+    # (one port exits at once). Shown, not counted as a pass.
+    skip "corvella-cli provision ends with code 0" "KNOWN FAILURE, open: still exiting after 90 s under Wine"
 else
-    # Known and open: since the command line settles the line and reads
-    # back whole values, its provision stalls under Wine after the first
-    # write command (the session's own sequences above pass). Shown, not
-    # counted as a pass.
-    skip "corvella-cli provision of 4 modems" "KNOWN FAILURE, open: stalled under Wine (last line: $(tail -1 "$out/cli-provision.txt" | tr -d '\r'))"
+    record "corvella-cli provision ends with code 0" $exit_status "exit code $exit_status"
 fi
 # Portuguese through a pipe: the accents arrive as UTF-8.
 run cli-help 120 "$stage/corvella-cli.exe" --help
