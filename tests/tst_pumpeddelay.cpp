@@ -56,6 +56,8 @@ private slots:
     void quitDoesNotCutTheWaitShort();
     void nestedWaitsEachLastTheirLength();
     void workerThreadHandlesItsOwnEvents();
+    void everyShortWaitEnds_data();
+    void everyShortWaitEnds();
     void threadWithoutEventLoopSleeps();
 };
 
@@ -246,6 +248,43 @@ void TestPumpedDelay::workerThreadHandlesItsOwnEvents()
     QVERIFY(workerTimerFired);
     QVERIFY2(waited >= 100, qPrintable(QString::number(waited)));
     QCOMPARE(mainTicker.ticks, 0);
+}
+
+void TestPumpedDelay::everyShortWaitEnds_data()
+{
+    QTest::addColumn<int>("ms");
+    QTest::addColumn<int>("waits");
+    QTest::newRow("1 ms") << 1 << 400;
+    QTest::newRow("10 ms, as between the bytes of a command") << 10 << 150;
+    QTest::newRow("50 ms, as while the line settles") << 50 << 40;
+}
+
+void TestPumpedDelay::everyShortWaitEnds()
+{
+    // Wait after wait on a worker thread, as a command-line job does: the
+    // wake-up that ends one wait must never be lost, or the thread would
+    // sleep on for good.
+    QFETCH(int, ms);
+    QFETCH(int, waits);
+    int ended = 0;
+    QThread worker;
+    QObject context;
+    context.moveToThread(&worker);
+    QObject::connect(&worker, &QThread::started, &context, [&] {
+        for (int i = 0; i < waits; ++i) {
+            PumpedDelay(ms);
+            ++ended;
+        }
+        worker.quit();
+    });
+    worker.start();
+    const bool finished = worker.wait(30000);
+    if (!finished) {
+        // A lost wake-up leaves the thread asleep; end the program rather
+        // than leave it behind.
+        qFatal("after %d of %d waits of %d ms the worker still sleeps", ended, waits, ms);
+    }
+    QCOMPARE(ended, waits);
 }
 
 void TestPumpedDelay::threadWithoutEventLoopSleeps()

@@ -7,6 +7,10 @@
 #include <QThread>
 #include <QTimer>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
+
 void PumpedDelay(qint32 ms)
 {
     if (ms <= 0)
@@ -17,6 +21,26 @@ void PumpedDelay(qint32 ms)
         return;
     }
 
+#ifdef Q_OS_WIN
+    // Windows' event dispatcher delivers posted events (a timer's tick
+    // among them) only as it starts a pass, and then sleeps unless a window
+    // message came in. A pass that ended on the message announcing a tick
+    // leaves the tick itself to the next pass, which delivers it and then
+    // sleeps with no timer left to wake it. So the thread sleeps in the
+    // system's own wait, bounded by the end of this one, and a pass that
+    // found messages is followed at once by another.
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    for (;;) {
+        const bool handled = dispatcher->processEvents(QEventLoop::AllEvents);
+        const qint64 leftNs = deadline.remainingTimeNSecs();
+        if (leftNs <= 0)
+            return;
+        if (handled)
+            continue;
+        MsgWaitForMultipleObjectsEx(0, nullptr, DWORD((leftNs + 999999) / 1000000), QS_ALLINPUT,
+                                    MWMO_ALERTABLE | MWMO_INPUTAVAILABLE);
+    }
+#else
     // Wakes the thread at the end of the wait; whatever arrives before is
     // handled as it comes. A handler run from here may wait in turn and
     // take this timer's tick inside its own wait, so it is started again
@@ -34,4 +58,5 @@ void PumpedDelay(qint32 ms)
         // main loop, which sees it once the handler that waits has returned.
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     } while (!deadline.hasExpired());
+#endif
 }

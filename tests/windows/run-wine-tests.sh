@@ -37,6 +37,11 @@ export WINEDEBUG=-all
 # No Mono or Gecko installer dialogs in a fresh prefix.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
+# Wine hands a Windows program none of the QT_* variables of the Unix
+# environment (they belong to a Linux Qt); one set as WINEQT_* reaches the
+# program as QT_*. Qt's messages go to standard error, also from the window
+# program, which would otherwise send them to the debugger's channel.
+export WINEQT_FORCE_STDERR_LOGGING=1
 
 passed=0
 failed=0
@@ -77,6 +82,10 @@ wineboot -i >"$out/wineboot.log" 2>&1 || { echo "run-wine-tests: wineboot failed
 wineserver -p
 # A program that crashes ends with its backtrace instead of waiting in a dialog.
 wine reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+# Tahoma comes with Wine (Debian's fonts-wine) but this Wine does not look in
+# that folder; a Windows PC has it among its system fonts, so it goes there.
+cp /usr/share/wine/fonts/tahoma.ttf /usr/share/wine/fonts/tahomabd.ttf "$WINEPREFIX/drive_c/windows/Fonts/" ||
+    { echo "run-wine-tests: Wine's Tahoma is missing (Debian package fonts-wine)" >&2; exit 2; }
 # Wine has no Arial of its own; Liberation Sans is drawn to Arial's widths.
 wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /t REG_SZ /d 'Liberation Sans' /f >/dev/null 2>&1
 echo "prefix ready in $(($(date +%s) - started)) s: $WINEPREFIX"
@@ -136,14 +145,14 @@ qtest() { # qtest NAME TIMEOUT PROGRAM [ARGS...]
     timeout "$limit" wine "$exe" -o "$(winpath "$out/$name.txt"),txt" "$@" >"$out/$name.stdout.txt" 2>&1
 }
 totals() { tr -d '\r' 2>/dev/null <"$out/$1.txt" | grep -E '^Totals'; }
-export QT_PLUGIN_PATH
-QT_PLUGIN_PATH="$(winpath "$qt/plugins")"
+export WINEQT_PLUGIN_PATH
+WINEQT_PLUGIN_PATH="$(winpath "$qt/plugins")"
 
 # --- the headless tests: rules, field checks, the session on COM ports -------
 for exe in $(find "$tests" -name 'tst_*.exe' -not -path '*/CMakeFiles/*' | sort); do
     name=$(basename "$exe" .exe)
     case $name in tst_winwindow | tst_layoutfit | tst_winsession) continue ;; esac
-    QT_QPA_PLATFORM=offscreen qtest "$name" 600 "$exe"
+    WINEQT_QPA_PLATFORM=offscreen qtest "$name" 600 "$exe"
     record "$name" $? "$(totals "$name")"
 done
 
@@ -157,19 +166,19 @@ for _ in $(seq 200); do
 done
 CORVELLA_TEST_MODEM=COM5 CORVELLA_TEST_REFUSING_MODEM=COM6 CORVELLA_TEST_MISSING_PORT=COM9 \
     CORVELLA_TEST_HELD_PORT=COM8 CORVELLA_TEST_REGISTRY_PORTS=com1,COM10,COM2 \
-    QT_QPA_PLATFORM=offscreen qtest tst_winsession 900 "$(program tst_winsession)"
+    WINEQT_QPA_PLATFORM=offscreen qtest tst_winsession 900 "$(program tst_winsession)"
 record tst_winsession $? "$(totals tst_winsession)"
 tr -d '\r' <"$out/tst_winsession.txt" | grep -E 'open gave error|registry listing|SKIP' | sed 's/^/       /'
 
 # --- the window on the virtual display -----------------------------------------
-CORVELLA_TEST_MISSING_PORT=COM9 CORVELLA_TEST_OUTPUT="$(winpath "$out")" QT_QPA_PLATFORM=windows \
+CORVELLA_TEST_MISSING_PORT=COM9 CORVELLA_TEST_OUTPUT="$(winpath "$out")" WINEQT_QPA_PLATFORM=windows \
     qtest tst_winwindow 60 "$(program tst_winwindow)"
 status=$?
 [[ -s $out/corvella-window.png ]] || status=1
 # A program that never reached its first test could not start Qt's window
-# layer at all (under Wine 8 no platform plugin is found yet); the window's
-# tests and the benchmark, which needs it too, are then reported as not run
-# rather than waited out.
+# layer at all (no platform plugin found); the window's tests and the
+# benchmark, which needs it too, are then reported as not run rather than
+# waited out.
 window_layer=1
 if [[ $status -ne 0 && -z $(totals tst_winwindow) ]]; then
     window_layer=0
@@ -178,7 +187,7 @@ if [[ $status -ne 0 && -z $(totals tst_winwindow) ]]; then
     skip tst_layoutfit "$reason"
 else
     record tst_winwindow $status "$(totals tst_winwindow), screenshot $out/corvella-window.png"
-    QT_QPA_PLATFORM=windows qtest tst_layoutfit 60 "$(program tst_layoutfit)"
+    WINEQT_QPA_PLATFORM=windows qtest tst_layoutfit 60 "$(program tst_layoutfit)"
     record tst_layoutfit $? "$(totals tst_layoutfit)"
 fi
 
@@ -215,21 +224,26 @@ kill -9 "$third" 2>/dev/null
 cat >"$out/profile.json" <<'EOF'
 {"dns": false, "server": "10.0.0.1", "port": 8080, "operator": 3, "confirmation": true, "idle": 15, "signal": 10}
 EOF
-run cli-provision 120 "$stage/corvella-cli.exe" provision --profile "$(winpath "$out/profile.json")" COM11 COM12 COM13 COM14
-status=$?
+run cli-provision 90 "$stage/corvella-cli.exe" provision --profile "$(winpath "$out/profile.json")" COM11 COM12 COM13 COM14
+exit_status=$?
+status=0
 for n in 1 2 3 4; do
-    for command in 'AT\+DNS=0' 'AT\+SERV=10\.0\.0\.1' 'AT\+PORT=0*8080' 'AT\+OPER=3' 'AT\+INIC=H' 'AT\+OC=15' 'AT\+SINAL=10'; do
+    for command in 'AT\+DNS=0' 'AT\+SERV=10\.0\.0\.1' 'AT\+PORT=0*8080' 'AT\+OPER=3' 'AT\+INIC=H' 'AT\+OC=15' 'AT\+SINAL=10' \
+        'AT\+DNS\?' 'AT\+SINAL\?'; do
         grep -qxE -- "$command" "$out/records/provision/modem-$n.log" || { status=1; echo "       modem $n never received $command"; }
     done
+    # The tool's closing table: written and read back on every port.
+    tr -d '\r' <"$out/cli-provision.txt" | grep -qE "^COM1$n +ok " || { status=1; echo "       COM1$n is not reported ok"; }
 done
-if [[ $status -eq 0 ]]; then
-    record "corvella-cli provision of 4 modems" 0 "$(tail -1 "$out/cli-provision.txt" | tr -d '\r')"
+record "corvella-cli provision of 4 modems, written and read back" $status \
+    "$(tr -d '\r' <"$out/cli-provision.txt" | grep -cE '^COM1[1-4] +ok ') of 4 ok"
+if [[ $exit_status -eq 124 ]]; then
+    # Known and open: every job has ended and the table is printed, but the
+    # process does not finish exiting under Wine when four ports were used
+    # (one port exits at once). Shown, not counted as a pass.
+    skip "corvella-cli provision ends with code 0" "KNOWN FAILURE, open: still exiting after 90 s under Wine"
 else
-    # Known and open: since the command line settles the line and reads
-    # back whole values, its provision stalls under Wine after the first
-    # write command (the session's own sequences above pass). Shown, not
-    # counted as a pass.
-    skip "corvella-cli provision of 4 modems" "KNOWN FAILURE, open: stalled under Wine (last line: $(tail -1 "$out/cli-provision.txt" | tr -d '\r'))"
+    record "corvella-cli provision ends with code 0" $exit_status "exit code $exit_status"
 fi
 # Portuguese through a pipe: the accents arrive as UTF-8.
 run cli-help 120 "$stage/corvella-cli.exe" --help
@@ -238,7 +252,7 @@ record "corvella-cli's Portuguese, redirected" $? ""
 
 # --- the sequence benchmark -------------------------------------------------------
 if [[ $window_layer -eq 1 ]]; then
-    CORVELLA_REMOTE_MODEM="COM7;$(winpath "$out/records/bench/modem-1.log")" QT_QPA_PLATFORM=offscreen \
+    CORVELLA_REMOTE_MODEM="COM7;$(winpath "$out/records/bench/modem-1.log")" WINEQT_QPA_PLATFORM=offscreen \
         run bench_sequences 300 "$(program bench_sequences)" 3
     status=$?
     sed 's/^/       /' "$out/bench_sequences.txt" | tr -d '\r'
