@@ -75,6 +75,11 @@ struct JobOutcome {
     qint64 durationMs = 0;
 };
 
+// An outcome that failed with exitCode, error and hint.
+JobOutcome Failure(int exitCode, const QString &error, const QString &hint = {});
+// A modem's reply as it can be shown on one line.
+QString ShownReply(const QString &reply);
+
 class PortJob : public QObject
 {
     Q_OBJECT
