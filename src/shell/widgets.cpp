@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QMenu>
 #include <QPainter>
+#include <QPalette>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTextOption>
@@ -258,4 +259,11 @@ void StatusLabel::wrapWithinParent()
     }
     setWordWrap(true);
     resize(wrapWidth, heightForWidth(wrapWidth));
+}
+
+void SetTextColor(QWidget *widget, const QColor &color)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::WindowText, color);
+    widget->setPalette(palette);
 }

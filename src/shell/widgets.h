@@ -99,3 +99,6 @@ public:
 private:
     void wrapWithinParent();
 };
+
+// Sets the colour a label or a button writes its text in.
+void SetTextColor(QWidget *widget, const QColor &color);

@@ -1,0 +1,194 @@
+// The window as the session sees it: the enable groups, the message areas,
+// the port list and the settings' controls. The layout and the wiring are
+// in uPrincipal.cpp.
+
+#include "shell/uPrincipal.h"
+
+#include "shell/widgets.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+// --- Enable groups ---
+
+void TfrmCorvella::SetConfigControlsEnabled(bool enabled)
+{
+    for (QWidget *control : m_configControls)
+        control->setEnabled(enabled);
+}
+
+void TfrmCorvella::SetActionButtonsEnabled(bool enabled)
+{
+    for (QWidget *button : m_actionButtons)
+        button->setEnabled(enabled);
+}
+
+// --- Message areas ---
+
+void TfrmCorvella::AppendLog(const QString &line)
+{
+    memoComandos->appendPlainText(line);
+}
+
+void TfrmCorvella::SetStatusText(const QString &text)
+{
+    lblStatus->showText(text);
+}
+
+void TfrmCorvella::SetLogText(const QString &text)
+{
+    lblLog->showText(text);
+}
+
+void TfrmCorvella::SetLogColor(LogColor color)
+{
+    SetLogColor(color == LogColor::Blue ? QColor(0x00, 0x00, 0xFF) : QColor(0xFF, 0x00, 0x00));
+}
+
+void TfrmCorvella::SetLogColor(const QColor &color)
+{
+    SetTextColor(lblLog, color);
+}
+
+void TfrmCorvella::SetFieldMessage(FieldMessage label, const QString &text)
+{
+    switch (label) {
+    case FieldMessage::Server:
+        SetLabelText(lblError, text);
+        break;
+    case FieldMessage::Port:
+        SetLabelText(lblErrPorta, text);
+        break;
+    case FieldMessage::Idle:
+        SetLabelText(lblErrOcioso, text);
+        break;
+    case FieldMessage::Signal:
+        SetLabelText(lblErrSinal, text);
+        break;
+    }
+}
+
+void TfrmCorvella::SetLabelText(QLabel *label, const QString &text)
+{
+    label->setText(text);
+    label->adjustSize();
+}
+
+void TfrmCorvella::SetControlEnabled(Control control, bool enabled)
+{
+    switch (control) {
+    case Control::RefreshButton:
+        btnAtualizar->setEnabled(enabled);
+        break;
+    case Control::PortList:
+        cbxPortas->setEnabled(enabled);
+        break;
+    case Control::ReceiveButton:
+        btnReceberConf->setEnabled(enabled);
+        break;
+    }
+}
+
+// --- The port list and the settings ---
+
+void TfrmCorvella::SetPortNote(const QString &name, const QString &note)
+{
+    m_portNotes.insert(name, note);
+}
+
+void TfrmCorvella::SetPortNames(const QStringList &names)
+{
+    // The previous selection goes with the old entries; selecting the first
+    // entry from code raises no port change.
+    cbxPortas->clear();
+    for (const QString &name : names) {
+        const QString note = m_portNotes.value(name);
+        if (note.isEmpty()) {
+            cbxPortas->addItem(name);
+        } else {
+            // The note goes first, where the narrow list still shows it; the
+            // name itself rides along with the entry.
+            cbxPortas->addItem(note + QLatin1Char(' ') + name, name);
+        }
+    }
+    cbxPortas->setCurrentIndex(0);
+}
+
+QString TfrmCorvella::SelectedPortName() const
+{
+    // An entry with a note carries the port's name apart from its text. A
+    // list-only drop-down gives the empty text when nothing is selected.
+    const QVariant name = cbxPortas->currentData();
+    return name.isValid() ? name.toString() : cbxPortas->currentText();
+}
+
+int TfrmCorvella::DnsIndex() const
+{
+    return rgDNS->itemIndex();
+}
+
+void TfrmCorvella::SetDnsIndex(int index)
+{
+    rgDNS->setItemIndex(index);
+}
+
+FieldEdit *TfrmCorvella::Edit(Field field) const
+{
+    switch (field) {
+    case Field::Server:
+        return edtServidor;
+    case Field::Port:
+        return edtPorta;
+    case Field::Idle:
+        return edtOcioso;
+    case Field::Signal:
+        return edtSinal;
+    }
+    return nullptr;
+}
+
+QString TfrmCorvella::FieldText(Field field) const
+{
+    return Edit(field)->text();
+}
+
+void TfrmCorvella::SetFieldText(Field field, const QString &text)
+{
+    Edit(field)->setText(text);
+}
+
+void TfrmCorvella::PlaceCaretAtEnd(Field field)
+{
+    FieldEdit *edit = Edit(field);
+    edit->setCursorPosition(edit->text().length());
+}
+
+int TfrmCorvella::OperatorIndex() const
+{
+    return cbxOperadora->currentIndex();
+}
+
+void TfrmCorvella::SetOperatorIndex(int index)
+{
+    cbxOperadora->setCurrentIndex(index);
+}
+
+ModemForm::Confirmation TfrmCorvella::ConfirmationChoice() const
+{
+    if (rbDesabilitado->isChecked())
+        return Confirmation::Disabled;
+    if (rbHabilitado->isChecked())
+        return Confirmation::Enabled;
+    return Confirmation::None;
+}
+
+void TfrmCorvella::SetConfirmation(Confirmation choice)
+{
+    if (choice == Confirmation::Disabled)
+        rbDesabilitado->setChecked(true);
+    else if (choice == Confirmation::Enabled)
+        rbHabilitado->setChecked(true);
+}
