@@ -7,6 +7,7 @@
 #include "cli/progressview.h"
 #include "link/serialport.h"
 #include "modemsimulator.h"
+#include "otherreader.h"
 #include "rules/commandset.h"
 
 #include <QDir>
@@ -29,7 +30,6 @@
 #include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -1228,21 +1228,12 @@ void TestCli::portReadByAnotherProgram()
         sim.setSettings(Custom());
     else
         sim.setResponder([](const QByteArray &) { return std::optional<Reply>(Reply{}); });
-    const int thief = ::open(QFile::encodeName(sim.portName()).constData(),
-                             O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    QVERIFY(thief >= 0);
-    std::atomic<bool> stop{false};
-    std::thread reader([&] {
-        char buffer[256];
-        while (!stop)
-            [[maybe_unused]] const ssize_t n = ::read(thief, buffer, sizeof buffer);
-    });
+    auto other = std::make_unique<OtherReader>(sim.portName());
+    QVERIFY(other->isOpen());
 
     const Run run = runCli(
         {QStringLiteral("read"), sim.portName(), QStringLiteral("--timeout"), QStringLiteral("3")});
-    stop = true;
-    reader.join();
-    ::close(thief);
+    other.reset();
     // Bytes taken by the other reader are never a vanished port.
     QVERIFY2(!run.err.contains(QStringLiteral("sumiu")), qPrintable(run.err));
     if (run.exitCode == 0) {

@@ -6,6 +6,7 @@
 #include "link/platformerrors.h"
 #include "link/serialport.h"
 #include "modemsimulator.h"
+#include "otherreader.h"
 #include "portio.h"
 
 #include <QDir>
@@ -14,12 +15,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <atomic>
 #include <cerrno>
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 namespace
@@ -488,15 +486,8 @@ void TestSerialPort::bytesTakenByAnotherReaderAreNoHangUp()
     port.open(m_sim->portName());
     QCOMPARE(port.lastError(), 0);
 
-    const int thief =
-        ::open(QFile::encodeName(m_device).constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    QVERIFY(thief >= 0);
-    std::atomic<bool> stop{false};
-    std::thread reader([&] {
-        char buffer[4];
-        while (!stop)
-            [[maybe_unused]] const ssize_t n = ::read(thief, buffer, sizeof buffer);
-    });
+    auto other = std::make_unique<OtherReader>(m_device);
+    QVERIFY(other->isOpen());
     // Many small bursts, each a fresh race between the two readers.
     QElapsedTimer clock;
     clock.start();
@@ -506,9 +497,7 @@ void TestSerialPort::bytesTakenByAnotherReaderAreNoHangUp()
         while (port.waitingData() > 0)
             port.recvByte(0);
     }
-    stop = true;
-    reader.join();
-    ::close(thief);
+    other.reset();
 
     QVERIFY(!port.deviceLost());
     QVERIFY(port.isOpen());
