@@ -14,6 +14,9 @@ const QString kClosingText = QStringLiteral("Aguarde, finalizando conexão.");
 // How often a request that waits for the port looks again.
 constexpr int kRetryMs = 50;
 
+// The pause between a sequence's last word and the port's release.
+constexpr int kClosingPauseMs = 500;
+
 } // namespace
 
 ModemSession::ModemSession(ModemForm &form, PortLister listPorts, QObject *parent)
@@ -125,14 +128,16 @@ void ModemSession::pressSequenceButton(Operation op, void (ModemSession::*sequen
     (this->*sequence)();
 }
 
-void ModemSession::beginSequence(const QString &startLine)
+void ModemSession::beginSequence(const QString &startLine, int pauseBeforeLineMs)
 {
+    // A poll that ended while this request waited may have enabled Receive
+    // again; the reset's press leaves them on until it runs.
+    m_form.SetActionButtonsEnabled(false);
     m_state.bBusy = true;
     // The port must not change under the sequence's transactions.
     m_form.SetControlEnabled(ModemForm::Control::PortList, false);
-    // A poll that ended while this request waited may have enabled Receive
-    // again.
-    m_form.SetActionButtonsEnabled(false);
+    if (pauseBeforeLineMs > 0)
+        PumpedDelay(pauseBeforeLineMs);
     m_form.AppendLog(startLine);
 }
 
@@ -158,14 +163,17 @@ Outcome::Result ModemSession::failureOf(const QString &reply) const
                                               : Outcome::Result::Refused;
 }
 
-// The port is free again and only the refresh button comes back; Send,
-// Reset and Receive stay off until a read succeeds.
 void ModemSession::endFailedSequence(const Outcome &outcome)
 {
-    m_state.bBusy = false;
-    m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
-    m_form.SetControlEnabled(ModemForm::Control::PortList, true);
-    emit finished(outcome);
+    if (outcome.operation == Operation::Reset) {
+        // The reset alone frees the port before its closing pause, and gives
+        // every action button back as its success does.
+        m_state.bBusy = false;
+        m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
+        m_form.SetActionButtonsEnabled(true);
+        PumpedDelay(kClosingPauseMs);
+    }
+    closeSequence(outcome);
 }
 
 void ModemSession::finishSequence(const QString &successText, Operation op)
@@ -176,7 +184,7 @@ void ModemSession::finishSequence(const QString &successText, Operation op)
     m_form.SetLogText(successText);
     if (op == Operation::Receive)
         m_form.SetConfigControlsEnabled(true);
-    PumpedDelay(500);
+    PumpedDelay(kClosingPauseMs);
     m_transaction.SendCommand(QByteArray(cmd::Config));
     m_state.bBusy = false;
     if (op == Operation::Receive) {
@@ -188,11 +196,20 @@ void ModemSession::finishSequence(const QString &successText, Operation op)
         QByteArray leftover(waiting, '\0');
         m_transaction.ReadReply(leftover, waiting);
     }
-    m_form.SetActionButtonsEnabled(true);
+    closeSequence(Outcome::Of(op, Outcome::Result::Success));
+}
+
+// Every sequence ends here: the port is free again, the port list and
+// Refresh come back, and after a success (or any reset) the other action
+// buttons too. A failed read or send leaves Send, Reset and Receive off
+// until a read succeeds.
+void ModemSession::closeSequence(const Outcome &outcome)
+{
+    m_state.bBusy = false;
+    if (outcome.succeeded() || outcome.operation == Operation::Reset)
+        m_form.SetActionButtonsEnabled(true);
     m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
     m_form.SetControlEnabled(ModemForm::Control::PortList, true);
-    Outcome outcome;
-    outcome.operation = op;
     emit finished(outcome);
 }
 

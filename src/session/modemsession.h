@@ -141,11 +141,16 @@ private:
 
     // --- Sequences ---
     void pressSequenceButton(Operation op, void (ModemSession::*sequence)());
-    void beginSequence(const QString &startLine);
+    // The port held and the buttons off, then (after an optional pause) the
+    // sequence's first log line.
+    void beginSequence(const QString &startLine, int pauseBeforeLineMs = 0);
     // Logs the failure, shows it in the log label and ends the sequence.
     void failSequence(const QString &logLine, const QString &labelText, Outcome outcome);
     void endFailedSequence(const Outcome &outcome);
+    // The read's and the send's success: its lines, the blue label, and the
+    // configuration report asked for once more before the port is freed.
     void finishSequence(const QString &successText, Operation op);
+    void closeSequence(const Outcome &outcome);
     // What a step's reply makes of its failure: no answer, a refusal, or
     // a port that went away.
     Outcome::Result failureOf(const QString &reply) const;
@@ -153,6 +158,17 @@ private:
     void readSequence();
     void sendSequence();
     void resetSequence();
+
+    // --- The send's and the reset's steps ---
+    enum class Refusal;
+    struct SendStep;
+    QByteArray writeCommand(settings::Setting setting) const;
+    void checkServerToSend();
+    // True when asked to stop: the send has then ended.
+    bool stopRequestedHere();
+    void refuseValue(const SendStep &step);
+    static QString sendFailureText(const settings::Definition &setting, bool valid);
+    void showFactoryValues();
 
     // --- Field checks ---
     struct TwoDigitField;
