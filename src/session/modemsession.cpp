@@ -41,7 +41,7 @@ void ModemSession::FormShow()
 {
     m_form.SetConfigControlsEnabled(false);
     m_state.bPortOpen = false;
-    m_state.bBusy = false;
+    enterMode(Mode::Idle);
     m_state.nPollMisses = 0;
     m_transaction.reply().bReplyComplete = true;
 }
@@ -57,6 +57,47 @@ void ModemSession::FormClose()
     m_form.AppendLog(kClosingText);
     if (m_serPort)
         m_serPort->close();
+}
+
+// --- What the session is doing ---
+
+void ModemSession::enterMode(Mode mode)
+{
+    const Mode left = m_mode;
+    m_mode = mode;
+    // Busy keeps every poll tick out and makes closing wait for the end.
+    m_state.bBusy = mode == Mode::Opening || mode == Mode::StandingAside ||
+                    mode == Mode::ChangingPort || mode == Mode::Running || mode == Mode::Closing;
+    m_state.bPolling = mode == Mode::Polling;
+
+    switch (mode) {
+    case Mode::Running:
+        // A poll that ended while the request waited may have enabled
+        // Receive again, and the reset's press leaves the buttons on. The port
+        // must not change under the sequence's transactions.
+        m_form.SetActionButtonsEnabled(false);
+        m_form.SetControlEnabled(ModemForm::Control::PortList, false);
+        break;
+    case Mode::Releasing:
+        m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
+        m_form.SetActionButtonsEnabled(true);
+        break;
+    case Mode::Idle:
+        // Back from a sequence or a port change, the operator may pick a
+        // port or refresh the list again.
+        if (left == Mode::Running || left == Mode::Closing || left == Mode::Releasing ||
+            left == Mode::ChangingPort) {
+            m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
+            m_form.SetControlEnabled(ModemForm::Control::PortList, true);
+        }
+        break;
+    case Mode::Opening:
+    case Mode::StandingAside:
+    case Mode::ChangingPort:
+    case Mode::Polling:
+    case Mode::Closing:
+        break;
+    }
 }
 
 // --- Who talks to the port ---
@@ -130,12 +171,7 @@ void ModemSession::pressSequenceButton(Operation op, void (ModemSession::*sequen
 
 void ModemSession::beginSequence(const QString &startLine, int pauseBeforeLineMs)
 {
-    // A poll that ended while this request waited may have enabled Receive
-    // again; the reset's press leaves them on until it runs.
-    m_form.SetActionButtonsEnabled(false);
-    m_state.bBusy = true;
-    // The port must not change under the sequence's transactions.
-    m_form.SetControlEnabled(ModemForm::Control::PortList, false);
+    enterMode(Mode::Running);
     if (pauseBeforeLineMs > 0)
         PumpedDelay(pauseBeforeLineMs);
     m_form.AppendLog(startLine);
@@ -166,11 +202,8 @@ Outcome::Result ModemSession::failureOf(const QString &reply) const
 void ModemSession::endFailedSequence(const Outcome &outcome)
 {
     if (outcome.operation == Operation::Reset) {
-        // The reset alone frees the port before its closing pause, and gives
-        // every action button back as its success does.
-        m_state.bBusy = false;
-        m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
-        m_form.SetActionButtonsEnabled(true);
+        // The reset alone frees the port (bBusy) before its closing pause.
+        enterMode(Mode::Releasing);
         PumpedDelay(kClosingPauseMs);
     }
     closeSequence(outcome);
@@ -178,6 +211,7 @@ void ModemSession::endFailedSequence(const Outcome &outcome)
 
 void ModemSession::finishSequence(const QString &successText, Operation op)
 {
+    enterMode(Mode::Closing);
     m_form.AppendLog(successText);
     m_form.AppendLog(Separator());
     m_form.SetLogColor(ModemForm::LogColor::Blue);
@@ -186,7 +220,8 @@ void ModemSession::finishSequence(const QString &successText, Operation op)
         m_form.SetConfigControlsEnabled(true);
     PumpedDelay(kClosingPauseMs);
     m_transaction.SendCommand(QByteArray(cmd::Config));
-    m_state.bBusy = false;
+    // The port is freed (bBusy) before the rest of the report is taken.
+    enterMode(Mode::Releasing);
     if (op == Operation::Receive) {
         // The rest of the configuration report may still have come in after
         // the transaction counted its reply; take it now so that it is not
@@ -205,11 +240,9 @@ void ModemSession::finishSequence(const QString &successText, Operation op)
 // until a read succeeds.
 void ModemSession::closeSequence(const Outcome &outcome)
 {
-    m_state.bBusy = false;
+    enterMode(Mode::Idle);
     if (outcome.succeeded() || outcome.operation == Operation::Reset)
         m_form.SetActionButtonsEnabled(true);
-    m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
-    m_form.SetControlEnabled(ModemForm::Control::PortList, true);
     emit finished(outcome);
 }
 

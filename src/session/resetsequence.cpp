@@ -60,6 +60,7 @@ void ModemSession::resetSequence()
         (this->*step.whenTaken)();
     }
 
+    enterMode(Mode::Closing);
     PumpedDelay(kResetPauseMs);
     m_form.AppendLog(QStringLiteral("Resetado com sucesso!"));
     m_form.SetActionButtonsEnabled(true);
