@@ -73,6 +73,7 @@ void TestOpening::startupOpensFirstEntry()
 
     QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen, kWait);
     QVERIFY(!session.state().bBusy);
+    QVERIFY(session.mode() == ModemSession::Mode::Idle || session.state().bPolling);
     QCOMPARE(form.selectedPortIndex(), 0);
     QCOMPARE(form.portNames(), QStringList({first.portName(), second.portName()}));
     QCOMPARE(form.logText(), QString());
@@ -155,6 +156,7 @@ void TestOpening::failedStartupOpenWaitsForOperator()
     QCOMPARE(form.logText(), log);
     QVERIFY(!session.state().bPortOpen);
     QVERIFY(session.state().bBusy);
+    QVERIFY(session.mode() == ModemSession::Mode::StandingAside);
     QVERIFY(sim.receivedCommands().isEmpty());
 
     if (!sim.isRunning())

@@ -14,6 +14,9 @@ const QString kClosingText = QStringLiteral("Aguarde, finalizando conexão.");
 // How often a request that waits for the port looks again.
 constexpr int kRetryMs = 50;
 
+// The pause between a sequence's last word and the port's release.
+constexpr int kClosingPauseMs = 500;
+
 } // namespace
 
 ModemSession::ModemSession(ModemForm &form, PortLister listPorts, QObject *parent)
@@ -38,7 +41,7 @@ void ModemSession::FormShow()
 {
     m_form.SetConfigControlsEnabled(false);
     m_state.bPortOpen = false;
-    m_state.bBusy = false;
+    enterMode(Mode::Idle);
     m_state.nPollMisses = 0;
     m_transaction.reply().bReplyComplete = true;
 }
@@ -54,6 +57,47 @@ void ModemSession::FormClose()
     m_form.AppendLog(kClosingText);
     if (m_serPort)
         m_serPort->close();
+}
+
+// --- What the session is doing ---
+
+void ModemSession::enterMode(Mode mode)
+{
+    const Mode left = m_mode;
+    m_mode = mode;
+    // Busy keeps every poll tick out and makes closing wait for the end.
+    m_state.bBusy = mode == Mode::Opening || mode == Mode::StandingAside ||
+                    mode == Mode::ChangingPort || mode == Mode::Running || mode == Mode::Closing;
+    m_state.bPolling = mode == Mode::Polling;
+
+    switch (mode) {
+    case Mode::Running:
+        // A poll that ended while the request waited may have enabled
+        // Receive again, and the reset's press leaves the buttons on. The port
+        // must not change under the sequence's transactions.
+        m_form.SetActionButtonsEnabled(false);
+        m_form.SetControlEnabled(ModemForm::Control::PortList, false);
+        break;
+    case Mode::Releasing:
+        m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
+        m_form.SetActionButtonsEnabled(true);
+        break;
+    case Mode::Idle:
+        // Back from a sequence or a port change, the operator may pick a
+        // port or refresh the list again.
+        if (left == Mode::Running || left == Mode::Closing || left == Mode::Releasing ||
+            left == Mode::ChangingPort) {
+            m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
+            m_form.SetControlEnabled(ModemForm::Control::PortList, true);
+        }
+        break;
+    case Mode::Opening:
+    case Mode::StandingAside:
+    case Mode::ChangingPort:
+    case Mode::Polling:
+    case Mode::Closing:
+        break;
+    }
 }
 
 // --- Who talks to the port ---
@@ -125,14 +169,11 @@ void ModemSession::pressSequenceButton(Operation op, void (ModemSession::*sequen
     (this->*sequence)();
 }
 
-void ModemSession::beginSequence(const QString &startLine)
+void ModemSession::beginSequence(const QString &startLine, int pauseBeforeLineMs)
 {
-    m_state.bBusy = true;
-    // The port must not change under the sequence's transactions.
-    m_form.SetControlEnabled(ModemForm::Control::PortList, false);
-    // A poll that ended while this request waited may have enabled Receive
-    // again.
-    m_form.SetActionButtonsEnabled(false);
+    enterMode(Mode::Running);
+    if (pauseBeforeLineMs > 0)
+        PumpedDelay(pauseBeforeLineMs);
     m_form.AppendLog(startLine);
 }
 
@@ -158,27 +199,29 @@ Outcome::Result ModemSession::failureOf(const QString &reply) const
                                               : Outcome::Result::Refused;
 }
 
-// The port is free again and only the refresh button comes back; Send,
-// Reset and Receive stay off until a read succeeds.
 void ModemSession::endFailedSequence(const Outcome &outcome)
 {
-    m_state.bBusy = false;
-    m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
-    m_form.SetControlEnabled(ModemForm::Control::PortList, true);
-    emit finished(outcome);
+    if (outcome.operation == Operation::Reset) {
+        // The reset alone frees the port (bBusy) before its closing pause.
+        enterMode(Mode::Releasing);
+        PumpedDelay(kClosingPauseMs);
+    }
+    closeSequence(outcome);
 }
 
 void ModemSession::finishSequence(const QString &successText, Operation op)
 {
+    enterMode(Mode::Closing);
     m_form.AppendLog(successText);
     m_form.AppendLog(Separator());
     m_form.SetLogColor(ModemForm::LogColor::Blue);
     m_form.SetLogText(successText);
     if (op == Operation::Receive)
         m_form.SetConfigControlsEnabled(true);
-    PumpedDelay(500);
+    PumpedDelay(kClosingPauseMs);
     m_transaction.SendCommand(QByteArray(cmd::Config));
-    m_state.bBusy = false;
+    // The port is freed (bBusy) before the rest of the report is taken.
+    enterMode(Mode::Releasing);
     if (op == Operation::Receive) {
         // The rest of the configuration report may still have come in after
         // the transaction counted its reply; take it now so that it is not
@@ -188,11 +231,18 @@ void ModemSession::finishSequence(const QString &successText, Operation op)
         QByteArray leftover(waiting, '\0');
         m_transaction.ReadReply(leftover, waiting);
     }
-    m_form.SetActionButtonsEnabled(true);
-    m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
-    m_form.SetControlEnabled(ModemForm::Control::PortList, true);
-    Outcome outcome;
-    outcome.operation = op;
+    closeSequence(Outcome::Of(op, Outcome::Result::Success));
+}
+
+// Every sequence ends here: the port is free again, the port list and
+// Refresh come back, and after a success (or any reset) the other action
+// buttons too. A failed read or send leaves Send, Reset and Receive off
+// until a read succeeds.
+void ModemSession::closeSequence(const Outcome &outcome)
+{
+    enterMode(Mode::Idle);
+    if (outcome.succeeded() || outcome.operation == Operation::Reset)
+        m_form.SetActionButtonsEnabled(true);
     emit finished(outcome);
 }
 

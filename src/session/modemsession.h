@@ -32,8 +32,31 @@ public:
     using PortFactory = std::function<std::unique_ptr<SerialPort>()>;
     using Operation = PortOwner::Operation;
 
+    // What the session is doing. It is entered through enterMode() alone,
+    // which sets bBusy and bPolling from it.
+    enum class Mode {
+        // Nothing under way: the poll may talk to the port.
+        Idle,
+        // The start-up link is opening the selected port.
+        Opening,
+        // The start-up open failed: the poll stands aside until the operator
+        // picks a port or refreshes the list.
+        StandingAside,
+        // The operator picked a port or refreshed the list; it is reopened.
+        ChangingPort,
+        // A poll's transaction is under way.
+        Polling,
+        // A read, send or reset is running its steps.
+        Running,
+        // A sequence's closing steps, the port still held: its last lines and
+        // pause, and the report asked for once more.
+        Closing,
+        // A sequence's last steps after it has freed the port.
+        Releasing,
+    };
+
     // The run-time state, under the names the rest of the program knows
-    // them by. All zero at creation.
+    // them by. All zero at creation; bBusy and bPolling follow the mode.
     struct State {
         bool bPortOpen = false;
         bool bBusy = false;
@@ -50,6 +73,7 @@ public:
     void setPortFactory(PortFactory factory);
 
     const State &state() const { return m_state; }
+    Mode mode() const { return m_mode; }
     const ReplyState &reply() const { return m_transaction.reply(); }
     // The port object of the last open attempt, to tell one attempt from
     // the next; null before the first.
@@ -123,6 +147,10 @@ signals:
     void recognised();
 
 private:
+    // Sets the flags the mode implies and switches the controls that go
+    // with entering it.
+    void enterMode(Mode mode);
+
     // --- The port owner and waiting requests ---
     // True when the port was taken for op. Otherwise op runs again, whole,
     // once the port is free (a repeated request while one waits is merged
@@ -141,11 +169,16 @@ private:
 
     // --- Sequences ---
     void pressSequenceButton(Operation op, void (ModemSession::*sequence)());
-    void beginSequence(const QString &startLine);
+    // The port held and the buttons off, then (after an optional pause) the
+    // sequence's first log line.
+    void beginSequence(const QString &startLine, int pauseBeforeLineMs = 0);
     // Logs the failure, shows it in the log label and ends the sequence.
     void failSequence(const QString &logLine, const QString &labelText, Outcome outcome);
     void endFailedSequence(const Outcome &outcome);
+    // The read's and the send's success: its lines, the blue label, and the
+    // configuration report asked for once more before the port is freed.
     void finishSequence(const QString &successText, Operation op);
+    void closeSequence(const Outcome &outcome);
     // What a step's reply makes of its failure: no answer, a refusal, or
     // a port that went away.
     Outcome::Result failureOf(const QString &reply) const;
@@ -153,6 +186,17 @@ private:
     void readSequence();
     void sendSequence();
     void resetSequence();
+
+    // --- The send's and the reset's steps ---
+    enum class Refusal;
+    struct SendStep;
+    QByteArray writeCommand(settings::Setting setting) const;
+    void checkServerToSend();
+    // True when asked to stop: the send has then ended.
+    bool stopRequestedHere();
+    void refuseValue(const SendStep &step);
+    static QString sendFailureText(const settings::Definition &setting, bool valid);
+    void showFactoryValues();
 
     // --- Field checks ---
     struct TwoDigitField;
@@ -163,6 +207,7 @@ private:
     PortLister m_listPorts;
     PortFactory m_portFactory;
     State m_state;
+    Mode m_mode = Mode::Idle;
     PortSlot m_serPort;
     Transaction m_transaction;
     PortOwner m_owner;

@@ -73,13 +73,12 @@ void ModemSession::WMStartLink()
     if (!takeOrDefer(Operation::StartLink))
         return;
     const PortOwner::Hold hold(m_owner, Operation::StartLink);
-    m_state.bBusy = true;
+    enterMode(Mode::Opening);
     m_form.SetLogText(QString());
-    // After a failed open the poll keeps standing aside until the operator
-    // picks a port or refreshes the list.
     const bool opened = OpenAttempt(false);
-    if (opened)
-        m_state.bBusy = false;
+    // A failed open leaves bBusy set: the poll stands aside until the
+    // operator picks a port or refreshes the list.
+    enterMode(opened ? Mode::Idle : Mode::StandingAside);
     emit finished(Outcome::Of(Operation::StartLink,
                               opened ? Outcome::Result::Success : Outcome::Result::NotOpened));
 }
@@ -103,25 +102,17 @@ void ModemSession::changePort()
 {
     // The device on the new port has to be recognised again before it can
     // be read.
-    m_state.bBusy = true;
+    enterMode(Mode::ChangingPort);
     m_form.SetLogText(QString());
     if (m_serPort)
         m_serPort->close();
     m_form.SetConfigControlsEnabled(false);
     m_state.bPortOpen = false;
 
-    // After a failure bBusy is cleared last, so the poll retries the port
-    // from the next tick on.
     const bool opened = OpenAttempt(false);
-    if (opened) {
-        m_state.bBusy = false;
-        m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
-        m_form.SetControlEnabled(ModemForm::Control::PortList, true);
-    } else {
-        m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
-        m_form.SetControlEnabled(ModemForm::Control::PortList, true);
-        m_state.bBusy = false;
-    }
+    // Either way bBusy is freed: after a failure the poll retries the port
+    // from the next tick on.
+    enterMode(Mode::Idle);
     emit finished(Outcome::Of(Operation::PortChange,
                               opened ? Outcome::Result::Success : Outcome::Result::NotOpened));
 }
@@ -131,7 +122,7 @@ void ModemSession::btnAtualizarClick()
     if (!takeOrDefer(Operation::Refresh))
         return;
     const PortOwner::Hold hold(m_owner, Operation::Refresh);
-    m_state.bBusy = true;
+    enterMode(Mode::ChangingPort);
     m_form.SetPortNames(m_listPorts ? m_listPorts() : QStringList());
 
     // The first entry is reopened even when it is the port already open.
@@ -139,5 +130,4 @@ void ModemSession::btnAtualizarClick()
     m_form.SetControlEnabled(ModemForm::Control::PortList, false);
     m_form.SetStatusText(kConnecting + m_form.SelectedPortName());
     changePort();
-    m_state.bBusy = false;
 }

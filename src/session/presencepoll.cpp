@@ -32,7 +32,7 @@ void ModemSession::tmrConexaoTimer()
 
 void ModemSession::poll()
 {
-    m_state.bPolling = true;
+    enterMode(Mode::Polling);
     const bool ok = m_transaction.SendCommand(cmd::Config);
 
     if (m_serPort && m_serPort->deviceLost()) {
@@ -42,13 +42,13 @@ void ModemSession::poll()
         m_form.SetLogText(QStringLiteral("Erro ao comunicar com a Porta ") +
                           m_form.SelectedPortName());
         m_state.bPortOpen = false;
-        m_state.bPolling = false;
+        enterMode(Mode::Idle);
         return;
     }
 
     // An acknowledgement is not the report; it changes nothing.
     if (ok) {
-        m_state.bPolling = false;
+        enterMode(Mode::Idle);
         return;
     }
 
@@ -56,7 +56,7 @@ void ModemSession::poll()
     if (!m_transaction.reply().bReplyComplete) {
         m_form.SetLogText(QStringLiteral("Resposta do aparelho em ") + m_form.SelectedPortName() +
                           QStringLiteral(" inválido!"));
-        m_state.bPolling = false;
+        enterMode(Mode::Idle);
         return;
     }
 
@@ -69,7 +69,7 @@ void ModemSession::poll()
         m_form.SetStatusText(QStringLiteral("Equipamento conectado na porta ") +
                              m_form.SelectedPortName() + QStringLiteral("."));
         m_form.SetControlEnabled(ModemForm::Control::ReceiveButton, true);
-        m_state.bPolling = false;
+        enterMode(Mode::Idle);
         m_state.nPollMisses = 0;
         emit recognised();
         return;
@@ -82,7 +82,7 @@ void ModemSession::poll()
         m_form.SetConfigControlsEnabled(false);
         m_state.nPollMisses = 0;
     }
-    m_state.bPolling = false;
+    enterMode(Mode::Idle);
 }
 
 // No wait in here, so nothing else runs while the port is replaced. The log

@@ -5,6 +5,23 @@
 #include "rules/settings.h"
 #include "session/modemsession.h"
 
+namespace
+{
+
+// The reset's pause before its first line and before it gives the port back.
+constexpr int kResetPauseMs = 500;
+
+// One row of the reset: a command and what its acknowledgement makes the
+// session do, or the lines its failure logs and shows.
+struct ResetStep {
+    const char *command;
+    void (ModemSession::*whenTaken)();
+    const char16_t *errorLine;
+    const char16_t *failure;
+};
+
+} // namespace
+
 void ModemSession::btnResetarClick()
 {
     // The label keeps the colour the last send or read gave it.
@@ -15,41 +32,39 @@ void ModemSession::btnResetarClick()
     resetSequence();
 }
 
+// The factory values are shown without asking the modem; each write runs
+// the checks an operator's edit would, as a read's does.
+void ModemSession::showFactoryValues()
+{
+    for (const settings::Setting setting : settings::All())
+        showValue(setting, QString::fromUtf16(settings::Define(setting).factoryValue));
+}
+
 void ModemSession::resetSequence()
 {
-    m_form.SetActionButtonsEnabled(false);
-    m_state.bBusy = true;
-    // The port must not change under the sequence's transaction.
-    m_form.SetControlEnabled(ModemForm::Control::PortList, false);
-    PumpedDelay(500);
-    m_form.AppendLog(QStringLiteral("Resetando..."));
-    m_transaction.SendCommand(QByteArray(cmd::Clear));
-    const QString reply = m_transaction.ReplyText();
-    Outcome outcome = Outcome::Of(Operation::Reset, Outcome::Result::Success, std::nullopt, reply);
+    static const ResetStep kResetSteps[] = {
+        {cmd::Clear, &ModemSession::showFactoryValues, u"Erro ao resetar as configurações!",
+         u"Falha ao resetar as configurações de fábrica. Tente novamente"},
+    };
 
-    if (acknowledged()) {
-        // The factory values are shown without asking the modem; each write
-        // runs the checks an operator's edit would, as a read's does.
-        for (const settings::Setting setting : settings::All())
-            showValue(setting, QString::fromUtf16(settings::Define(setting).factoryValue));
-        PumpedDelay(500);
-        m_form.AppendLog(QStringLiteral("Resetado com sucesso!"));
-        m_form.SetActionButtonsEnabled(true);
-        m_form.AppendLog(Separator());
-    } else {
-        outcome.result = failureOf(reply);
-        outcome.failureText =
-            QStringLiteral("Falha ao resetar as configurações de fábrica. Tente novamente");
-        m_form.AppendLog(QStringLiteral("Erro ao resetar as configurações!"));
-        m_form.SetLogText(outcome.failureText);
-        m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
-        m_state.bBusy = false;
-        m_form.SetActionButtonsEnabled(true);
+    beginSequence(QStringLiteral("Resetando..."), kResetPauseMs);
+    QString reply;
+    for (const ResetStep &step : kResetSteps) {
+        m_transaction.SendCommand(QByteArray(step.command));
+        reply = m_transaction.ReplyText();
+        if (!acknowledged()) {
+            failSequence(QString::fromUtf16(step.errorLine), QString::fromUtf16(step.failure),
+                         Outcome::Of(Operation::Reset, failureOf(reply), std::nullopt, reply));
+            return;
+        }
+        (this->*step.whenTaken)();
     }
 
-    PumpedDelay(500);
-    m_state.bBusy = false;
+    enterMode(Mode::Closing);
+    PumpedDelay(kResetPauseMs);
+    m_form.AppendLog(QStringLiteral("Resetado com sucesso!"));
     m_form.SetActionButtonsEnabled(true);
-    m_form.SetControlEnabled(ModemForm::Control::PortList, true);
-    emit finished(outcome);
+    m_form.AppendLog(Separator());
+    PumpedDelay(kResetPauseMs);
+    closeSequence(Outcome::Of(Operation::Reset, Outcome::Result::Success, std::nullopt, reply));
 }

@@ -6,133 +6,144 @@
 #include "rules/settings.h"
 #include "session/modemsession.h"
 
-#include <functional>
-#include <optional>
-
 void ModemSession::btnEnviarConfClick()
 {
     pressSequenceButton(Operation::Send, &ModemSession::sendSequence);
 }
 
-namespace
-{
+// What a send step does with a value its field check refused.
+enum class ModemSession::Refusal {
+    // The step fails as a refused command would, with its own label.
+    Fails,
+    // The send ends with the field's format line alone; the field's own
+    // label says what is wrong.
+    EndsQuietly,
+};
 
-QString formatErrorLine(settings::Setting setting)
+// One row of the send: the setting, and how its field is judged before
+// (and, where an edit during the transaction's waits matters, after) its
+// command goes out. A choice needs no judging.
+struct ModemSession::SendStep {
+    settings::Setting setting;
+    // A pause before the field is judged, in milliseconds.
+    int pauseMs;
+    // The field's check, and the flag it leaves; null for a choice.
+    void (ModemSession::*check)();
+    bool State::*valid;
+    // Whether the flag is read again once the modem has answered.
+    bool recheck;
+    Refusal refusal;
+};
+
+QByteArray ModemSession::writeCommand(settings::Setting setting) const
 {
-    return QString::fromUtf16(settings::Define(setting).formatErrorLine);
+    using Field = ModemForm::Field;
+    using settings::Setting;
+    switch (setting) {
+    case Setting::Dns:
+        return cmd::DnsCommand(m_form.DnsIndex());
+    case Setting::Server:
+        return cmd::ServCommand(m_form.FieldText(Field::Server));
+    case Setting::Port:
+        return cmd::PortCommand(m_form.FieldText(Field::Port));
+    case Setting::Operator:
+        return cmd::OperCommand(m_form.OperatorIndex());
+    case Setting::Confirmation:
+        return cmd::InicCommand(m_form.ConfirmationChoice() == ModemForm::Confirmation::Disabled);
+    case Setting::Idle:
+        return cmd::OcCommand(m_form.FieldText(Field::Idle));
+    case Setting::Signal:
+        return cmd::SinalCommand(m_form.FieldText(Field::Signal));
+    }
+    return QByteArray();
 }
 
-} // namespace
+// Only a text the server check accepts goes out, and never one holding a
+// control character.
+void ModemSession::checkServerToSend()
+{
+    edtServidorExit();
+    if (m_state.bServerValid &&
+        settings::HoldsControlCharacter(m_form.FieldText(ModemForm::Field::Server)))
+        m_state.bServerValid = false;
+}
+
+bool ModemSession::stopRequestedHere()
+{
+    // The send ends between two commands, never inside one.
+    if (!m_stopRequested)
+        return false;
+    endFailedSequence(Outcome::Of(Operation::Send, Outcome::Result::Stopped));
+    return true;
+}
+
+void ModemSession::refuseValue(const SendStep &step)
+{
+    const settings::Definition &setting = settings::Define(step.setting);
+    const QString formatLine =
+        setting.formatErrorLine ? QString::fromUtf16(setting.formatErrorLine) : QString();
+    if (!formatLine.isEmpty())
+        m_form.AppendLog(formatLine);
+    if (step.refusal == Refusal::EndsQuietly) {
+        endFailedSequence(Outcome::Of(Operation::Send, Outcome::Result::InvalidValue, step.setting,
+                                      QString(), formatLine));
+        return;
+    }
+    failSequence(QString::fromUtf16(setting.sendErrorLine), sendFailureText(setting, false),
+                 Outcome::Of(Operation::Send, Outcome::Result::InvalidValue, step.setting));
+}
+
+// Only the server has a label of its own for a refused value.
+QString ModemSession::sendFailureText(const settings::Definition &setting, bool valid)
+{
+    return setting.invalidValueFailure && !valid ? QString::fromUtf16(setting.invalidValueFailure)
+                                                 : QString::fromUtf16(setting.sendFailure);
+}
 
 void ModemSession::sendSequence()
 {
-    using Field = ModemForm::Field;
-    beginSequence(QStringLiteral("Enviando dados..."));
-
-    // What a step does before its command: the command to send, none (the
-    // step then fails), or the end of the whole send without a word in the
-    // log label (the field's own label says what is wrong).
-    struct Command {
-        std::optional<QByteArray> text;
-        bool stopQuietly = false;
-    };
-    const auto send = [](QByteArray text) { return Command{std::move(text)}; };
-    const Command none{};
-
-    struct Step {
-        settings::Setting setting;
-        std::function<Command()> prepare;
-        // Tested again after the transaction: the field may have been
-        // edited meanwhile.
-        const bool *valid;
-    };
     using settings::Setting;
-
-    const Step steps[] = {
-        {Setting::Dns, [&] { return send(cmd::DnsCommand(m_form.DnsIndex())); }, nullptr},
-        {Setting::Server,
-         [&] {
-             // Only a text the server check accepts goes out.
-             edtServidorExit();
-             if (m_state.bServerValid &&
-                 settings::HoldsControlCharacter(m_form.FieldText(Field::Server)))
-                 m_state.bServerValid = false;
-             return m_state.bServerValid ? send(cmd::ServCommand(m_form.FieldText(Field::Server)))
-                                         : none;
-         },
-         &m_state.bServerValid},
-        {Setting::Port, [&] { return send(cmd::PortCommand(m_form.FieldText(Field::Port))); },
-         nullptr},
-        {Setting::Operator, [&] { return send(cmd::OperCommand(m_form.OperatorIndex())); },
-         nullptr},
-        {Setting::Confirmation,
-         [&] {
-             return send(cmd::InicCommand(m_form.ConfirmationChoice() ==
-                                          ModemForm::Confirmation::Disabled));
-         },
-         nullptr},
-        {Setting::Idle,
-         [&] {
-             PumpedDelay(200);
-             edtOciosoExit();
-             if (!m_state.bIdleValid) {
-                 m_form.AppendLog(formatErrorLine(Setting::Idle));
-                 return Command{std::nullopt, true};
-             }
-             return send(cmd::OcCommand(m_form.FieldText(Field::Idle)));
-         },
-         nullptr},
-        {Setting::Signal,
-         [&] {
-             PumpedDelay(200);
-             edtSinalExit();
-             if (!m_state.bSignalValid) {
-                 m_form.AppendLog(formatErrorLine(Setting::Signal));
-                 return none;
-             }
-             return send(cmd::SinalCommand(m_form.FieldText(Field::Signal)));
-         },
-         &m_state.bSignalValid},
+    using R = Refusal;
+    static const SendStep kSendSteps[] = {
+        {Setting::Dns, 0, nullptr, nullptr, false, R::Fails},
+        {Setting::Server, 0, &ModemSession::checkServerToSend, &State::bServerValid, true,
+         R::Fails},
+        {Setting::Port, 0, nullptr, nullptr, false, R::Fails},
+        {Setting::Operator, 0, nullptr, nullptr, false, R::Fails},
+        {Setting::Confirmation, 0, nullptr, nullptr, false, R::Fails},
+        {Setting::Idle, 200, &ModemSession::edtOciosoExit, &State::bIdleValid, false,
+         R::EndsQuietly},
+        {Setting::Signal, 200, &ModemSession::edtSinalExit, &State::bSignalValid, true, R::Fails},
     };
 
-    // Asked to stop: the send ends between two commands, never inside one.
-    const auto stopHere = [this] {
-        if (!m_stopRequested)
-            return false;
-        endFailedSequence(Outcome::Of(Operation::Send, Outcome::Result::Stopped));
-        return true;
-    };
-
-    for (const Step &step : steps) {
-        const settings::Definition &setting = settings::Define(step.setting);
-        if (stopHere())
+    beginSequence(QStringLiteral("Enviando dados..."));
+    for (const SendStep &step : kSendSteps) {
+        if (stopRequestedHere())
             return;
         emit stepStarted(Operation::Send, step.setting);
-        const Command command = step.prepare();
-        if (command.text && stopHere())
-            return;
-        if (command.stopQuietly) {
-            endFailedSequence(Outcome::Of(Operation::Send, Outcome::Result::InvalidValue,
-                                          step.setting, QString(), formatErrorLine(step.setting)));
-            return;
+        if (step.pauseMs > 0)
+            PumpedDelay(step.pauseMs);
+        if (step.check) {
+            (this->*step.check)();
+            if (!(m_state.*step.valid)) {
+                refuseValue(step);
+                return;
+            }
         }
-        if (command.text)
-            m_transaction.SendCommand(*command.text);
-        const QString reply = command.text ? m_transaction.ReplyText() : QString();
-        const bool taken = command.text && acknowledged();
-        const bool valid = !step.valid || *step.valid;
+        if (stopRequestedHere())
+            return;
+
+        const settings::Definition &setting = settings::Define(step.setting);
+        m_transaction.SendCommand(writeCommand(step.setting));
+        const QString reply = m_transaction.ReplyText();
+        const bool taken = acknowledged();
+        const bool valid = !step.recheck || m_state.*step.valid;
         if (!taken || !valid) {
             // Either the modem did not take the command, or the value was
-            // refused before it went out (or edited while it did).
-            const Outcome failure = Outcome::Of(
-                Operation::Send,
-                command.text && !taken ? failureOf(reply) : Outcome::Result::InvalidValue,
-                step.setting, reply);
-            // Only the server has a text of its own for a refused value.
-            const QString failText = setting.invalidValueFailure && !valid
-                                         ? QString::fromUtf16(setting.invalidValueFailure)
-                                         : QString::fromUtf16(setting.sendFailure);
-            failSequence(QString::fromUtf16(setting.sendErrorLine), failText, failure);
+            // edited into a refused one while it went out.
+            const Outcome::Result result = taken ? Outcome::Result::InvalidValue : failureOf(reply);
+            failSequence(QString::fromUtf16(setting.sendErrorLine), sendFailureText(setting, valid),
+                         Outcome::Of(Operation::Send, result, step.setting, reply));
             return;
         }
         m_form.AppendLog(QString::fromUtf16(setting.sentLine));
