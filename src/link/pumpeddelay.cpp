@@ -32,12 +32,13 @@ void PumpedDelay(qint32 ms)
     QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
     for (;;) {
         const bool handled = dispatcher->processEvents(QEventLoop::AllEvents);
-        const qint64 leftNs = deadline.remainingTimeNSecs();
-        if (leftNs <= 0)
+        // Rounded up to whole milliseconds; 0 once the wait is over.
+        const qint64 leftMs = deadline.remainingTime();
+        if (leftMs <= 0)
             return;
         if (handled)
             continue;
-        MsgWaitForMultipleObjectsEx(0, nullptr, DWORD((leftNs + 999999) / 1000000), QS_ALLINPUT,
+        MsgWaitForMultipleObjectsEx(0, nullptr, DWORD(leftMs), QS_ALLINPUT,
                                     MWMO_ALERTABLE | MWMO_INPUTAVAILABLE);
     }
 #else
@@ -49,10 +50,8 @@ void PumpedDelay(qint32 ms)
     wake.setSingleShot(true);
     wake.setTimerType(Qt::PreciseTimer);
     do {
-        if (!wake.isActive()) {
-            const qint64 leftNs = deadline.remainingTimeNSecs();
-            wake.start(int((leftNs + 999999) / 1000000));
-        }
+        if (!wake.isActive())
+            wake.start(int(deadline.remainingTime())); // rounded up
         // Not a nested event loop: that one would leave at once on a quit
         // request, while this keeps waiting and leaves the request to the
         // main loop, which sees it once the handler that waits has returned.
