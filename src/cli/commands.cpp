@@ -93,34 +93,22 @@ QJsonValue TextOrNull(const QString &text)
     return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
 }
 
-QString SentName(SettingReport::Sent sent)
-{
-    switch (sent) {
-    case SettingReport::Sent::NotSent:
-        return QStringLiteral("not_sent");
-    case SettingReport::Sent::Acknowledged:
-        return QStringLiteral("acknowledged");
-    case SettingReport::Sent::Refused:
-        return QStringLiteral("refused");
-    case SettingReport::Sent::NoAnswer:
-        return QStringLiteral("no_answer");
-    }
-    return QString();
-}
+// What became of a setting's command: its name in a JSON line, and its
+// words in the table, in the order of SettingReport::Sent.
+struct SentWords {
+    QLatin1String name;
+    const char16_t *text;
+};
 
-QString SentText(SettingReport::Sent sent)
+const SentWords &WordsFor(SettingReport::Sent sent)
 {
-    switch (sent) {
-    case SettingReport::Sent::NotSent:
-        return QStringLiteral("não enviado");
-    case SettingReport::Sent::Acknowledged:
-        return QStringLiteral("confirmado");
-    case SettingReport::Sent::Refused:
-        return QStringLiteral("recusado");
-    case SettingReport::Sent::NoAnswer:
-        return QStringLiteral("sem resposta");
-    }
-    return QString();
+    static const SentWords words[] = {
+        {QLatin1String("not_sent"), u"não enviado"},
+        {QLatin1String("acknowledged"), u"confirmado"},
+        {QLatin1String("refused"), u"recusado"},
+        {QLatin1String("no_answer"), u"sem resposta"},
+    };
+    return words[int(sent)];
 }
 
 // What the modem holds of the profile, one line per setting.
@@ -133,7 +121,7 @@ QString ReportTable(const QList<SettingReport> &report)
                                                    : QStringLiteral("outro");
         rows << QStringList{SettingKey(line.setting), EscapeControls(line.profile),
                             line.modem ? EscapeControls(*line.modem) : QStringLiteral("?"), held,
-                            SentText(line.sent)};
+                            QString::fromUtf16(WordsFor(line.sent).text)};
     }
     QString table = FormatTable({QStringLiteral("CONFIGURAÇÃO"), QStringLiteral("PERFIL"),
                                  QStringLiteral("NO MODEM"), QStringLiteral("FICOU COM"),
@@ -157,7 +145,7 @@ QJsonArray ReportJson(const QList<SettingReport> &report)
         entry.insert(QStringLiteral("holds"), !line.modem           ? QStringLiteral("unknown")
                                               : line.holdsProfile() ? QStringLiteral("profile")
                                                                     : QStringLiteral("other"));
-        entry.insert(QStringLiteral("sent"), SentName(line.sent));
+        entry.insert(QStringLiteral("sent"), QString(WordsFor(line.sent).name));
         lines.append(entry);
     }
     return lines;
