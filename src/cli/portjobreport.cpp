@@ -70,14 +70,6 @@ QString SignalName(int signalNumber)
     }
 }
 
-QString KeyList(const QList<Setting> &settings)
-{
-    QStringList keys;
-    for (const Setting setting : settings)
-        keys << SettingKey(setting);
-    return keys.join(QStringLiteral(", "));
-}
-
 } // namespace
 
 JobOutcome PortJob::silenceAtDeadline() const
@@ -161,11 +153,11 @@ JobOutcome PortJob::writeVerdict(const std::optional<JobOutcome> &readFailure) c
     } else if (m_sendFailure && writtenHeld) {
         QStringList parts;
         if (!held.isEmpty())
-            parts << QStringLiteral("com o valor do perfil: ") + KeyList(held);
+            parts << QStringLiteral("com o valor do perfil: ") + settings::KeyList(held);
         if (!other.isEmpty())
-            parts << QStringLiteral("com outro valor: ") + KeyList(other);
+            parts << QStringLiteral("com outro valor: ") + settings::KeyList(other);
         if (!unknown.isEmpty())
-            parts << QStringLiteral("não lido: ") + KeyList(unknown);
+            parts << QStringLiteral("não lido: ") + settings::KeyList(unknown);
         outcome = Failure(PartialWrite,
                           QStringLiteral("gravado em parte (") + m_sendFailure->error +
                               QStringLiteral("); ") + parts.join(QStringLiteral("; ")),
@@ -175,8 +167,8 @@ JobOutcome PortJob::writeVerdict(const std::optional<JobOutcome> &readFailure) c
     } else if (m_sendFailure) {
         outcome = *m_sendFailure;
     } else if (!other.isEmpty()) {
-        outcome = Failure(Mismatch,
-                          QStringLiteral("o modem aceitou mas não ficou com: ") + KeyList(other));
+        outcome = Failure(Mismatch, QStringLiteral("o modem aceitou mas não ficou com: ") +
+                                        settings::KeyList(other));
     } else {
         // Every setting acknowledged, the read-back cut short.
         outcome =

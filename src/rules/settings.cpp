@@ -65,11 +65,11 @@ QList<Setting> All()
     return all;
 }
 
-QString KeyList()
+QString KeyList(const QList<Setting> &settings)
 {
     QStringList keys;
-    for (const Definition &definition : kSettings)
-        keys << QLatin1String(definition.key);
+    for (const Setting setting : settings)
+        keys << QLatin1String(Define(setting).key);
     return keys.join(QStringLiteral(", "));
 }
 

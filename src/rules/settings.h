@@ -58,8 +58,8 @@ struct Definition {
 const Definition &Define(Setting setting);
 // Every setting, in order.
 QList<Setting> All();
-// The profile keys in order, joined by ", ".
-QString KeyList();
+// The profile keys of settings (by default all, in order), joined by ", ".
+QString KeyList(const QList<Setting> &settings = All());
 std::optional<Setting> ForKey(const QString &key);
 
 // The field label's text for a number outside the setting's range:
