@@ -198,24 +198,27 @@ void TestPumpedDelay::quitDoesNotCutTheWaitShort()
 void TestPumpedDelay::nestedWaitsEachLastTheirLength()
 {
     // A handler run from inside a wait waits in turn, longer than the time
-    // the outer wait has left; the outer one then ends with it.
+    // the outer wait has left; the outer one then ends with it. Timed in
+    // nanoseconds on one clock: a timer may fire a little before its
+    // nominal time by that clock (Windows' timers tick in whole
+    // milliseconds), so only the handler's own start counts.
+    QElapsedTimer clock;
+    qint64 innerStart = -1;
     qint64 inner = -1;
     QTimer::singleShot(10, this, [&] {
-        QElapsedTimer clock;
-        clock.start();
+        innerStart = clock.nsecsElapsed();
         PumpedDelay(150);
-        inner = clock.elapsed();
+        inner = clock.nsecsElapsed() - innerStart;
     });
     bool lateTimerFired = false;
     QTimer::singleShot(60, this, [&] { lateTimerFired = true; });
-    QElapsedTimer clock;
     clock.start();
 
     PumpedDelay(100);
 
-    const qint64 outer = clock.elapsed();
-    QVERIFY2(inner >= 150, qPrintable(QString::number(inner)));
-    QVERIFY2(outer >= 160, qPrintable(QString::number(outer)));
+    const qint64 outer = clock.nsecsElapsed();
+    QVERIFY2(inner >= 150'000'000, qPrintable(QString::number(inner)));
+    QVERIFY2(outer >= innerStart + inner, qPrintable(QStringLiteral("%1 < %2 + %3").arg(outer).arg(innerStart).arg(inner)));
     // The inner wait handled what fell due meanwhile.
     QVERIFY(lateTimerFired);
 }

@@ -17,7 +17,11 @@ void PumpedDelay(qint32 ms)
         return;
     const QDeadlineTimer deadline(ms, Qt::PreciseTimer);
     if (!QAbstractEventDispatcher::instance()) {
-        QThread::msleep(ulong(ms));
+        // The system's sleep may end a fraction of a millisecond early by
+        // the clock the deadline runs on (seen under Wine); sleep again for
+        // what is left.
+        while (!deadline.hasExpired())
+            QThread::msleep(ulong(deadline.remainingTime())); // rounded up
         return;
     }
 

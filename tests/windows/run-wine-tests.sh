@@ -145,6 +145,9 @@ qtest() { # qtest NAME TIMEOUT PROGRAM [ARGS...]
     timeout "$limit" wine "$exe" -o "$(winpath "$out/$name.txt"),txt" "$@" >"$out/$name.stdout.txt" 2>&1
 }
 totals() { tr -d '\r' 2>/dev/null <"$out/$1.txt" | grep -E '^Totals'; }
+# A failed test's own words (its FAIL! lines and where they were), so that a
+# run's log says what went wrong without the output folder.
+failures() { tr -d '\r\0' 2>/dev/null <"$out/$1.txt" | grep -E -A1 '^FAIL!' | grep -v '^--$' | sed 's/^/       /'; }
 export WINEQT_PLUGIN_PATH
 WINEQT_PLUGIN_PATH="$(winpath "$qt/plugins")"
 
@@ -153,7 +156,9 @@ for exe in $(find "$tests" -name 'tst_*.exe' -not -path '*/CMakeFiles/*' | sort)
     name=$(basename "$exe" .exe)
     case $name in tst_winwindow | tst_layoutfit | tst_winsession) continue ;; esac
     WINEQT_QPA_PLATFORM=offscreen qtest "$name" 600 "$exe"
-    record "$name" $? "$(totals "$name")"
+    status=$?
+    record "$name" $status "$(totals "$name")"
+    [[ $status -eq 0 ]] || failures "$name"
 done
 
 # The holder of COM8 for the in-use case: the command-line tool, waiting for
@@ -167,7 +172,9 @@ done
 CORVELLA_TEST_MODEM=COM5 CORVELLA_TEST_REFUSING_MODEM=COM6 CORVELLA_TEST_MISSING_PORT=COM9 \
     CORVELLA_TEST_HELD_PORT=COM8 CORVELLA_TEST_REGISTRY_PORTS=com1,COM10,COM2 \
     WINEQT_QPA_PLATFORM=offscreen qtest tst_winsession 900 "$(program tst_winsession)"
-record tst_winsession $? "$(totals tst_winsession)"
+status=$?
+record tst_winsession $status "$(totals tst_winsession)"
+[[ $status -eq 0 ]] || failures tst_winsession
 tr -d '\r' <"$out/tst_winsession.txt" | grep -E 'open gave error|registry listing|SKIP' | sed 's/^/       /'
 
 # --- the window on the virtual display -----------------------------------------
@@ -187,6 +194,7 @@ if [[ $status -ne 0 && -z $(totals tst_winwindow) ]]; then
     skip tst_layoutfit "$reason"
 else
     record tst_winwindow $status "$(totals tst_winwindow), screenshot $out/corvella-window.png"
+    [[ $status -eq 0 ]] || failures tst_winwindow
     WINEQT_QPA_PLATFORM=windows qtest tst_layoutfit 60 "$(program tst_layoutfit)"
     status=$?
     # Wine's own Tahoma is wider than Windows' Tahoma, for which the window's
@@ -200,6 +208,7 @@ else
         skip tst_layoutfit "KNOWN FAILURE, open: in Wine's Tahoma, wider than Windows' own, three captions do not fit: $failing($(totals tst_layoutfit))"
     else
         record tst_layoutfit $status "$(totals tst_layoutfit)"
+        [[ $status -eq 0 ]] || failures tst_layoutfit
     fi
 fi
 
