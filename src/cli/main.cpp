@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/exitcodes.h"
 #include "cli/interruption.h"
+#include "cli/processend.h"
 #include "cli/profile.h"
 #include "cli/terminal.h"
 #include "corvellaversion.h"
@@ -144,9 +145,7 @@ QString DeviceIdentity(const QString &port)
     return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+int Run(int argc, char *argv[])
 {
     SetUpConsole();
     QCoreApplication app(argc, argv);
@@ -284,4 +283,12 @@ int main(int argc, char *argv[])
         return InvalidValue;
     }
     return RunWrite(arguments, given, options, command == u"provision");
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The application and every port are gone once Run returns.
+    cli::EndProcess(Run(argc, argv));
 }

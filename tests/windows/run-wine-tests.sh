@@ -258,14 +258,7 @@ for n in 1 2 3 4; do
 done
 record "corvella-cli provision of 4 modems, written and read back" $status \
     "$(tr -d '\r' <"$out/cli-provision.txt" | grep -cE '^COM1[1-4] +ok ') of 4 ok"
-if [[ $exit_status -eq 124 ]]; then
-    # Known and open: every job has ended and the table is printed, but the
-    # process does not finish exiting under Wine when four ports were used
-    # (one port exits at once). Shown, not counted as a pass.
-    skip "corvella-cli provision ends with code 0" "KNOWN FAILURE, open: still exiting after 90 s under Wine"
-else
-    record "corvella-cli provision ends with code 0" $exit_status "exit code $exit_status"
-fi
+record "corvella-cli provision ends with code 0" $exit_status "exit code $exit_status$([[ $exit_status -eq 124 ]] && echo ', still running after 90 s')"
 # Portuguese through a pipe: the accents arrive as UTF-8.
 run cli-help 120 "$stage/corvella-cli.exe" --help
 grep -q 'lê as sete configurações' "$out/cli-help.txt"
