@@ -3,18 +3,24 @@
 // log label anchored at its right edge and the status label that wraps
 // inside its parent.
 
+#include "shell/captionfit.h"
 #include "shell/widgets.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QLabel>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
+
 
 namespace
 {
@@ -65,6 +71,9 @@ private slots:
     void logLabelKeepsItsRightEdge();
     void statusLabelWrapsInsideItsParent_data();
     void statusLabelWrapsInsideItsParent();
+
+    void captionsGetTheirRoom_data();
+    void captionsGetTheirRoom();
 };
 
 void TestWidgets::typingLimit_data()
@@ -371,6 +380,90 @@ void TestWidgets::statusLabelWrapsInsideItsParent()
     label->showText(QStringLiteral("COM1"));
     QVERIFY(!label->wordWrap());
     QCOMPARE(label->size(), label->sizeHint());
+}
+
+namespace
+{
+
+// The room a button's caption has, measured as the style draws it.
+int CaptionRoom(const QAbstractButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const auto contents = qobject_cast<const QRadioButton *>(button)
+                              ? QStyle::SE_RadioButtonContents
+                              : QStyle::SE_PushButtonContents;
+    return button->style()->subElementRect(contents, &option, button).width();
+}
+
+} // namespace
+
+void TestWidgets::captionsGetTheirRoom_data()
+{
+    QTest::addColumn<int>("lacking"); // pixels the widest caption lacks
+    QTest::newRow("every caption fits") << 0;
+    QTest::newRow("one pixel short") << 1;
+    QTest::newRow("eleven pixels short") << 11;
+}
+
+void TestWidgets::captionsGetTheirRoom()
+{
+    QFETCH(int, lacking);
+    const QString longCaption = QStringLiteral("Qualidade mínima do sinal:");
+    QWidget panel;
+    panel.resize(420, 240);
+    const int width = QFontMetrics(panel.font()).horizontalAdvance(longCaption);
+
+    // A column of two captioned fields and a field's message; the long
+    // caption sits in the second row.
+    auto *shortLabel = new QLabel(QStringLiteral("Porta:"), &panel);
+    shortLabel->move(12, 10);
+    auto *longLabel = new QLabel(longCaption, &panel);
+    longLabel->move(12, 40);
+    const int column = 12 + width - lacking;
+    auto *first = new QWidget(&panel);
+    first->setGeometry(column, 8, 65, 21);
+    auto *second = new QWidget(&panel);
+    second->setGeometry(column, 38, 65, 21);
+    auto *message = new QLabel(QStringLiteral("Valor inválido"), &panel);
+    message->move(column + 71, 42);
+    // Buttons, each lacking the same room for its caption.
+    auto *push = new QPushButton(longCaption, &panel);
+    push->setGeometry(40, 100, 300, 25);
+    push->resize(300 - (CaptionRoom(push) - width) - lacking, 25);
+    auto *radio = new QRadioButton(longCaption, &panel);
+    radio->setGeometry(12, 150, 300, 17);
+    radio->resize(300 - (CaptionRoom(radio) - width) - lacking, 17);
+    auto *neighbour = new QRadioButton(QStringLiteral("Habilitado"), &panel);
+    neighbour->setGeometry(radio->geometry().right() + 1, 150, 81, 17);
+    const QRect pushBefore = push->geometry();
+    const QRect radioBefore = radio->geometry();
+    const QFont font = panel.font();
+
+    MakeRoomBeforeFields({{shortLabel, first}, {longLabel, second}}, {first, second, message});
+    WidenToCaption(push);
+    WidenToCaption(radio, neighbour);
+
+    // The fields move together, by what the widest caption lacked and a
+    // little space; the captions stay where they were.
+    const int moved = lacking == 0 ? 0 : lacking + 4;
+    QCOMPARE(first->pos(), QPoint(column + moved, 8));
+    QCOMPARE(second->pos(), QPoint(column + moved, 38));
+    QCOMPARE(message->pos(), QPoint(column + 71 + moved, 42));
+    QCOMPARE(longLabel->pos(), QPoint(12, 40));
+    QVERIFY(longLabel->x() + width <= second->x());
+    // A push button grows about its centre, a radio button to the right,
+    // taking its neighbour along; every caption keeps its font and fits.
+    QCOMPARE(push->width(), pushBefore.width() + lacking);
+    QVERIFY(qAbs(push->geometry().center().x() - pushBefore.center().x()) <= 1);
+    QCOMPARE(radio->geometry(), radioBefore.adjusted(0, 0, lacking, 0));
+    QCOMPARE(neighbour->x(), radioBefore.right() + 1 + lacking);
+    for (const QAbstractButton *button : QList<QAbstractButton *>{push, radio}) {
+        QCOMPARE(button->font(), font);
+        QVERIFY2(width <= CaptionRoom(button),
+                 qPrintable(QStringLiteral("%1 > %2").arg(width).arg(CaptionRoom(button))));
+    }
 }
 
 QTEST_MAIN(TestWidgets)

@@ -2,6 +2,7 @@
 
 #include "corvellaversion.h"
 #include "rules/commandset.h"
+#include "shell/captionfit.h"
 #include "shell/fonts.h"
 #include "shell/widgets.h"
 
@@ -231,6 +232,21 @@ void TfrmCorvella::BuildLayout()
     for (QLabel *label : findChildren<QLabel *>())
         label->adjustSize();
     lblLog->showText(QString());
+    // Room for captions this machine's font draws wider than the layout allows.
+    MakeRoomBeforeFields({{Label1, cbxPortas}}, {cbxPortas});
+    MakeRoomBeforeFields({{lblDNS, rgDNS},
+                          {lblServ, edtServidor},
+                          {lblPorta, edtPorta},
+                          {lblOperadora, cbxOperadora},
+                          {lblIsAlive, rbDesabilitado},
+                          {lblOcioso, edtOcioso},
+                          {lblSinal, edtSinal}},
+                         {rgDNS, edtServidor, edtPorta, lblErrPorta, cbxOperadora, rbDesabilitado,
+                          rbHabilitado, edtOcioso, lblErrOcioso, edtSinal, lblErrSinal});
+    for (QAbstractButton *button : {btnAtualizar, btnResetar, btnEnviarConf, btnReceberConf})
+        WidenToCaption(button);
+    WidenToCaption(rbDesabilitado, rbHabilitado);
+    WidenToCaption(rbHabilitado);
 
     // --- Tab order, panel by panel ---
     QWidget *firstDnsItem = rgDNS->items().value(rgDNS->itemIndex() < 0 ? 0 : rgDNS->itemIndex());

@@ -197,19 +197,8 @@ else
     [[ $status -eq 0 ]] || failures tst_winwindow
     WINEQT_QPA_PLATFORM=windows qtest tst_layoutfit 60 "$(program tst_layoutfit)"
     status=$?
-    # Wine's own Tahoma is wider than Windows' Tahoma, for which the window's
-    # fixed pixel layout was drawn: in it these three captions run 2 to 11
-    # pixels past their room. Those three alone are a known failure, shown
-    # as such; any other failing row fails the run.
-    failing=$(tr -d '\r\0' <"$out/tst_layoutfit.txt" 2>/dev/null |
-        LC_ALL=C sed -n 's/^FAIL!  : TestLayoutFit::\([A-Za-z]*([A-Za-z]*)\).*/\1/p' | LC_ALL=C sort | tr '\n' ' ')
-    known="buttonCaptionsFit(btnAtualizar) captionsStopBeforeTheirFields(lblSinal) radioCaptionsFit(rbDesabilitado) "
-    if [[ $status -ne 0 && $failing == "$known" ]]; then
-        skip tst_layoutfit "KNOWN FAILURE, open: in Wine's Tahoma, wider than Windows' own, three captions do not fit: $failing($(totals tst_layoutfit))"
-    else
-        record tst_layoutfit $status "$(totals tst_layoutfit)"
-        [[ $status -eq 0 ]] || failures tst_layoutfit
-    fi
+    record tst_layoutfit $status "$(totals tst_layoutfit)"
+    [[ $status -eq 0 ]] || failures tst_layoutfit
 fi
 
 # --- single instance: the named mutex ------------------------------------------

@@ -1,0 +1,62 @@
+#include "shell/captionfit.h"
+
+#include <QAbstractButton>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+
+namespace
+{
+
+// The space a moved column leaves between a caption and its field.
+constexpr int kCaptionGap = 4;
+
+int TextWidth(const QWidget *widget, const QString &text)
+{
+    return QFontMetrics(widget->font()).horizontalAdvance(text);
+}
+
+// The part of the button the style draws its caption in.
+int CaptionRoom(const QAbstractButton *button)
+{
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QStyle::SubElement contents = qobject_cast<const QRadioButton *>(button)
+                                            ? QStyle::SE_RadioButtonContents
+                                            : QStyle::SE_PushButtonContents;
+    return button->style()->subElementRect(contents, &option, button).width();
+}
+
+} // namespace
+
+void MakeRoomBeforeFields(const QList<std::pair<QLabel *, QWidget *>> &captions,
+                          const QList<QWidget *> &column)
+{
+    int overrun = 0;
+    for (const auto &[label, field] : captions)
+        overrun = qMax(overrun, label->x() + TextWidth(label, label->text()) - field->x());
+    if (overrun == 0)
+        return;
+    for (QWidget *widget : column)
+        widget->move(widget->x() + overrun + kCaptionGap, widget->y());
+}
+
+void WidenToCaption(QAbstractButton *button, QWidget *rightNeighbour)
+{
+    const int lacking = TextWidth(button, button->text()) - CaptionRoom(button);
+    if (lacking <= 0)
+        return;
+    QRect area = button->geometry();
+    if (qobject_cast<QRadioButton *>(button)) {
+        area.setWidth(area.width() + lacking);
+    } else {
+        area.setLeft(area.left() - lacking / 2);
+        area.setWidth(area.width() + lacking - lacking / 2);
+    }
+    button->setGeometry(area);
+    if (rightNeighbour && rightNeighbour->x() < area.right() + 1)
+        rightNeighbour->move(rightNeighbour->x() + lacking, rightNeighbour->y());
+}
