@@ -2,7 +2,7 @@
 // resident memory grows per hour, and how many CPU seconds an hour of
 // polling costs.
 //
-//   bench_soak [minutes] [--demo]        (or CORVELLA_SOAK_MINUTES=60)
+//   bench_soak [minutes] [--demo] [--trim]   (or CORVELLA_SOAK_MINUTES=60)
 //
 // Default 5 minutes. By default the modem is the simulator program in a
 // process of its own, so the window's process is what corvella is with a
@@ -11,7 +11,10 @@
 // of the figures: caches and the allocator settle then. Growth is the slope
 // of a straight line fitted to a sample every 5 s, so one late sample does
 // not decide it. Other programs running on the machine slow the polls but
-// do not change the memory figures.
+// do not change the memory figures. --trim hands the allocator's free pages
+// back to the system before each of the window's samples (glibc's
+// malloc_trim), so that memory the program freed but the allocator kept
+// apart from what the program still holds.
 
 #include "modemsimulator.h"
 #include "shell/uPrincipal.h"
@@ -26,6 +29,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <malloc.h>
 #include <memory>
 #include <optional>
 #include <sys/resource.h>
@@ -142,10 +146,10 @@ double MinutesRequested(int argc, char **argv)
     return std::max(minutes, 0.5);
 }
 
-bool DemoRequested(int argc, char **argv)
+bool OptionGiven(int argc, char **argv, const char *option)
 {
     for (int i = 1; i < argc; ++i) {
-        if (QByteArray(argv[i]) == "--demo")
+        if (QByteArray(argv[i]) == option)
             return true;
     }
     return false;
@@ -159,7 +163,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const double minutes = MinutesRequested(argc, argv);
-    const bool demo = DemoRequested(argc, argv);
+    const bool demo = OptionGiven(argc, argv, "--demo");
+    const bool trim = OptionGiven(argc, argv, "--trim");
 
     // The modem: inside this process (the demo's way) or in its own.
     std::unique_ptr<ModemSimulator> inside;
@@ -185,9 +190,10 @@ int main(int argc, char **argv)
     window->SetQuitRequest([] {});
     window->show();
 
-    std::printf("soak: %.1f min of polling, simulator %s\n", minutes,
+    std::printf("soak: %.1f min of polling, simulator %s%s\n", minutes,
                 demo ? "inside the window's process (as corvella-demo)"
-                     : "in its own process (the window's process as corvella)");
+                     : "in its own process (the window's process as corvella)",
+                trim ? "; free heap pages handed back before each sample" : "");
     std::fflush(stdout);
 
     const double totalMs = minutes * 60000.0;
@@ -216,6 +222,8 @@ int main(int argc, char **argv)
         }
         if (measuring) {
             const double hours = (elapsed - warmUpMs) / 3600000.0;
+            if (trim)
+                malloc_trim(0);
             own.sample(hours);
             if (sim.pid)
                 sim.sample(hours);
