@@ -10,12 +10,10 @@ bash scripts/install-deps.sh --extra-fonts
 
 # Compiling takes a core per job. The tests mostly wait on the simulated
 # modem's real timing (the long programs are split into several entries,
-# tests/CMakeLists.txt), so many more of them than cores run at once: the
-# release suite used under a quarter of two cores at 16 at once. Under the
-# sanitizers each test takes far more processor time, so fewer run at once.
+# tests/CMakeLists.txt), so many more of them than cores run at once: at 16
+# at once either suite used under a quarter of two cores.
 build_jobs=2
-release_test_jobs=16
-sanitize_test_jobs=8
+test_jobs=16
 # A compiler cache, where the machine has one, makes a second run of this
 # command (or a second clone on the same machine) compile only what changed.
 launcher=()
@@ -23,9 +21,9 @@ if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     export CCACHE_BASEDIR=$PWD
 fi
-run_suite() { # run_suite DIR TEST_JOBS [CMAKE_OPTIONS...]
-    local dir=$1 test_jobs=$2
-    shift 2
+run_suite() {
+    local dir=$1
+    shift
     cmake -S . -B "$dir" -G Ninja "${launcher[@]}" "$@"
     cmake --build "$dir" -j"$build_jobs"
     (cd "$dir" && ctest --output-on-failure -j"$test_jobs")
@@ -35,6 +33,6 @@ run_suite() { # run_suite DIR TEST_JOBS [CMAKE_OPTIONS...]
 # unit, which takes about a quarter less compiler time. The Windows build
 # (scripts/build-windows.sh) compiles file by file, so a missing include
 # still shows there.
-run_suite build/release "$release_test_jobs" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON
+run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON
 bash scripts/fuzz.sh 20
-run_suite build/sanitize "$sanitize_test_jobs" -DCMAKE_BUILD_TYPE=Debug -DCORVELLA_SANITIZE=ON -DCMAKE_UNITY_BUILD=ON
+run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCORVELLA_SANITIZE=ON -DCMAKE_UNITY_BUILD=ON
