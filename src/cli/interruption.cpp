@@ -48,8 +48,11 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
     default:
         return FALSE;
     }
-    if (g_requests.fetch_add(1) > 0)
-        ::ExitProcess(UINT(128 + signalNumber));
+    if (g_requests.fetch_add(1) > 0) {
+        // At once, as _exit does elsewhere: without the runtime libraries'
+        // unloading, which could wait on a lock of a thread the exit ended.
+        ::TerminateProcess(::GetCurrentProcess(), UINT(128 + signalNumber));
+    }
     // This runs on a thread of the system's; the watch's thread takes it
     // from its event loop.
     if (InterruptWatch *watch = g_watch)
