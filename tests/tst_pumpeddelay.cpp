@@ -218,7 +218,8 @@ void TestPumpedDelay::nestedWaitsEachLastTheirLength()
 
     const qint64 outer = clock.nsecsElapsed();
     QVERIFY2(inner >= 150'000'000, qPrintable(QString::number(inner)));
-    QVERIFY2(outer >= innerStart + inner, qPrintable(QStringLiteral("%1 < %2 + %3").arg(outer).arg(innerStart).arg(inner)));
+    QVERIFY2(outer >= innerStart + inner,
+             qPrintable(QStringLiteral("%1 < %2 + %3").arg(outer).arg(innerStart).arg(inner)));
     // The inner wait handled what fell due meanwhile.
     QVERIFY(lateTimerFired);
 }

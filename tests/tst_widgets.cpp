@@ -9,8 +9,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
-#include <QLabel>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -20,7 +20,6 @@
 #include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
-
 
 namespace
 {

@@ -148,6 +148,10 @@ totals() { tr -d '\r' 2>/dev/null <"$out/$1.txt" | grep -E '^Totals'; }
 # A failed test's own words (its FAIL! lines and where they were), so that a
 # run's log says what went wrong without the output folder.
 failures() { tr -d '\r\0' 2>/dev/null <"$out/$1.txt" | grep -E -A1 '^FAIL!' | grep -v '^--$' | sed 's/^/       /'; }
+record_qtest() { # record_qtest NAME STATUS [DETAIL]: its totals, and its failures if any
+    record "$1" "$2" "$(totals "$1")${3:+, $3}"
+    [[ $2 -eq 0 ]] || failures "$1"
+}
 export WINEQT_PLUGIN_PATH
 WINEQT_PLUGIN_PATH="$(winpath "$qt/plugins")"
 
@@ -156,9 +160,7 @@ for exe in $(find "$tests" -name 'tst_*.exe' -not -path '*/CMakeFiles/*' | sort)
     name=$(basename "$exe" .exe)
     case $name in tst_winwindow | tst_layoutfit | tst_winsession) continue ;; esac
     WINEQT_QPA_PLATFORM=offscreen qtest "$name" 600 "$exe"
-    status=$?
-    record "$name" $status "$(totals "$name")"
-    [[ $status -eq 0 ]] || failures "$name"
+    record_qtest "$name" $?
 done
 
 # The holder of COM8 for the in-use case: the command-line tool, waiting for
@@ -172,9 +174,7 @@ done
 CORVELLA_TEST_MODEM=COM5 CORVELLA_TEST_REFUSING_MODEM=COM6 CORVELLA_TEST_MISSING_PORT=COM9 \
     CORVELLA_TEST_HELD_PORT=COM8 CORVELLA_TEST_REGISTRY_PORTS=com1,COM10,COM2 \
     WINEQT_QPA_PLATFORM=offscreen qtest tst_winsession 900 "$(program tst_winsession)"
-status=$?
-record tst_winsession $status "$(totals tst_winsession)"
-[[ $status -eq 0 ]] || failures tst_winsession
+record_qtest tst_winsession $?
 tr -d '\r' <"$out/tst_winsession.txt" | grep -E 'open gave error|registry listing|SKIP' | sed 's/^/       /'
 
 # --- the window on the virtual display -----------------------------------------
@@ -193,12 +193,9 @@ if [[ $status -ne 0 && -z $(totals tst_winwindow) ]]; then
     skip tst_winwindow "$reason"
     skip tst_layoutfit "$reason"
 else
-    record tst_winwindow $status "$(totals tst_winwindow), screenshot $out/corvella-window.png"
-    [[ $status -eq 0 ]] || failures tst_winwindow
+    record_qtest tst_winwindow $status "screenshot $out/corvella-window.png"
     WINEQT_QPA_PLATFORM=windows qtest tst_layoutfit 60 "$(program tst_layoutfit)"
-    status=$?
-    record tst_layoutfit $status "$(totals tst_layoutfit)"
-    [[ $status -eq 0 ]] || failures tst_layoutfit
+    record_qtest tst_layoutfit $?
 fi
 
 # --- single instance: the named mutex ------------------------------------------
