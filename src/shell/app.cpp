@@ -2,6 +2,7 @@
 
 #include "shell/fonts.h"
 #include "shell/instanceguard.h"
+#include "shell/styleimages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,6 +41,8 @@ int RunCorvella(int argc, char **argv, const TfrmCorvella::PortLister &listPorts
     // The desktop entry's name, so that a desktop can match the running
     // window to its menu entry and icon.
     app.setDesktopFileName(QStringLiteral("org.corvella.Corvella"));
+    // First, while no image has been read yet.
+    CacheStyleImages();
     app.setWindowIcon(ProgramIcon());
     // The window's own family for whatever it does not set a font on (tool
     // tips, menus, and the text a text box lays out while it is made), so no
