@@ -1,11 +1,13 @@
-// Start-up of the program against an empty Qt window: both run as whole
-// processes, in alternation, and each is timed from its start until its first
-// window has been exposed and drawn (the firstframe library, preloaded into
-// both, tells the moment and the peak resident memory so far, then the peak
-// again 1.5 s later, and ends the process). Prints, per display platform, the
-// median times, the ratio of the program's median to the bare window's, and
+// Start-up of the program against two yardsticks, an empty Qt window and the
+// same window showing one caption: all run as whole processes, in
+// alternation, and each is timed from its start until its first window has
+// been exposed and drawn (the firstframe library, preloaded into each, tells
+// the moment and the peak resident memory so far, then the peak again 1.5 s
+// later, and ends the process). The captioned window shows what drawing any
+// text costs before the program draws its own. Prints, per display
+// platform, each one's median time and its ratio to both yardsticks, and
 // the median peak memories at the first frame and 1.5 s later, with their
-// differences.
+// differences from both.
 //
 //   bench_startup [runs]                   (default 15 of each)
 //   xvfb-run -a bench_startup [runs]       (offscreen and the X display)
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -37,8 +40,14 @@ double KiBToMiB(const QByteArray &text)
     return text.trimmed().toDouble() / 1024.0;
 }
 
+struct Program {
+    const char *name;
+    QString path;
+    QStringList arguments;
+};
+
 // One start of program on platform, up to its first drawn window.
-std::optional<Run> StartOnce(const QString &program, const QString &platform,
+std::optional<Run> StartOnce(const Program &program, const QString &platform,
                              const QString &runtimeDir)
 {
     QProcess process;
@@ -53,7 +62,7 @@ std::optional<Run> StartOnce(const QString &program, const QString &platform,
 
     QElapsedTimer clock;
     clock.start();
-    process.start(program, {});
+    process.start(program.path, program.arguments);
     std::optional<Run> run;
     bool settled = false;
     while (!settled && process.waitForReadyRead(20000)) {
@@ -94,7 +103,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 15;
-    const QString programs[2] = {QStringLiteral(BARE_WINDOW_BIN), QStringLiteral(CORVELLA_BIN)};
+    const Program programs[] = {
+        {"empty window", QStringLiteral(BARE_WINDOW_BIN), {}},
+        {"one caption", QStringLiteral(BARE_WINDOW_BIN), {QStringLiteral("caption")}},
+        {"corvella", QStringLiteral(CORVELLA_BIN), {}},
+    };
+    constexpr int count = int(std::size(programs));
 
     QStringList platforms{QStringLiteral("offscreen")};
     if (!qEnvironmentVariableIsEmpty("DISPLAY"))
@@ -106,19 +120,14 @@ int main(int argc, char **argv)
         return 1;
     }
 
-    std::printf("%-10s %4s %8s %8s %6s | %-22s | %-22s\n", "", "", "first", "frame", "",
-                "peak MiB at first frame", "peak MiB 1.5 s later");
-    std::printf("%-10s %4s %8s %8s %6s | %6s %8s %6s | %6s %8s %6s\n", "platform", "runs",
-                "bare ms", "corv. ms", "ratio", "bare", "corvella", "diff", "bare", "corvella",
-                "diff");
     int failures = 0;
     for (const QString &platform : platforms) {
-        Series series[2];
+        Series series[count];
         for (int i = 0; i < runs; ++i) {
-            // Alternate which one goes first, so neither always starts with
-            // the other's pages still warm.
-            for (int k = 0; k < 2; ++k) {
-                const int which = (i + k) % 2;
+            // Rotate which one goes first, so none always starts with the
+            // others' pages still warm.
+            for (int k = 0; k < count; ++k) {
+                const int which = (i + k) % count;
                 if (const std::optional<Run> run =
                         StartOnce(programs[which], platform, runtimeDir.path())) {
                     series[which].ms.push_back(run->ms);
@@ -129,13 +138,26 @@ int main(int argc, char **argv)
                 }
             }
         }
-        const double bareMs = Median(series[0].ms), ownMs = Median(series[1].ms);
-        const double bareMiB = Median(series[0].peakMiB), ownMiB = Median(series[1].peakMiB);
-        const double bareLater = Median(series[0].settledPeakMiB),
-                     ownLater = Median(series[1].settledPeakMiB);
-        std::printf("%-10s %4d %8.1f %8.1f %6.2f | %6.1f %8.1f %6.1f | %6.1f %8.1f %6.1f\n",
-                    qPrintable(platform), runs, bareMs, ownMs, bareMs > 0 ? ownMs / bareMs : 0.0,
-                    bareMiB, ownMiB, ownMiB - bareMiB, bareLater, ownLater, ownLater - bareLater);
+        std::printf("%s, %d runs each (medians; ratios and differences to the empty window "
+                    "and to the one caption)\n",
+                    qPrintable(platform), runs);
+        std::printf("%-13s | %8s %6s %6s | %-24s | %-24s\n", "", "first", "x", "x",
+                    "peak MiB at first frame", "peak MiB 1.5 s later");
+        std::printf("%-13s | %8s %6s %6s | %6s %8s %8s | %6s %8s %8s\n", "", "frame ms", "empty",
+                    "capt.", "MiB", "+empty", "+capt.", "MiB", "+empty", "+capt.");
+        const double emptyMs = Median(series[0].ms), captionMs = Median(series[1].ms);
+        const double emptyMiB = Median(series[0].peakMiB), captionMiB = Median(series[1].peakMiB);
+        const double emptyLater = Median(series[0].settledPeakMiB),
+                     captionLater = Median(series[1].settledPeakMiB);
+        for (int which = 0; which < count; ++which) {
+            const double ms = Median(series[which].ms), mib = Median(series[which].peakMiB),
+                         later = Median(series[which].settledPeakMiB);
+            std::printf("%-13s | %8.1f %6.2f %6.2f | %6.1f %+8.1f %+8.1f | %6.1f %+8.1f %+8.1f\n",
+                        programs[which].name, ms, emptyMs > 0 ? ms / emptyMs : 0.0,
+                        captionMs > 0 ? ms / captionMs : 0.0, mib, mib - emptyMiB, mib - captionMiB,
+                        later, later - emptyLater, later - captionLater);
+        }
+        std::printf("\n");
         std::fflush(stdout);
     }
     if (failures)
