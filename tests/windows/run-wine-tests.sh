@@ -220,12 +220,33 @@ kill -9 "$first" 2>/dev/null
 wait "$first" 2>/dev/null
 CORVELLA_TEST_GUARD=free qtest guard-free 120 "$(program tst_winsession)" instanceGuard
 record "and is gone once it has ended" $? ""
+# The third copy finds one port, a modem's, and polls it; then it is closed
+# as a person closes it (taskkill without /F sends the window WM_CLOSE), and
+# the process must end by itself.
+serve closing 1 15
+wine reg delete 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /va /f >/dev/null 2>&1
+wine reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v '\Device\Serial0' /t REG_SZ /d COM15 /f >/dev/null 2>&1
 wine "$stage/corvella.exe" >"$out/third.txt" 2>&1 &
 third=$!
 pids+=($third)
 alive "$third" 8
 record "a copy starts once the first has ended" $? ""
-kill -9 "$third" 2>/dev/null
+polled=$(grep -c 'AT+CONFIG?' "$out/records/closing/modem-1.log" 2>/dev/null)
+begin=$(date +%s%N)
+wine taskkill /IM corvella.exe >"$out/taskkill.txt" 2>&1
+for _ in $(seq 300); do
+    kill -0 "$third" 2>/dev/null || break
+    sleep 0.1
+done
+if kill -0 "$third" 2>/dev/null; then
+    record "closing the window ends the program" 1 "still running 30 s after WM_CLOSE, with COM15 polled ${polled:-0} times"
+    kill -9 "$third" 2>/dev/null
+else
+    wait "$third"
+    code=$?
+    took=$((($(date +%s%N) - begin) / 1000000))
+    record "closing the window ends the program" $(( code != 0 || ${polled:-0} == 0 )) "exit code $code after $took ms, COM15 polled ${polled:-0} times before"
+fi
 
 # --- the command-line tool -------------------------------------------------------
 cat >"$out/profile.json" <<'EOF'
