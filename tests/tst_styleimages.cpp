@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QPixmapCache>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QtTest>
 
@@ -21,12 +20,13 @@ QStringList LoadedImagePlugins()
     QFile maps(QStringLiteral("/proc/self/maps"));
     if (!maps.open(QIODevice::ReadOnly))
         return {QStringLiteral("(no /proc/self/maps)")};
+    const QByteArray folder = "/imageformats/";
     QStringList plugins;
     // Read whole: a file under /proc tells no size.
     for (const QByteArray &line : maps.readAll().split('\n')) {
-        const int at = line.indexOf("/imageformats/");
+        const qsizetype at = line.indexOf(folder);
         if (at >= 0)
-            plugins << QString::fromLocal8Bit(line.mid(at + 14));
+            plugins << QString::fromLocal8Bit(line.mid(at + folder.size()));
     }
     plugins.removeDuplicates();
     return plugins;
