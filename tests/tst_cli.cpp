@@ -1299,7 +1299,7 @@ void TestCli::simulatorProgramHelp()
     QVERIFY(process.waitForFinished(kRunLimitMs));
     QCOMPARE(process.exitCode(), 0);
     const QString help = QString::fromLocal8Bit(process.readAllStandardOutput());
-    QVERIFY2(help.contains(QStringLiteral("--count <N>")), qPrintable(help));
+    QVERIFY2(help.contains(QStringLiteral("--count N")), qPrintable(help));
     // Taken as an option, not as the path of a link to make.
     QVERIFY(QDir(m_dir->path())
                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)

@@ -54,6 +54,9 @@ const char kHelpBeforeKeys[] =
     "\n"
     "Uma PORTA relativa vale a partir da pasta atual (cd /dev/serial/by-id e\n"
     "corvella-cli read usb-...).\n"
+    "\n"
+    "Sem modem por perto: corvella-modem-sim serve modems simulados e mostra as\n"
+    "suas portas (corvella-modem-sim --help).\n"
     "\n";
 const char kHelpAfterKeys[] =
     " Exemplo de perfil:\n"
