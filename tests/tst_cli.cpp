@@ -1147,6 +1147,11 @@ void TestCli::refusedBeforeThePortIsOpened_data()
     QTest::newRow("duplicate key, written with an escape")
         << write << QByteArray(R"({"idle": 15, "\u0069dle": 20})") << 3
         << "a chave \"idle\" aparece mais de uma vez no perfil";
+    QTest::newRow("empty profile")
+        << write << QByteArray("{}") << 3 << " não tem nenhuma configuração; dê ao menos uma";
+    QTest::newRow("empty profile, provisioned")
+        << QStringList{"provision", "--profile", "PROFILE", "PORT"} << QByteArray(" { }\n") << 3
+        << " não tem nenhuma configuração; dê ao menos uma";
     QTest::newRow("relative port not in the working directory")
         << QStringList{"read", "RELATIVE"} << good << 4 << "não encontrada";
 }
