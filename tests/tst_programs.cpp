@@ -2,6 +2,7 @@
 // Portuguese, and the window programs, with no display to show on, ending
 // with their own message and exit code instead of Qt's advice to reinstall.
 
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -23,6 +24,8 @@ private slots:
     void helpIsPortuguese();
     void windowWithoutDisplay_data();
     void windowWithoutDisplay();
+    void demoSavesAPictureOfTheWindow();
+    void demoPictureNeedsAFile();
 };
 
 void TestPrograms::helpIsPortuguese_data()
@@ -107,6 +110,39 @@ void TestPrograms::windowWithoutDisplay()
     QCOMPARE(message.contains(QStringLiteral("DISPLAY e WAYLAND_DISPLAY estão vazias")), noneSet);
     QVERIFY2(!message.contains(QStringLiteral("Reinstalling")), qPrintable(message));
     QVERIFY(process.readAllStandardOutput().isEmpty());
+}
+
+// For a display nobody watches: the demo reads its simulated modem, saves a
+// picture of the window and ends by itself.
+void TestPrograms::demoSavesAPictureOfTheWindow()
+{
+    QTemporaryDir runtime;
+    QVERIFY(runtime.isValid());
+    const QString picture = runtime.filePath(QStringLiteral("janela.png"));
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(CORVELLA_DEMO_BIN), {QStringLiteral("--screenshot"), picture});
+    // The program gives up by itself after a minute without a read.
+    QVERIFY2(process.waitForFinished(90000), "the demo to read its modem and end");
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(process.exitCode() == 0, qPrintable(errors));
+    const QImage image(picture);
+    QVERIFY2(!image.isNull(), "the picture to be a PNG that loads");
+    QCOMPARE(image.size(), QSize(720, 399));
+}
+
+void TestPrograms::demoPictureNeedsAFile()
+{
+    QProcess process;
+    process.start(QStringLiteral(CORVELLA_DEMO_BIN), {QStringLiteral("--screenshot")});
+    QVERIFY2(process.waitForFinished(kWait), "the demo to refuse the command line");
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY(QString::fromUtf8(process.readAllStandardError())
+                .startsWith(QStringLiteral("corvella-demo: --screenshot precisa de um ARQUIVO")));
 }
 
 QTEST_GUILESS_MAIN(TestPrograms)

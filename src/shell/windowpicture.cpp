@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -15,8 +16,8 @@
 namespace
 {
 
-// Looked at this often; the modem takes about 1.3 s to present itself and a
-// read about 9 s more.
+// Looked at this often; the modem takes about 1.3 s to present itself and
+// the read that follows about 9 s more.
 constexpr int kLookEveryMs = 100;
 // A modem that has not been read by then is not going to be.
 constexpr qint64 kGiveUpMs = 60000;
@@ -35,8 +36,10 @@ void SaveWindowPictureAfterRead(QWidget *window, const QString &file)
 {
     auto *receive = window->findChild<QPushButton *>(QStringLiteral("btnReceberConf"));
     auto *lastSetting = window->findChild<QLineEdit *>(QStringLiteral("edtSinal"));
-    if (!receive || !lastSetting) {
-        Fail(QStringLiteral("a janela não tem o botão \"Receber configurações\""));
+    auto *status = window->findChild<QLabel *>(QStringLiteral("lblStatus"));
+    auto *log = window->findChild<QLabel *>(QStringLiteral("lblLog"));
+    if (!receive || !lastSetting || !status || !log) {
+        Fail(QStringLiteral("a janela não tem os controles esperados; nenhuma imagem gravada"));
         return;
     }
     auto *timer = new QTimer(window);
@@ -44,33 +47,26 @@ void SaveWindowPictureAfterRead(QWidget *window, const QString &file)
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     auto pressed = std::make_shared<bool>(false);
-    auto seenBusy = std::make_shared<bool>(false);
     QObject::connect(timer, &QTimer::timeout, window, [=] {
-        if (clock->elapsed() > kGiveUpMs) {
-            timer->stop();
-            Fail(*pressed ? QStringLiteral("as configurações não chegaram; nenhuma imagem gravada")
-                          : QStringLiteral("o modem não foi encontrado; nenhuma imagem gravada"));
-            return;
-        }
-        if (!receive->isEnabled()) {
-            *seenBusy = *pressed;
-            return; // still looking for the modem, or still reading
-        }
-        if (!*pressed) {
+        // Pressed once the status line says the poll has recognised the
+        // modem. The press empties the log strip, which speaks again when
+        // the read is over.
+        if (!*pressed && receive->isEnabled() &&
+            status->text().startsWith(QStringLiteral("Equipamento conectado"))) {
             *pressed = true;
             receive->click();
-            *seenBusy = !receive->isEnabled();
             return;
         }
-        if (!*seenBusy)
-            return; // the read has not begun yet
-        // The button is free again: the read has ended, and its last
-        // setting tells whether it got that far.
+        const bool read = *pressed && !log->text().isEmpty() && !lastSetting->text().isEmpty();
+        if (!read) {
+            if (clock->elapsed() > kGiveUpMs) {
+                timer->stop();
+                Fail(QStringLiteral("o modem não foi lido em %1 s; nenhuma imagem gravada")
+                         .arg(kGiveUpMs / 1000));
+            }
+            return;
+        }
         timer->stop();
-        if (lastSetting->text().isEmpty()) {
-            Fail(QStringLiteral("as configurações não chegaram; nenhuma imagem gravada"));
-            return;
-        }
         if (!window->grab().toImage().save(file, "png")) {
             Fail(QStringLiteral("não foi possível gravar a imagem em ") + file);
             return;
