@@ -2,11 +2,13 @@
 # Installs the Debian packages the build, the program and the tests need,
 # only those that are missing. Needs root (or sudo) when something is missing.
 #
-#   install-deps.sh [--build-only] [--display] [--extra-fonts]
+#   install-deps.sh [--build-only | --run-only] [--display] [--extra-fonts]
 #
 # --build-only: just what building the programs, their manual pages and the
 # Debian package takes (a compiler, CMake, Qt, the packaging tools); the
 # package itself then brings what the programs need to run.
+# --run-only: that and what running the programs from the build tree takes
+# (Qt's display plugins, the fonts, the SVG plugin), none of the test tools.
 set -euo pipefail
 
 # Building the programs and the package: cpack's dependency scan needs
@@ -36,10 +38,12 @@ test_packages=(
 )
 
 build_only=false
+run_only=false
 extra=()
 for option in "$@"; do
     case "$option" in
     --build-only) build_only=true ;;
+    --run-only) run_only=true ;;
     # Only the run command shows a real window.
     --display) extra+=(xvfb xauth) ;;
     # The test command adds many of the usual desktop and document fonts, so
@@ -54,7 +58,9 @@ for option in "$@"; do
 done
 
 packages=("${build_packages[@]}")
-if ! $build_only; then
+if $run_only; then
+    packages+=("${run_packages[@]}")
+elif ! $build_only; then
     packages+=("${run_packages[@]}" "${test_packages[@]}")
 fi
 packages+=("${extra[@]}")

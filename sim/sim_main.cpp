@@ -30,11 +30,57 @@ namespace
 
 constexpr int kMaxCount = 256;
 
+// The help, written out (Qt's generated help is in English).
+const char kUsageText[] =
+    "Uso: corvella-modem-sim [--count N] [--refuse PREFIXO]... [--record PASTA]\n"
+    "                        [caminho-do-link]\n"
+    "     corvella-modem-sim --version | --help\n"
+    "\n"
+    "Atende modems simulados em pseudoterminais: mostra a porta de cada um, uma por\n"
+    "linha, e atende até receber SIGINT (Ctrl+C) ou SIGTERM. Abra as portas com o\n"
+    "corvella-cli ou dê-as ao corvella-demo.\n"
+    "\n"
+    "  --count N           quantos modems atender (de 1 a 256; padrão 1)\n"
+    "  --refuse PREFIXO    responde ERROR a todo comando que começa com PREFIXO\n"
+    "                      (pode vir mais de uma vez)\n"
+    "  --record PASTA      grava o que o modem N recebe em PASTA/modem-N.log,\n"
+    "                      um comando por linha\n"
+    "  caminho-do-link     cria também um link simbólico para o pseudoterminal\n"
+    "                      aqui e mostra o link (um modem só)\n"
+    "  -h, --help          mostra esta ajuda\n"
+    "  --version           mostra a versão\n"
+    "\n"
+    "Exemplo: corvella-modem-sim, depois corvella-cli read /dev/pts/3 com a porta\n"
+    "mostrada.\n"
+    "\n"
+    "Códigos de saída: 0 depois de um sinal de parada ou de --help; 1 quando um\n"
+    "pseudoterminal, o link ou um registro não pode ser criado; 2 para uma linha de\n"
+    "comando que ele não entende.\n";
+
 int Usage(const QString &text)
 {
-    std::fprintf(stderr, "corvella-modem-sim: %s\n(corvella-modem-sim --help)\n",
+    std::fprintf(stderr, "corvella-modem-sim: %s\n(veja corvella-modem-sim --help)\n",
                  text.toLocal8Bit().constData());
     return 2;
+}
+
+// The parser's complaint in the program's language.
+QString ParseError(const QCommandLineParser &parser)
+{
+    if (!parser.unknownOptionNames().isEmpty()) {
+        const QString name = parser.unknownOptionNames().first();
+        return QStringLiteral("opção desconhecida: ") +
+               (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+    }
+    // "Missing value after '--count'." or "Unexpected value after
+    // '--version'.": the option is the quoted part.
+    const QString text = parser.errorText();
+    const QString option = text.section(QLatin1Char('\''), 1, 1);
+    if (text.startsWith(QStringLiteral("Missing value")))
+        return QStringLiteral("falta o valor de ") + option;
+    if (text.startsWith(QStringLiteral("Unexpected value")))
+        return option + QStringLiteral(" não recebe valor");
+    return QStringLiteral("linha de comando inválida: ") + text;
 }
 
 // Answers "ERROR" to the refused commands and writes every command to the
@@ -74,56 +120,41 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("corvella-modem-sim"));
     QCommandLineParser parser;
-    parser.setApplicationDescription(
-        QStringLiteral("Serves simulated modems on pseudo-terminals, prints the port of each one\n"
-                       "per line, and serves until SIGINT or SIGTERM. Open a printed port with\n"
-                       "corvella-cli or corvella-demo."));
-    const QCommandLineOption help = parser.addHelpOption();
-    const QCommandLineOption count(QStringLiteral("count"),
-                                   QStringLiteral("How many modems to serve (default 1)."),
-                                   QStringLiteral("N"), QStringLiteral("1"));
-    const QCommandLineOption version(QStringLiteral("version"),
-                                     QStringLiteral("Print the program's version and exit."));
-    const QCommandLineOption refuse(
-        QStringLiteral("refuse"),
-        QStringLiteral("Answer ERROR to every command that starts with PREFIX (repeatable)."),
-        QStringLiteral("PREFIX"));
-    const QCommandLineOption record(
-        QStringLiteral("record"),
-        QStringLiteral("Write what modem N receives to FOLDER/modem-N.log, a command a line."),
-        QStringLiteral("FOLDER"));
-    parser.addOptions({count, version, refuse, record});
-    parser.addPositionalArgument(
-        QStringLiteral("link-path"),
-        QStringLiteral("Also make a symbolic link to the terminal here and print it (one modem "
-                       "only)."),
-        QStringLiteral("[link-path]"));
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption count(QStringLiteral("count"), QString(), QStringLiteral("N"),
+                                   QStringLiteral("1"));
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption refuse(QStringLiteral("refuse"), QString(), QStringLiteral("PREFIX"));
+    const QCommandLineOption record(QStringLiteral("record"), QString(), QStringLiteral("FOLDER"));
+    parser.addOptions({help, count, version, refuse, record});
 
     if (!parser.parse(QCoreApplication::arguments()))
-        return Usage(parser.errorText());
-    if (parser.isSet(help))
-        parser.showHelp(0);
+        return Usage(ParseError(parser));
+    if (parser.isSet(help)) {
+        std::fputs(kUsageText, stdout);
+        return 0;
+    }
     // --version with anything else beside it.
     if (parser.isSet(version))
-        return Usage(QStringLiteral("--version stands alone"));
+        return Usage(QStringLiteral("--version vem sozinho"));
 
     bool number = false;
     const int modems = parser.value(count).toInt(&number);
     if (!number || modems < 1 || modems > kMaxCount)
-        return Usage(QStringLiteral("--count takes a number from 1 to %1").arg(kMaxCount));
+        return Usage(QStringLiteral("--count recebe um número de 1 a %1").arg(kMaxCount));
     const QStringList positional = parser.positionalArguments();
     if (positional.size() > 1)
-        return Usage(QStringLiteral("at most one link path"));
+        return Usage(QStringLiteral("no máximo um caminho de link"));
     const QString linkPath = positional.value(0);
     if (!linkPath.isEmpty() && modems > 1)
-        return Usage(QStringLiteral("a link path names one modem; leave it out with --count"));
+        return Usage(QStringLiteral("um caminho de link é de um modem só; não o dê com --count"));
 
     QList<QByteArray> refused;
     for (const QString &prefix : parser.values(refuse))
         refused << prefix.toLatin1();
     const QString recordFolder = parser.value(record);
     if (parser.isSet(record) && !QDir(recordFolder).exists())
-        return Usage(QStringLiteral("--record: no folder ") + recordFolder);
+        return Usage(QStringLiteral("--record: a pasta não existe: ") + recordFolder);
 
     std::vector<std::unique_ptr<ModemSimulator>> simulators;
     for (int i = 0; i < modems; ++i) {
@@ -135,16 +166,16 @@ int main(int argc, char *argv[])
                     : QString();
             ModemSimulator::Responder responder = MakeResponder(refused, log);
             if (!responder) {
-                std::fprintf(stderr, "corvella-modem-sim: cannot write %s\n",
+                std::fprintf(stderr, "corvella-modem-sim: não foi possível gravar %s\n",
                              log.toLocal8Bit().constData());
                 return 1;
             }
             simulator->setResponder(std::move(responder));
         }
         if (!simulator->start()) {
-            std::fprintf(stderr, "corvella-modem-sim: cannot create the pseudo-terminal%s%s\n",
-                         linkPath.isEmpty() ? "" : " or the link ",
-                         linkPath.toLocal8Bit().constData());
+            std::fprintf(
+                stderr, "corvella-modem-sim: não foi possível criar o pseudoterminal%s%s\n",
+                linkPath.isEmpty() ? "" : " ou o link ", linkPath.toLocal8Bit().constData());
             return 1;
         }
         simulators.push_back(std::move(simulator));

@@ -1147,6 +1147,11 @@ void TestCli::refusedBeforeThePortIsOpened_data()
     QTest::newRow("duplicate key, written with an escape")
         << write << QByteArray(R"({"idle": 15, "\u0069dle": 20})") << 3
         << "a chave \"idle\" aparece mais de uma vez no perfil";
+    QTest::newRow("empty profile")
+        << write << QByteArray("{}") << 3 << " não tem nenhuma configuração; dê ao menos uma";
+    QTest::newRow("empty profile, provisioned")
+        << QStringList{"provision", "--profile", "PROFILE", "PORT"} << QByteArray(" { }\n") << 3
+        << " não tem nenhuma configuração; dê ao menos uma";
     QTest::newRow("relative port not in the working directory")
         << QStringList{"read", "RELATIVE"} << good << 4 << "não encontrada";
 }
@@ -1299,7 +1304,7 @@ void TestCli::simulatorProgramHelp()
     QVERIFY(process.waitForFinished(kRunLimitMs));
     QCOMPARE(process.exitCode(), 0);
     const QString help = QString::fromLocal8Bit(process.readAllStandardOutput());
-    QVERIFY2(help.contains(QStringLiteral("--count <N>")), qPrintable(help));
+    QVERIFY2(help.contains(QStringLiteral("--count N")), qPrintable(help));
     // Taken as an option, not as the path of a link to make.
     QVERIFY(QDir(m_dir->path())
                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System)

@@ -7,6 +7,7 @@
 #include "windowprobe.h"
 #include "shell/widgets.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QFontMetrics>
@@ -91,6 +92,7 @@ private slots:
     void radioCaptionsFit_data();
     void radioCaptionsFit();
     void operatorNamesFitTheirList();
+    void portNamesFitTheirPopup();
     void statusFitsItsPanel_data();
     void statusFitsItsPanel();
     void fieldMessagesFitThePanel_data();
@@ -164,8 +166,11 @@ void TestLayoutFit::captionsStopBeforeTheirFields()
     QVERIFY(label && beside);
     QCOMPARE(label->parentWidget(), beside->parentWidget());
 
+    // A caption that touches its field reads as part of it: a few pixels
+    // stand between them.
+    constexpr int kGap = 4;
     const int width = TextWidth(label, label->text());
-    const int room = beside->x() - label->x();
+    const int room = beside->x() - label->x() - kGap;
     QVERIFY2(width <= room, qPrintable(Measured(label->text(), width, room)));
 }
 
@@ -234,6 +239,37 @@ void TestLayoutFit::operatorNamesFitTheirList()
         const int width = TextWidth(list, list->itemText(i));
         QVERIFY2(width <= room, qPrintable(Measured(list->itemText(i), width, room)));
     }
+}
+
+// The closed port list is narrow; its open list shows every name whole, and
+// the closed box's hint is the whole of the entry it shows.
+void TestLayoutFit::portNamesFitTheirPopup()
+{
+    const QString simulated = QStringLiteral("/dev/pts/3");
+    const QString byId =
+        QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A10K3B7Q-if00-port0");
+    m_window->SetPortNote(simulated, QStringLiteral("(simulado)"));
+    m_window->SetPortNames({simulated, byId, QStringLiteral("/dev/ttyS0")});
+    QComboBox *list = WindowProbe(m_window).cbxPortas();
+    QCOMPARE(list->toolTip(), QStringLiteral("(simulado) /dev/pts/3"));
+    QVERIFY(TextWidth(list, list->currentText()) > list->width()); // cut when closed
+
+    list->showPopup();
+    QAbstractItemView *view = list->view();
+    QTRY_VERIFY2(view->isVisible(), "the list to open");
+    const int room = view->viewport()->width();
+    for (int i = 0; i < list->count(); ++i) {
+        const QString name = list->itemText(i);
+        const int width = QFontMetrics(view->font()).horizontalAdvance(name);
+        QVERIFY2(view->visualRect(list->model()->index(i, 0)).width() >= width,
+                 qPrintable(Measured(name, width, room)));
+        QVERIFY2(width <= room, qPrintable(Measured(name, width, room)));
+    }
+    list->hidePopup();
+
+    list->setCurrentIndex(1);
+    QCOMPARE(list->toolTip(), byId);
+    m_window->SetPortNames({});
 }
 
 void TestLayoutFit::statusFitsItsPanel_data()

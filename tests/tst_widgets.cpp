@@ -349,7 +349,7 @@ void TestWidgets::logLabelKeepsItsRightEdge()
     QCOMPARE(label->size(), label->sizeHint());
     QCOMPARE(label->geometry().right() + 1, 380);
     QCOMPARE(label->y(), 5);
-    QCOMPARE(label->layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(label->layoutDirection(), Qt::LeftToRight);
 }
 
 void TestWidgets::statusLabelWrapsInsideItsParent_data()
@@ -400,15 +400,22 @@ int CaptionRoom(const QAbstractButton *button)
 
 void TestWidgets::captionsGetTheirRoom_data()
 {
-    QTest::addColumn<int>("lacking"); // pixels the widest caption lacks
-    QTest::newRow("every caption fits") << 0;
-    QTest::newRow("one pixel short") << 1;
-    QTest::newRow("eleven pixels short") << 11;
+    // The space between the widest caption and its field, as laid out;
+    // below zero, the caption runs into the field.
+    QTest::addColumn<int>("gap");
+    QTest::newRow("every caption fits, 6 px apart") << 6;
+    QTest::newRow("every caption fits, 4 px apart") << 4;
+    QTest::newRow("2 px apart") << 2;
+    QTest::newRow("touching") << 0;
+    QTest::newRow("one pixel short") << -1;
+    QTest::newRow("eleven pixels short") << -11;
 }
 
 void TestWidgets::captionsGetTheirRoom()
 {
-    QFETCH(int, lacking);
+    QFETCH(int, gap);
+    // What the buttons' captions lack, alike.
+    const int lacking = std::max(0, -gap);
     const QString longCaption = QStringLiteral("Qualidade mínima do sinal:");
     QWidget panel;
     panel.resize(420, 240);
@@ -420,7 +427,7 @@ void TestWidgets::captionsGetTheirRoom()
     shortLabel->move(12, 10);
     auto *longLabel = new QLabel(longCaption, &panel);
     longLabel->move(12, 40);
-    const int column = 12 + width - lacking;
+    const int column = 12 + width + gap;
     auto *first = new QWidget(&panel);
     first->setGeometry(column, 8, 65, 21);
     auto *second = new QWidget(&panel);
@@ -444,14 +451,14 @@ void TestWidgets::captionsGetTheirRoom()
     WidenToCaption(push);
     WidenToCaption(radio, neighbour);
 
-    // The fields move together, by what the widest caption lacked and a
-    // little space; the captions stay where they were.
-    const int moved = lacking == 0 ? 0 : lacking + 4;
+    // The fields move together, by what the nearest caption lacked of 4 px
+    // space; the captions stay where they were.
+    const int moved = std::max(0, 4 - gap);
     QCOMPARE(first->pos(), QPoint(column + moved, 8));
     QCOMPARE(second->pos(), QPoint(column + moved, 38));
     QCOMPARE(message->pos(), QPoint(column + 71 + moved, 42));
     QCOMPARE(longLabel->pos(), QPoint(12, 40));
-    QVERIFY(longLabel->x() + width <= second->x());
+    QVERIFY(longLabel->x() + width + 4 <= second->x());
     // A push button grows about its centre, a radio button to the right,
     // taking its neighbour along; every caption keeps its font and fits.
     QCOMPARE(push->width(), pushBefore.width() + lacking);

@@ -134,7 +134,8 @@ private slots:
 
     void labelsShowPlainText();
     void logLabelGrowsLeftwardsAndKeepsItsColour();
-    void logLabelReadsRightToLeft();
+    void logLabelReadsLeftToRight_data();
+    void logLabelReadsLeftToRight();
     void waitsForThePollBeforeRunning();
 
     void closingWhileIdle();
@@ -270,7 +271,26 @@ void TestWindow::controls()
     QWidget *widget = control(name);
     QVERIFY2(widget, qPrintable(name));
     QCOMPARE(widget->parentWidget()->objectName(), parent);
-    QCOMPARE(widget->pos(), place.topLeft());
+    // The settings' column of fields stands right of the captions, with at
+    // least 4 px between each caption and its field: it moves right by as
+    // much as the nearest caption lacks of that in this font.
+    static const QStringList column = {"rgDNS",        "edtServidor",  "edtPorta",
+                                       "lblErrPorta",  "cbxOperadora", "rbDesabilitado",
+                                       "rbHabilitado", "edtOcioso",    "lblErrOcioso",
+                                       "edtSinal",     "lblErrSinal"};
+    int shift = 0;
+    if (column.contains(name)) {
+        const std::pair<const char *, int> captions[] = {
+            {"lblDNS", 147},     {"lblServ", 145},   {"lblPorta", 145}, {"lblOperadora", 144},
+            {"lblIsAlive", 145}, {"lblOcioso", 145}, {"lblSinal", 145}};
+        for (const auto &[caption, fieldLeft] : captions) {
+            const auto *label = control<QLabel>(caption);
+            const int right =
+                label->x() + QFontMetrics(label->font()).horizontalAdvance(label->text());
+            shift = std::max(shift, right + 4 - fieldLeft);
+        }
+    }
+    QCOMPARE(widget->pos(), place.topLeft() + QPoint(shift, 0));
     const auto *label = qobject_cast<QLabel *>(widget);
     if (place.width() >= 0)
         QCOMPARE(widget->size(), place.size());
@@ -301,7 +321,6 @@ void TestWindow::hints_data()
     row("btnEnviarConf", "Envia as configurações do aparelho");
     row("btnReceberConf", "Recebe as configurações do aparelho");
     row("lblDNS", "");
-    row("cbxPortas", "");
     row("lblStatus", "");
     row("memoComandos", "");
 }
@@ -355,7 +374,7 @@ void TestWindow::looks()
     QCOMPARE(m_window->font().family(), QStringLiteral("Liberation Sans"));
     QCOMPARE(m_window->font().pointSize(), 8);
 
-    QCOMPARE(WindowProbe(m_window).lblLog()->layoutDirection(), Qt::RightToLeft);
+    QCOMPARE(WindowProbe(m_window).lblLog()->layoutDirection(), Qt::LeftToRight);
     QVERIFY(WindowProbe(m_window).lblLog()->alignment() & Qt::AlignRight);
     QVERIFY(WindowProbe(m_window).lblLog()->alignment() & Qt::AlignAbsolute);
 
@@ -757,19 +776,72 @@ void TestWindow::logLabelGrowsLeftwardsAndKeepsItsColour()
 
 // Read right to left, a message's closing marks stand at its left end: the
 // words keep their place at the right edge of the strip.
-void TestWindow::logLabelReadsRightToLeft()
+void TestWindow::logLabelReadsLeftToRight_data()
 {
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<QString>("closing");
+    QTest::newRow("success") << QStringLiteral("Configurações recebidas com sucesso")
+                             << QStringLiteral("!");
+    QTest::newRow("error") << QStringLiteral("Erro 5") << QStringLiteral("!!!");
+    QTest::newRow("dots") << QStringLiteral("Aguarde, finalizando conexão") << QStringLiteral(".");
+}
+
+// The widths of the runs of columns that hold ink, left to right: each
+// glyph of a text, or glyphs that touch, is one run.
+static QList<int> InkRunWidths(const QImage &image)
+{
+    const QColor background = BackgroundOf(image);
+    QList<int> widths;
+    int run = 0;
+    for (int x = 0; x <= image.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; x < image.width() && y < image.height() && !ink; ++y) {
+            const QColor pixel = image.pixelColor(x, y);
+            ink = std::max({std::abs(pixel.red() - background.red()),
+                            std::abs(pixel.green() - background.green()),
+                            std::abs(pixel.blue() - background.blue())}) >= 48;
+        }
+        if (ink) {
+            ++run;
+        } else if (run > 0) {
+            widths.append(run);
+            run = 0;
+        }
+    }
+    return widths;
+}
+
+// The message keeps its own order: its closing punctuation is drawn last, at
+// the right, and its first letter first. Told by the glyphs' shapes as drawn
+// (the width of each run of ink), not by the text the label holds.
+void TestWindow::logLabelReadsLeftToRight()
+{
+    QFETCH(QString, words);
+    QFETCH(QString, closing);
     showWindow(true);
-    auto drawn = [this](const QString &text, int width) {
+    QLabel *label = WindowProbe(m_window).lblLog();
+    auto drawn = [this, label](const QString &text) {
         m_window->SetLogText(text);
-        return WindowProbe(m_window).pnlLog()->grab().toImage().copy(705 - width, 0, width, 26);
+        return InkRunWidths(label->grab().toImage());
     };
-    m_window->SetLogText(QStringLiteral("Erro 5"));
-    const int width = WindowProbe(m_window).lblLog()->width();
-    const QImage words = drawn(QStringLiteral("Erro 5"), width);
-    QCOMPARE(drawn(QStringLiteral("Erro 5!!!"), width), words);
-    QCOMPARE(drawn(QStringLiteral("Erro 5..."), width), words);
-    QVERIFY(drawn(QStringLiteral("Erro 6"), width) != words);
+    const QList<int> whole = drawn(words + closing);
+    const QList<int> first = drawn(words);
+    const QList<int> last = drawn(closing);
+    QVERIFY(!first.isEmpty() && !last.isEmpty());
+    const QString runs =
+        QStringLiteral("runs: whole %1, words %2, punctuation %3")
+            .arg(QDebug::toString(whole), QDebug::toString(first), QDebug::toString(last));
+    QVERIFY2(whole.size() > last.size(), qPrintable(runs));
+    // Glyphs drawn at another fraction of a pixel may be a column wider.
+    auto alike = [](int a, int b) { return std::abs(a - b) <= 1; };
+    const qsizetype punctuationStart = whole.size() - last.size();
+    for (qsizetype i = 0; i < last.size(); ++i)
+        QVERIFY2(alike(whole.at(punctuationStart + i), last.at(i)), qPrintable(runs));
+    // The first thing drawn is the first letter, wider than the punctuation
+    // (that would stand there in a right-to-left reading).
+    QVERIFY2(first.first() > last.first() + 1, "the test needs a first letter wider than the "
+                                               "punctuation");
+    QVERIFY2(whole.first() > last.first() + 1, qPrintable(runs));
 }
 
 // Runs act once, as soon as condition holds, from inside whatever handler

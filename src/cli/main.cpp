@@ -54,6 +54,9 @@ const char kHelpBeforeKeys[] =
     "\n"
     "Uma PORTA relativa vale a partir da pasta atual (cd /dev/serial/by-id e\n"
     "corvella-cli read usb-...).\n"
+    "\n"
+    "Sem modem por perto: corvella-modem-sim serve modems simulados e mostra as\n"
+    "suas portas (corvella-modem-sim --help).\n"
     "\n";
 const char kHelpAfterKeys[] =
     " Exemplo de perfil:\n"
@@ -61,11 +64,12 @@ const char kHelpAfterKeys[] =
     "   \"confirmation\": true, \"idle\": 15, \"signal\": 10}\n"
     "\n"
     "Códigos de saída: 0 sucesso; 1 erro inesperado; 2 uso incorreto;\n"
-    "3 valor inválido (nada foi enviado); 4 porta indisponível (não encontrada,\n"
-    "em uso por outro programa, sem permissão, não é uma porta serial); 5 o modem\n"
-    "não respondeu; 6 o modem recusou um comando; 7 o modem não ficou com o que\n"
-    "foi gravado; 8 gravado em parte (o modem ficou com parte do perfil);\n"
-    "130, 143, 129 interrompido por SIGINT, SIGTERM, SIGHUP antes de gravar.\n"
+    "3 valor inválido ou perfil vazio (nada foi enviado); 4 porta indisponível\n"
+    "(não encontrada, em uso por outro programa, sem permissão, não é uma porta\n"
+    "serial); 5 o modem não respondeu; 6 o modem recusou um comando; 7 o modem\n"
+    "não ficou com o que foi gravado; 8 gravado em parte (o modem ficou com parte\n"
+    "do perfil); 130, 143, 129 interrompido por SIGINT, SIGTERM, SIGHUP antes\n"
+    "de gravar.\n"
     "Com várias portas vale o pior resultado (1, 8, interrompido, depois o maior\n"
     "código). Interrompido durante uma gravação, o programa termina o comando em\n"
     "curso, não envia mais nada, lê o modem de volta e diz o que ele guardou\n"
@@ -272,6 +276,14 @@ int Run(int argc, char *argv[])
             break;
         }
     }
+    // A profile with no setting would only write the modem's own values back
+    // and report success.
+    if (given.isEmpty() && errors.isEmpty())
+        errors << (parser.isSet(profile) ? QStringLiteral("o perfil ") + parser.value(profile)
+                                         : QStringLiteral("o perfil")) +
+                      QStringLiteral(" não tem nenhuma configuração; dê ao menos uma (as chaves "
+                                     "são: ") +
+                      KeyList() + QStringLiteral(")");
     // Every problem at once, so that one run shows all there is to fix.
     errors << CheckSettings(given).errors;
     if (!errors.isEmpty()) {

@@ -8,9 +8,20 @@
 // shows (PNG, which Qt reads without plugins).
 QIcon ProgramIcon();
 
+// The exit code of a window program that found no graphical display it
+// could use (no X11 or Wayland display set, or one that refused it).
+constexpr int kExitNoDisplay = 3;
+
+// "program --help" prints the usage text and the program is to end with exit
+// code 0; any other command line is left to the program.
+bool AnswerHelpRequest(int argc, char **argv, const char *usage);
+
 // The program's entry, shared by corvella and corvella-demo: the
 // single-instance guard, the application title, the one window, the loop.
-// Exit code 0 in every case, also when another copy is running. Port notes,
-// by port name, are shown before the names in the port list.
+// Exit code 0, also when another copy is running; kExitNoDisplay, with a
+// message on standard error, when there is no display to show the window on.
+// Port notes, by port name, are shown before the names in the port list.
+// With a picture file, the window reads the first modem it finds, saves its
+// picture there and ends (see SaveWindowPictureAfterRead).
 int RunCorvella(int argc, char **argv, const TfrmCorvella::PortLister &listPorts,
-                const QHash<QString, QString> &portNotes = {});
+                const QHash<QString, QString> &portNotes = {}, const QString &pictureFile = {});

@@ -10,7 +10,8 @@
 namespace
 {
 
-// The space a moved column leaves between a caption and its field.
+// The least space between a caption and its field: a caption that touches
+// its field reads as part of it.
 constexpr int kCaptionGap = 4;
 
 int TextWidth(const QWidget *widget, const QString &text)
@@ -35,13 +36,14 @@ int CaptionRoom(const QAbstractButton *button)
 void MakeRoomBeforeFields(const QList<std::pair<QLabel *, QWidget *>> &captions,
                           const QList<QWidget *> &column)
 {
-    int overrun = 0;
+    int lacking = 0;
     for (const auto &[label, field] : captions)
-        overrun = qMax(overrun, label->x() + TextWidth(label, label->text()) - field->x());
-    if (overrun == 0)
+        lacking =
+            qMax(lacking, label->x() + TextWidth(label, label->text()) + kCaptionGap - field->x());
+    if (lacking == 0)
         return;
     for (QWidget *widget : column)
-        widget->move(widget->x() + overrun + kCaptionGap, widget->y());
+        widget->move(widget->x() + lacking, widget->y());
 }
 
 void WidenToCaption(QAbstractButton *button, QWidget *rightNeighbour)

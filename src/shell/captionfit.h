@@ -14,9 +14,9 @@ class QLabel;
 class QWidget;
 
 // Labels that stand left of their fields, and the column those fields are
-// part of: when a label would run into its field, the whole column moves
-// right by as much as the widest overrun and a few pixels' space, so the
-// fields stay aligned.
+// part of: when a label would come closer to its field than a few pixels'
+// space (or run into it), the whole column moves right by as much as the
+// nearest label lacks, so the fields stay aligned.
 void MakeRoomBeforeFields(const QList<std::pair<QLabel *, QWidget *>> &captions,
                           const QList<QWidget *> &column);
 

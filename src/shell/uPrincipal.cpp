@@ -144,6 +144,9 @@ void TfrmCorvella::BuildLayout()
     Label1 = MakeLabel(pnlConectar, "Label1", 73, 23, QStringLiteral("Porta:"));
     cbxPortas = Place(new QComboBox(pnlConectar), "cbxPortas", 109, 20, 94, 21);
     cbxPortas->setEditable(false);
+    // The closed box is narrower than most Linux port names: the whole entry
+    // shows as its hint.
+    connect(cbxPortas, &QComboBox::currentTextChanged, cbxPortas, &QWidget::setToolTip);
     lblStatus = MakeLabel<StatusLabel>(pnlConectar, "lblStatus", 20, 72);
     lblStatus->setFont(MakeFont(DialogFontFamily(), 10));
     btnAtualizar =

@@ -115,6 +115,7 @@ void TfrmCorvella::SetPortNames(const QStringList &names)
         }
     }
     cbxPortas->setCurrentIndex(0);
+    FitPopupToEntries(cbxPortas);
 }
 
 QString TfrmCorvella::SelectedPortName() const

@@ -1,6 +1,10 @@
 #include "shell/widgets.h"
 
+#include <QAbstractItemView>
 #include <QButtonGroup>
+#include <QComboBox>
+#include <QScrollBar>
+#include <QStyle>
 #include <QContextMenuEvent>
 #include <QGridLayout>
 #include <QFontMetrics>
@@ -195,9 +199,9 @@ QList<QRadioButton *> RadioGroup::items() const
 
 LogLabel::LogLabel(QWidget *parent) : QLabel(parent)
 {
-    // Right-to-left reading order, anchored at the right edge; the absolute
-    // alignment keeps it on the right whatever the reading order.
-    setLayoutDirection(Qt::RightToLeft);
+    // Anchored at the right edge; the absolute alignment keeps the text on
+    // the right whatever the reading order around it.
+    setLayoutDirection(Qt::LeftToRight);
     setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
 }
 
@@ -221,7 +225,7 @@ void LogLabel::paintEvent(QPaintEvent *)
     painter.setPen(
         palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     QTextOption option(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
-    option.setTextDirection(Qt::RightToLeft);
+    option.setTextDirection(Qt::LeftToRight);
     option.setWrapMode(QTextOption::NoWrap);
     painter.drawText(QRectF(contentsRect()), text(), option);
 }
@@ -259,6 +263,16 @@ void StatusLabel::wrapWithinParent()
     }
     setWordWrap(true);
     resize(wrapWidth, heightForWidth(wrapWidth));
+}
+
+void FitPopupToEntries(QComboBox *list)
+{
+    QAbstractItemView *view = list->view();
+    // The widest entry as the list draws it, its frame, and room for a
+    // scroll bar should the entries outnumber the list's rows.
+    const int width = view->sizeHintForColumn(0) + 2 * view->frameWidth() +
+                      view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view);
+    view->setMinimumWidth(std::max(width, list->width()));
 }
 
 void SetTextColor(QWidget *widget, const QColor &color)

@@ -8,6 +8,7 @@
 #include <QList>
 
 class QButtonGroup;
+class QComboBox;
 class QRadioButton;
 
 // A single-line edit whose length limit binds only what the operator types,
@@ -61,10 +62,10 @@ private:
     QButtonGroup *m_group;
 };
 
-// A label that reads right to left whatever it shows, so that a closing "!"
-// or "." of a message stands at its left end. It keeps its right edge where
-// it is anchored and grows to the left as its text lengthens. (A plain QLabel
-// takes its reading order from the text itself.)
+// A label that keeps its right edge where it is anchored and grows to the
+// left as its text lengthens. It reads left to right whatever it shows, so a
+// closing "!" or "." of a message stays at its end, at the right edge. (A
+// plain QLabel takes its reading order from the text itself.)
 class LogLabel : public QLabel
 {
     Q_OBJECT
@@ -99,6 +100,10 @@ public:
 private:
     void wrapWithinParent();
 };
+
+// Opens a drop-down's list at least as wide as its widest entry, however
+// narrow the closed box: a long port name is read whole there.
+void FitPopupToEntries(QComboBox *list);
 
 // Sets the colour a label or a button writes its text in.
 void SetTextColor(QWidget *widget, const QColor &color);
