@@ -126,10 +126,11 @@ void TestProfile::checkValue_data()
                                      << "server"
                                      << "0.0.0.0"
                                      << "";
+    // The window reads an empty piece as 0; a profile says all four.
     QTest::newRow("empty last piece") << R"({"dns": false, "server": "1.2.3."})"
                                       << "server"
-                                      << "1.2.3.0"
-                                      << "";
+                                      << ""
+                                      << "quatro números de 0 a 255, só algarismos";
     QTest::newRow("two dots") << R"({"dns": false, "server": "1.2.3"})"
                               << "server"
                               << ""

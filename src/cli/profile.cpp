@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 #include <QJsonObject>
 #include <QSet>
 #include <cmath>
@@ -132,6 +133,13 @@ Verdict CheckDns(const QJsonValue &value)
     return Accept(*on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+// One or more decimal digits and nothing else.
+bool AllDigits(const QString &text)
+{
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // dnsOn: unset while the DNS choice is not known yet.
 Verdict CheckServer(const QJsonValue &value, std::optional<bool> dnsOn)
 {
@@ -153,13 +161,25 @@ Verdict CheckServer(const QJsonValue &value, std::optional<bool> dnsOn)
         return Refuse(QStringLiteral("o servidor tem ") + QString::number(text.size()) +
                       QStringLiteral(" caracteres; um nome de servidor tem no máximo ") +
                       QString::number(kServerMaxLength));
+    QString copy = text;
+    copy.remove(QLatin1Char(' '));
+    const QStringList pieces = copy.split(QLatin1Char('.'));
+    // Four numbers with one above 255 are a mistyped address whatever the
+    // DNS choice (no host name is all numbers): refused before the modem is
+    // even asked for its DNS choice.
+    const bool fourNumbers =
+        pieces.size() == 4 && std::all_of(pieces.begin(), pieces.end(), AllDigits);
+    if (fourNumbers && !dnsOn)
+        for (const QString &piece : pieces)
+            if (!IsByteValue(piece))
+                return Refuse(QStringLiteral("o número ") + piece +
+                              QStringLiteral(" passa de 255: um endereço IP tem quatro números de "
+                                             "0 a 255"));
     // With DNS on the modem resolves the name itself: the text goes as it
     // stands, as from the window.
     if (!dnsOn || *dnsOn)
         return Accept(text);
 
-    QString copy = text;
-    copy.remove(QLatin1Char(' '));
     const fields::ServerVerdict verdict = fields::CheckServerAddress(copy);
     switch (verdict.kind) {
     case fields::ServerVerdict::Kind::HasLetter:
@@ -172,11 +192,19 @@ Verdict CheckServer(const QJsonValue &value, std::optional<bool> dnsOn)
     case fields::ServerVerdict::Kind::Accepted:
         break;
     }
+    // The window's own rule lets an empty piece, a sign or a hexadecimal
+    // number through ("..." goes out as 0.0.0.0, "10..0.1" as 10.0.0.1):
+    // a profile's address is four numbers of decimal digits, nothing else.
+    if (!fourNumbers)
+        return Refuse(QStringLiteral("endereço IP inválido: são quatro números de 0 a 255, só "
+                                     "algarismos, separados por três pontos"));
     // A piece beyond 255 turns the whole address into 0.0.0.0 in the
     // window; a profile that says 10.0.0.300 surely did not mean that.
-    for (const QString &piece : copy.split(QLatin1Char('.')))
-        if (!piece.isEmpty() && !IsByteValue(piece))
-            return Refuse(QStringLiteral("endereço IP inválido: cada número vai de 0 a 255"));
+    for (const QString &piece : pieces)
+        if (!IsByteValue(piece))
+            return Refuse(QStringLiteral("o número ") + piece +
+                          QStringLiteral(" passa de 255: um endereço IP tem quatro números de 0 "
+                                         "a 255"));
     return Accept(verdict.normalized);
 }
 

@@ -1,5 +1,7 @@
 #include "cli/progressview.h"
 
+#include "cli/modemtext.h"
+#include "cli/outputstreams.h"
 #include "cli/terminal.h"
 
 #include <QSet>
@@ -140,9 +142,12 @@ QStringList ShortPortNames(const QStringList &ports, int budget)
 }
 
 ProgressView::ProgressView(const QStringList &ports, std::FILE *stream)
-    : m_ports(ports), m_stream(stream), m_live(IsTerminal(stream)), m_colour(UseColour(stream))
+    : m_stream(stream), m_live(IsTerminal(stream)), m_colour(UseColour(stream))
 {
+    // A port's name is the user's or the system's, and may hold anything.
     for (const QString &port : ports)
+        m_ports << TerminalSafe(port);
+    for (const QString &port : m_ports)
         m_width = qMax(m_width, int(port.size()));
     for (int i = 0; i < ports.size(); ++i)
         m_lastPhase << QString();
@@ -164,12 +169,13 @@ void ProgressView::drawAll()
 {
     // One line per port, below which the cursor waits.
     m_columns = SizeOf(m_stream).columns;
+    QByteArray lines;
     for (int i = 0; i < m_ports.size(); ++i) {
         const bool paint = m_colours[i] && m_colour;
-        std::fprintf(m_stream, "\r\x1b[2K%s%s%s\n", paint ? m_colours[i] : "",
-                     Encoded(liveLine(i, m_texts[i])).constData(), paint ? kReset : "");
+        lines += QByteArray("\r\x1b[2K") + (paint ? m_colours[i] : "") +
+                 Encoded(liveLine(i, m_texts[i])) + (paint ? kReset : "") + '\n';
     }
-    std::fflush(m_stream);
+    WriteOut(m_stream, lines);
 }
 
 void ProgressView::update(int index, const QString &phase, int step, int steps)
@@ -213,13 +219,13 @@ QString ProgressView::liveLine(int index, const QString &text) const
     return CutToWidth(line, columns);
 }
 
-void ProgressView::show(int index, const QString &text, const char *colour)
+void ProgressView::show(int index, const QString &shownText, const char *colour)
 {
+    const QString text = TerminalSafe(shownText);
     const bool paint = colour && m_colour;
     if (!m_live) {
-        const QByteArray port = Encoded(m_ports[index].leftJustified(m_width));
-        std::fprintf(m_stream, "%s  %s\n", port.constData(), Encoded(text).constData());
-        std::fflush(m_stream);
+        WriteOut(m_stream, Encoded(m_ports[index].leftJustified(m_width) + QStringLiteral("  ") +
+                                   text + QLatin1Char('\n')));
         return;
     }
     m_texts[index] = text;
@@ -232,9 +238,9 @@ void ProgressView::show(int index, const QString &text, const char *colour)
     // Up to the port's line, rewrite it, and back down below the last one.
     // The colour covers the whole line, so that a cut never splits it.
     const int up = int(m_ports.size()) - index;
-    std::fprintf(m_stream, "\x1b[%dA\r\x1b[2K%s%s%s\x1b[%dB\r", up, paint ? colour : "",
-                 line.constData(), paint ? kReset : "", up);
-    std::fflush(m_stream);
+    const QByteArray moves = QByteArray::number(up);
+    WriteOut(m_stream, "\x1b[" + moves + "A\r\x1b[2K" + (paint ? colour : "") + line +
+                           (paint ? kReset : "") + "\x1b[" + moves + "B\r");
 }
 
 } // namespace cli
