@@ -357,6 +357,7 @@ private slots:
     void closedStandardStreams();
     void outsideTextIsEscaped_data();
     void outsideTextIsEscaped();
+    void staleLockFileOfALiveProcess();
 
 private:
     ModemSimulator &addSimulator();
@@ -1905,6 +1906,32 @@ void TestCli::outsideTextIsEscaped()
     }
     QVERIFY2(run.exitCode == exitCode, qPrintable(QString::number(run.exitCode) + run.err));
     QVERIFY2(run.err.contains(shown), qPrintable(run.err));
+}
+
+// A lock file whose process number now belongs to an unrelated live
+// process, which does not have the port open, is stale: the port is read.
+void TestCli::staleLockFileOfALiveProcess()
+{
+    ModemSimulator &sim = addSimulator();
+    QProcess unrelated;
+    unrelated.start(QStringLiteral("sleep"), {QStringLiteral("300")});
+    QVERIFY(unrelated.waitForStarted());
+    const QString lockFile =
+        QStringLiteral("/run/lock/LCK..") + QFileInfo(sim.portName()).fileName();
+    QFile file(lockFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        unrelated.kill();
+        unrelated.waitForFinished();
+        QSKIP("cannot write a lock file under /run/lock");
+    }
+    file.write(QStringLiteral("%1\n").arg(unrelated.processId(), 10).toLatin1());
+    file.close();
+    const Run run = runCli({QStringLiteral("read"), sim.portName()});
+    QFile::remove(lockFile);
+    unrelated.kill();
+    unrelated.waitForFinished();
+    QVERIFY2(run.exitCode == 0, qPrintable(QString::number(run.exitCode) + run.err));
+    QVERIFY(!run.err.contains(QStringLiteral("em uso")));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
