@@ -17,6 +17,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
@@ -358,6 +359,7 @@ private slots:
     void outsideTextIsEscaped_data();
     void outsideTextIsEscaped();
     void staleLockFileOfALiveProcess();
+    void latin1Locale();
 
 private:
     ModemSimulator &addSimulator();
@@ -1932,6 +1934,64 @@ void TestCli::staleLockFileOfALiveProcess()
     unrelated.waitForFinished();
     QVERIFY2(run.exitCode == 0, qPrintable(QString::number(run.exitCode) + run.err));
     QVERIFY(!run.err.contains(QStringLiteral("em uso")));
+}
+
+// In an ISO-8859-1 locale the arguments, the profile's file name and the
+// output are in Latin-1: a profile named in Latin-1 is found, "é" is a
+// Latin-1 character for the server, and the accents reach the terminal as
+// that terminal's bytes.
+void TestCli::latin1Locale()
+{
+    ModemSimulator &sim = addSimulator();
+    const QString locales = m_dir->filePath(QStringLiteral("locales"));
+    QVERIFY(QDir().mkpath(locales));
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"),
+                    {QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("pt_BR"),
+                     QStringLiteral("-f"), QStringLiteral("ISO-8859-1"),
+                     locales + QStringLiteral("/pt_BR.ISO-8859-1")});
+    if (!localedef.waitForFinished(60000) ||
+        !QFileInfo::exists(locales + QStringLiteral("/pt_BR.ISO-8859-1")))
+        QSKIP("localedef could not make an ISO-8859-1 locale");
+
+    // The profile's name in Latin-1 bytes: "perfil-\xe9.json".
+    const QByteArray name = QFile::encodeName(m_dir->path()) + "/perfil-\xe9.json";
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0);
+    // Qt could not name the file to remove it with the folder.
+    const auto removeProfile = qScopeGuard([name] { ::unlink(name.constData()); });
+    const QByteArray profile = R"({"dns": true, "port": 8080})";
+    QCOMPARE(::write(fd, profile.constData(), size_t(profile.size())), ssize_t(profile.size()));
+    ::close(fd);
+
+    // The shell's printf makes the Latin-1 bytes of the arguments.
+    const auto run = [&](const QString &last) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LOCPATH"), locales);
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.ISO-8859-1"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("exec \"$0\" write \"$1\" --profile \"$(printf \"$2\")\" "
+                                      "--set \"$(printf \"$3\")\" --set \"$4\""),
+                       QStringLiteral(CORVELLA_CLI_BIN), sim.portName(),
+                       m_dir->path() + QStringLiteral("/perfil-\\351.json"),
+                       QStringLiteral("server=caf\\351"), last});
+        [&] { QVERIFY(process.waitForFinished(kRunLimitMs)); }();
+        return std::make_pair(process.exitCode(), process.readAllStandardError());
+    };
+
+    const auto [refusedCode, refusedErr] = run(QStringLiteral("idle=3"));
+    QVERIFY2(refusedCode == 3, refusedErr.constData());
+    QVERIFY2(refusedErr.contains("conex\xe3o") && !refusedErr.contains("conex\xc3\xa3o"),
+             refusedErr.constData());
+    QVERIFY(sim.receivedCommands().isEmpty());
+
+    const auto [code, err] = run(QStringLiteral("idle=30"));
+    QVERIFY2(code == 0, err.constData());
+    QCOMPARE(sim.settings().serv, QByteArray("caf\xe9"));
+    QCOMPARE(sim.settings().port, QByteArray("08080"));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

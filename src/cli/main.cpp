@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/exitcodes.h"
 #include "cli/interruption.h"
+#include "cli/localetext.h"
 #include "cli/outputstreams.h"
 #include "cli/processend.h"
 #include "cli/profile.h"
@@ -174,11 +175,17 @@ int Run(int argc, char *argv[])
     // another option's value, or with a value of its own), every complaint
     // is a JSON line too: a script finds one line whatever it got wrong.
     bool jsonWanted = false;
-    for (const QString &argument : QCoreApplication::arguments().mid(1))
+#ifdef Q_OS_WIN
+    const QStringList commandLine = QCoreApplication::arguments().mid(1);
+#else
+    // In the locale's encoding, which Qt would read as UTF-8 whatever it is.
+    const QStringList commandLine = LocaleArguments(argc, argv);
+#endif
+    for (const QString &argument : commandLine)
         if (argument == u"--json" || argument.startsWith(QLatin1String("--json=")))
             jsonWanted = true;
     const auto usage = [&jsonWanted](const QString &text) { return Usage(text, jsonWanted); };
-    if (!parser.parse(QCoreApplication::arguments()))
+    if (!parser.parse(QStringList{QCoreApplication::arguments().value(0)} + commandLine))
         return usage(ParseError(parser));
     if (parser.isSet(help)) {
         // Encoded here: Windows would take the accents in its legacy code page.

@@ -1,10 +1,12 @@
 #include "cli/profile.h"
 
+#include "cli/localetext.h"
 #include "cli/orderedjson.h"
 #include "rules/commandset.h"
 #include "rules/fieldrules.h"
 #include "rules/numbers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -12,7 +14,15 @@
 #include <algorithm>
 #include <QJsonObject>
 #include <QSet>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace cli
 {
@@ -357,30 +367,85 @@ ProfileParse ParseProfile(const QByteArray &json)
     return parse;
 }
 
+namespace
+{
+
+// What ReadProfileFile needs of the file before it is read.
+struct FileKind {
+    bool exists = false;
+    bool regular = false;
+    qint64 size = 0;
+};
+
+#ifdef Q_OS_WIN
+FileKind KindOf(const QString &path)
+{
+    const QFileInfo info(path);
+    return FileKind{info.exists(), info.isFile(), info.size()};
+}
+
+// Empty when the file is open, else why it is not.
+QString OpenForReading(QFile &file, const QString &path)
+{
+    file.setFileName(path);
+    return file.open(QIODevice::ReadOnly) ? QString() : file.errorString();
+}
+#else
+// The name in the locale's bytes, as the user gave it: Qt would write it in
+// UTF-8 whatever the locale, and miss a file named in Latin-1.
+FileKind KindOf(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(ToLocale(path).constData(), &info) != 0)
+        return FileKind{};
+    return FileKind{true, S_ISREG(info.st_mode), qint64(info.st_size)};
+}
+
+// Empty when the file is open, else why it is not.
+QString OpenForReading(QFile &file, const QString &path)
+{
+    const int fd = ::open(ToLocale(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        return QStringLiteral("erro do sistema ") + QString::number(error) + QStringLiteral(": ") +
+               QString::fromLocal8Bit(std::strerror(error));
+    }
+    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ? QString()
+                                                                            : file.errorString();
+}
+#endif
+
+} // namespace
+
 ProfileFile ReadProfileFile(const QString &path)
 {
     ProfileFile profile;
     const QString prefix = QStringLiteral("não foi possível ler o perfil ") + path;
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        profile.error = prefix + QStringLiteral(": arquivo não encontrado");
+    const FileKind kind = KindOf(path);
+    if (!kind.exists) {
+        // A relative name is easily taken for one in another folder.
+        const QString absolute = QDir::current().absoluteFilePath(path);
+        profile.error =
+            prefix + QStringLiteral(": arquivo não encontrado") +
+            (absolute == path ? QString()
+                              : QStringLiteral(" (procurado em ") + absolute + QStringLiteral(")"));
         return profile;
     }
     // Looked at before opening: opening a FIFO for reading blocks until
     // someone writes to it.
-    if (!info.isFile()) {
+    if (!kind.regular) {
         profile.error = prefix + QStringLiteral(": não é um arquivo comum");
         return profile;
     }
-    if (info.size() > kProfileMaxBytes) {
+    if (kind.size > kProfileMaxBytes) {
         profile.error = prefix + QStringLiteral(": maior que ") +
                         QString::number(kProfileMaxBytes / 1024) +
                         QStringLiteral(" KiB, o que nenhum perfil é");
         return profile;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        profile.error = prefix + QStringLiteral(": ") + file.errorString();
+    QFile file;
+    if (const QString error = OpenForReading(file, path); !error.isEmpty()) {
+        profile.error = prefix + QStringLiteral(": ") + error;
         return profile;
     }
     // A file that grows while it is read is still cut at the cap.
