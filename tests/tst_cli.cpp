@@ -359,6 +359,7 @@ private slots:
     void outsideTextIsEscaped_data();
     void outsideTextIsEscaped();
     void staleLockFileOfALiveProcess();
+    void failurePrintedOnce();
     void latin1Locale();
 
 private:
@@ -929,6 +930,12 @@ void TestCli::runFaultRow()
     QCOMPARE(line.value("exit_code").toInt(-1), exitCode);
     if (truthful)
         CheckReport(line, held);
+    // The table of a half-written modem shows values as the profile gives
+    // them (true, not the modem's 1).
+    if (exitCode == 8) {
+        static const QRegularExpression dnsRow(QStringLiteral("\n  dns +true +true +perfil "));
+        QVERIFY2(run.err.contains(dnsRow), qPrintable(run.err));
+    }
     // Each setting's members in the documented order, the modem's value
     // always a text.
     if (!line.value("settings").isNull()) {
@@ -1992,6 +1999,17 @@ void TestCli::latin1Locale()
     QVERIFY2(code == 0, err.constData());
     QCOMPARE(sim.settings().serv, QByteArray("caf\xe9"));
     QCOMPARE(sim.settings().port, QByteArray("08080"));
+}
+
+// Without a terminal the progress says only that a port failed; the
+// failure itself is printed once, whole, below.
+void TestCli::failurePrintedOnce()
+{
+    const QString missing = m_dir->filePath(QStringLiteral("ttyUSB9"));
+    const Run run = runCli({QStringLiteral("read"), missing});
+    QCOMPARE(run.exitCode, 4);
+    QCOMPARE(run.err.count(QStringLiteral("não encontrada")), 1);
+    QVERIFY2(run.err.contains(missing + QStringLiteral("  falhou\n")), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

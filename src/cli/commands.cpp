@@ -109,6 +109,14 @@ const SentWords &WordsFor(SettingReport::Sent sent)
     return words[int(sent)];
 }
 
+// A value in the form a profile gives it (false, 8080), not the modem's
+// (0, 08080).
+QString ProfileForm(Setting setting, const QString &wire)
+{
+    const QJsonValue value = WireToJson(setting, wire);
+    return ShownValue(value.isString() ? value.toString() : QString::fromUtf8(JsonText(value)));
+}
+
 // What the modem holds of the profile, one line per setting.
 QString ReportTable(const QList<SettingReport> &report)
 {
@@ -117,9 +125,10 @@ QString ReportTable(const QList<SettingReport> &report)
         const QString held = !line.modem           ? QStringLiteral("?")
                              : line.holdsProfile() ? QStringLiteral("perfil")
                                                    : QStringLiteral("outro");
-        rows << QStringList{SettingKey(line.setting), ShownValue(line.profile),
-                            line.modem ? ShownValue(*line.modem) : QStringLiteral("?"), held,
-                            QString::fromUtf16(WordsFor(line.sent).text)};
+        rows << QStringList{SettingKey(line.setting), ProfileForm(line.setting, line.profile),
+                            line.modem ? ProfileForm(line.setting, *line.modem)
+                                       : QStringLiteral("?"),
+                            held, QString::fromUtf16(WordsFor(line.sent).text)};
     }
     QString table = FormatTable({QStringLiteral("CONFIGURAÇÃO"), QStringLiteral("PERFIL"),
                                  QStringLiteral("NO MODEM"), QStringLiteral("FICOU COM"),

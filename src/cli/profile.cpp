@@ -324,15 +324,69 @@ QString SettingCaption(Setting setting)
     return QString::fromUtf16(settings::Define(setting).caption);
 }
 
+namespace
+{
+
+// The parser's complaint in the program's language.
+QString ParseErrorText(QJsonParseError::ParseError error)
+{
+    switch (error) {
+    case QJsonParseError::UnterminatedObject:
+        return QStringLiteral("objeto sem fim (falta \"}\")");
+    case QJsonParseError::MissingNameSeparator:
+        return QStringLiteral("falta \":\" depois do nome");
+    case QJsonParseError::UnterminatedArray:
+        return QStringLiteral("lista sem fim (falta \"]\")");
+    case QJsonParseError::MissingValueSeparator:
+        return QStringLiteral("falta \",\" entre dois valores");
+    case QJsonParseError::IllegalValue:
+        return QStringLiteral("valor inválido");
+    case QJsonParseError::TerminationByNumber:
+        return QStringLiteral("o texto acaba no meio de um número");
+    case QJsonParseError::IllegalNumber:
+        return QStringLiteral("número inválido");
+    case QJsonParseError::IllegalEscapeSequence:
+        return QStringLiteral("sequência de escape inválida");
+    case QJsonParseError::IllegalUTF8String:
+        return QStringLiteral("caractere que não é UTF-8 válido");
+    case QJsonParseError::UnterminatedString:
+        return QStringLiteral("texto sem fim (falta \")");
+    case QJsonParseError::MissingObject:
+        return QStringLiteral("falta o objeto");
+    case QJsonParseError::DeepNesting:
+        return QStringLiteral("objetos uns dentro dos outros demais");
+    case QJsonParseError::DocumentTooLarge:
+        return QStringLiteral("grande demais");
+    case QJsonParseError::GarbageAtEnd:
+        return QStringLiteral("há algo depois do fim do objeto");
+    case QJsonParseError::NoError:
+        break;
+    }
+    return QStringLiteral("erro de sintaxe");
+}
+
+// "linha 3, coluna 7" for a byte offset into the profile, the column
+// counted in characters.
+QString LineAndColumn(const QByteArray &json, int offset)
+{
+    const QByteArray before = json.left(qBound(0, offset, int(json.size())));
+    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+    return QStringLiteral("linha ") + QString::number(before.count('\n') + 1) +
+           QStringLiteral(", coluna ") +
+           QString::number(QString::fromUtf8(before.mid(lineStart)).size() + 1);
+}
+
+} // namespace
+
 ProfileParse ParseProfile(const QByteArray &json)
 {
     ProfileParse parse;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError) {
-        parse.errors << QStringLiteral("o perfil não é JSON válido: ") + error.errorString() +
-                            QStringLiteral(" (posição ") + QString::number(error.offset) +
-                            QStringLiteral(")");
+        parse.errors << QStringLiteral("o perfil não é JSON válido: ") +
+                            ParseErrorText(error.error) + QStringLiteral(" (") +
+                            LineAndColumn(json, error.offset) + QStringLiteral(")");
         return parse;
     }
     if (!document.isObject()) {

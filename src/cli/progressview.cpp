@@ -202,7 +202,9 @@ void ProgressView::succeeded(int index, const QString &text)
 
 void ProgressView::failed(int index, const QString &text)
 {
-    show(index, text, kRed);
+    // As plain lines the failure is printed whole just after, once is
+    // enough: here only that it failed.
+    show(index, m_live ? text : text.section(QStringLiteral(": "), 0, 0), kRed);
 }
 
 QString ProgressView::liveLine(int index, const QString &text) const
