@@ -1448,6 +1448,12 @@ void TestCli::shortPortNames_data()
     QTest::newRow("by-id names that share the start of the serial")
         << QStringList{byId + "A10K3B7Q-if00-port0", byId + "A20K3B7Q-if00-port0"} << 15
         << QStringList{"\u2026A10K3B7Q\u2026", "\u2026A20K3B7Q\u2026"};
+    // At 20 columns: the serials' shared start goes, their ends stay.
+    QTest::newRow("four by-id names at 20 columns")
+        << QStringList{byId + "A10K3B7Q-if00-port0", byId + "A10K3C8R-if00-port0",
+                       byId + "A10K3D9S-if00-port0", byId + "A10K3E1T-if00-port0"}
+        << 7
+        << QStringList{"\u2026B7Q\u2026", "\u2026C8R\u2026", "\u2026D9S\u2026", "\u2026E1T\u2026"};
     QTest::newRow("one long name, cut")
         << QStringList{byId + "A10K3B7Q-if00-port0"} << 10 << QStringList{"usb-FTDI_\u2026"};
 }

@@ -127,11 +127,39 @@ QStringList ShortPortNames(const QStringList &ports, int budget)
             prefix = 0;
         if (suffix < 2)
             suffix = 0;
+        QList<QList<uint>> middles;
+        for (const auto &c : chars)
+            middles << c.mid(prefix, c.size() - prefix - suffix);
+        // Still too wide, the part the names share at their start goes too,
+        // even within a word: what is cut off at the end must be what tells
+        // them apart least ("…B7Q…" and "…C8R…" for "A10K3B7Q", "A10K3C8R").
+        const int marks = (prefix > 0 ? 1 : 0) + (suffix > 0 ? 1 : 0);
+        int widest = 0;
+        qsizetype narrowest = LLONG_MAX;
+        for (const auto &m : middles) {
+            widest = qMax(widest, int(m.size()) + marks);
+            narrowest = qMin(narrowest, m.size());
+        }
+        if (widest > budget) {
+            qsizetype shared = 0;
+            while (shared < narrowest - 1) {
+                bool same = true;
+                for (const auto &m : middles)
+                    same = same && m[shared] == middles.front()[shared];
+                if (!same)
+                    break;
+                ++shared;
+            }
+            if (shared >= 2) {
+                for (auto &m : middles)
+                    m.remove(0, shared);
+                prefix = qMax(prefix, 1);
+            }
+        }
         for (int i = 0; i < names.size(); ++i) {
-            const auto &c = chars[i];
-            QString middle =
-                QString::fromUcs4(reinterpret_cast<const char32_t *>(c.constData()) + prefix,
-                                  c.size() - prefix - suffix);
+            const auto &m = middles[i];
+            const QString middle =
+                QString::fromUcs4(reinterpret_cast<const char32_t *>(m.constData()), m.size());
             names[i] = (prefix > 0 ? QString(kEllipsis) : QString()) + middle +
                        (suffix > 0 ? QString(kEllipsis) : QString());
         }
