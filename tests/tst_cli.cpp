@@ -1246,6 +1246,9 @@ void TestCli::refusedBeforeThePortIsOpened_data()
         << "a configuração idle aparece mais de uma vez em --set";
     QTest::newRow("an empty port name")
         << QStringList{"read", ""} << good << 2 << "o nome da porta está vazio";
+    QTest::newRow("profile not there, by a relative name")
+        << QStringList{"write", "PORT", "--profile", "perfil.json"} << good << 2
+        << "o perfil perfil.json: arquivo não encontrado (procurado em /";
 }
 
 void TestCli::refusedBeforeThePortIsOpened()
