@@ -4,9 +4,15 @@
 // from accepted values must read back to the same values.
 
 #include "cli/modemtext.h"
+#include "cli/orderedjson.h"
 #include "cli/profile.h"
+#include "input.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonValue>
+#include <QStringDecoder>
 #include <cstdio>
 #include <cstdlib>
 
@@ -110,6 +116,70 @@ void CheckReply(const QString &reply)
     (void)cli::IsRefusal(reply);
 }
 
+// The text as a strict parser reads it back: half of a UTF-16 pair becomes
+// U+FFFD, everything else stays.
+QString WithPairsWhole(const QString &text)
+{
+    QString whole;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            whole += c;
+            whole += text.at(++i);
+        } else {
+            whole += c.isSurrogate() ? QChar(QChar::ReplacementCharacter) : c;
+        }
+    }
+    return whole;
+}
+
+// Every JSON line the tool prints is built from these pieces: a text in any
+// member, key or array, in an object of ordered members. The line must be
+// one that every parser takes, and give the text back.
+void CheckJsonLine(const QString &text)
+{
+    const QByteArray line = cli::OrderedJsonObject(
+        cli::JsonMembers{{QStringLiteral("port"), text},
+                         {text, QJsonValue(QJsonValue::Null)},
+                         {QStringLiteral("details"), QJsonArray{text, 1.5, true}},
+                         {QStringLiteral("settings"), QJsonObject{{text, text}}}},
+        false);
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString decoded = decoder(line);
+    if (decoder.hasError())
+        Fail("a JSON line that is no UTF-8", text);
+    for (const QChar c : decoded) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == 0x7f || (u >= 0x80 && u <= 0x9f) || u == 0x2028 || u == 0x2029)
+            Fail("a control character left raw in a JSON line", text);
+    }
+    // An escaped half of a pair would be taken by a lenient parser alone.
+    for (qsizetype at = 0; at < line.size(); ++at) {
+        if (line.at(at) != '\\')
+            continue;
+        const QByteArray hex = line.mid(at + 2, 4).toLower();
+        if (line.at(at + 1) == 'u' && hex.startsWith('d') && hex.at(1) >= '8')
+            Fail("half of a UTF-16 pair escaped in a JSON line", text);
+        ++at; // the escaped character
+    }
+    QJsonParseError error;
+    const QJsonObject object = QJsonDocument::fromJson(line, &error).object();
+    if (error.error != QJsonParseError::NoError)
+        Fail("a JSON line that does not parse", text);
+    const QString whole = WithPairsWhole(text);
+    // A text that is one of the line's own keys stands twice in it.
+    const QStringList keys{QStringLiteral("port"), QStringLiteral("details"),
+                           QStringLiteral("settings")};
+    if (keys.contains(whole))
+        return;
+    if (object.value(QStringLiteral("port")).toString() != whole ||
+        object.value(QStringLiteral("details")).toArray().at(0).toString() != whole ||
+        // Qt 6.4's own lookup misses some keys of Latin-1 text: the keys are
+        // compared one by one.
+        !object.keys().contains(whole))
+        Fail("a JSON line that gives another text back", text);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
@@ -127,5 +197,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         CheckGiven(given, input);
 
     CheckReply(QString::fromLatin1(bytes));
+    for (const QString &text : fuzzinput::Texts(data, size))
+        CheckJsonLine(text);
+    CheckJsonLine(input);
     return 0;
 }

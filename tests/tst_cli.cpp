@@ -16,7 +16,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
+#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -29,6 +32,8 @@
 #include <poll.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -46,7 +51,37 @@ struct Run {
     int exitCode = -1;
     QString out;
     QString err;
+    // Standard output as the program wrote it.
+    QByteArray rawOut;
 };
+
+// Why a line of JSON is not one that every parser takes, or empty: valid
+// UTF-8 only, no control character, DEL or C1 control left raw, no half of
+// a UTF-16 pair escaped on its own, and a single object.
+QString StrictJsonFault(const QByteArray &line)
+{
+    QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = decoder(line);
+    if (decoder.hasError())
+        return QStringLiteral("not UTF-8");
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if ((u < 0x20 && !(u == u'\n' && i == text.size() - 1)) || u == 0x7f ||
+            (u >= 0x80 && u <= 0x9f))
+            return QStringLiteral("raw control U+%1").arg(u, 4, 16, QLatin1Char('0'));
+    }
+    static const QRegularExpression high(QStringLiteral("\\\\u[dD][89abAB][0-9a-fA-F]{2}"));
+    static const QRegularExpression pair(
+        QStringLiteral("\\\\u[dD][89abAB][0-9a-fA-F]{2}\\\\u[dD][c-fC-F][0-9a-fA-F]{2}"));
+    static const QRegularExpression low(QStringLiteral("\\\\u[dD][c-fC-F][0-9a-fA-F]{2}"));
+    if (text.count(high) != text.count(pair) || text.count(low) != text.count(pair))
+        return QStringLiteral("half of a UTF-16 pair");
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return QStringLiteral("no JSON object: ") + error.errorString();
+    return QString();
+}
 
 // Settings unlike the factory's in every field.
 Settings Custom()
@@ -183,7 +218,9 @@ ModemSimulator::Responder Fault(ModemSimulator &sim, const QString &fault, const
             // Stored at once, acknowledged long after the reply was counted.
             return Reply{{600, modem->builtinReply(command)}};
         };
-    if (fault.startsWith(u"refuses with "))
+    // Every command that starts with arg gets the text, and nothing is
+    // stored.
+    if (fault.startsWith(u"refuses with ") || fault.startsWith(u"answers with "))
         return ModemSimulator::ReplyAlways(
             arg, Reply{{0, fault.mid(13).toLatin1().replace("\\r\\n", "\r\n") + "\r\n"}});
     if (fault == u"silent after")
@@ -314,6 +351,17 @@ private slots:
     void jsonLinesForEveryOutcome();
     void interruptionSaysWhereEachPortStopped();
 
+    // --- Output as part of the job ---
+    void outputThatCannotBeWritten_data();
+    void outputThatCannotBeWritten();
+    void readerGoneMidWrite();
+    void closedStandardStreams();
+    void outsideTextIsEscaped_data();
+    void outsideTextIsEscaped();
+    void staleLockFileOfALiveProcess();
+    void failurePrintedOnce();
+    void latin1Locale();
+
 private:
     ModemSimulator &addSimulator();
     // childSetup runs in the child before the program starts.
@@ -386,7 +434,8 @@ Run TestCli::finishRun(QProcess &process)
         process.waitForFinished();
         return run;
     }
-    run.out = QString::fromLocal8Bit(process.readAllStandardOutput());
+    run.rawOut = process.readAllStandardOutput();
+    run.out = QString::fromLocal8Bit(run.rawOut);
     run.err = QString::fromLocal8Bit(process.readAllStandardError());
     if (process.exitStatus() == QProcess::NormalExit)
         run.exitCode = process.exitCode();
@@ -876,10 +925,25 @@ void TestCli::runFaultRow()
     QVERIFY2(run.err.contains(message), qPrintable(run.err));
     CheckNothingCut(sim);
 
+    QCOMPARE(StrictJsonFault(run.rawOut), QString());
     const QJsonObject line = QJsonDocument::fromJson(run.out.toUtf8()).object();
     QCOMPARE(line.value("exit_code").toInt(-1), exitCode);
     if (truthful)
         CheckReport(line, held);
+    // The table of a half-written modem shows values as the profile gives
+    // them (true, not the modem's 1).
+    if (exitCode == 8) {
+        static const QRegularExpression dnsRow(QStringLiteral("\n  dns +true +true +perfil "));
+        QVERIFY2(run.err.contains(dnsRow), qPrintable(run.err));
+    }
+    // Each setting's members in the documented order, the modem's value
+    // always a text.
+    if (!line.value("settings").isNull()) {
+        static const QRegularExpression entry(
+            QStringLiteral("\\{\"key\":\"[a-z]+\",\"profile\":[^,]+,\"modem\":(null|\"[^\"]*\"),"
+                           "\"holds\":\"[a-z]+\",\"sent\":\"[a-z_]+\"\\}"));
+        QCOMPARE(run.out.count(entry), 7);
+    }
 }
 
 void TestCli::verificationCannotBeFooled_data()
@@ -902,6 +966,15 @@ void TestCli::verificationCannotBeFooled_data()
     QTest::newRow("idle read back as 3")
         << "reads back less" << QByteArray("AT+OC?") << 7 << all << false
         << "Checagem de conexão (idle): gravado \"30\", lido \"3\"";
+    // The value under another setting's label is no value of idle's.
+    QStringList allButIdle = kKeys;
+    allButIdle.removeOne(QStringLiteral("idle"));
+    QTest::newRow("idle not stored, read back under the signal's label")
+        << "answers with OK\\r\\nSINAL: 30" << QByteArray("AT+OC") << 7 << allButIdle << true
+        << "o modem não deu o valor de Checagem de conexão (resposta \"OK\\r\\nSINAL: 30\")";
+    QTest::newRow("idle read back as OK alone")
+        << "answers with OK" << QByteArray("AT+OC?") << 7 << all << true
+        << "o modem não deu o valor de Checagem de conexão (resposta \"OK\")";
 }
 
 void TestCli::verificationCannotBeFooled()
@@ -927,6 +1000,12 @@ void TestCli::failedWriteSaysWhatTheModemHolds_data()
         << "refuses with ERROR NOK" << QByteArray("AT+OC=") << 8
         << QStringList{"dns", "server", "port", "operator", "confirmation"} << true
         << "gravado em parte (o modem recusou: Checagem de conexão (resposta \"ERROR NOK\")); "
+           "com o valor do perfil: dns, server, port, operator, confirmation; "
+           "com outro valor: idle, signal";
+    QTest::newRow("NOK to idle")
+        << "refuses with NOK" << QByteArray("AT+OC=") << 8
+        << QStringList{"dns", "server", "port", "operator", "confirmation"} << true
+        << "gravado em parte (o modem recusou: Checagem de conexão (resposta \"NOK\")); "
            "com o valor do perfil: dns, server, port, operator, confirmation; "
            "com outro valor: idle, signal";
     QTest::newRow("ERROR, then OK, to operator")
@@ -1154,6 +1233,27 @@ void TestCli::refusedBeforeThePortIsOpened_data()
         << " não tem nenhuma configuração; dê ao menos uma";
     QTest::newRow("relative port not in the working directory")
         << QStringList{"read", "RELATIVE"} << good << 4 << "não encontrada";
+    // With DNS off an address is four numbers of digits, 0 to 255.
+    const QString notFour = "endereço IP inválido: são quatro números";
+    for (const char *server : {"...", "10..0.1", "-0.1.2.3", "$0.1.2.3"})
+        QTest::newRow(qPrintable(QStringLiteral("DNS off, server ") + server))
+            << QStringList{"write",   "PORT",  "--set",
+                           "dns=off", "--set", QStringLiteral("server=") + server}
+            << good << 3 << notFour;
+    QTest::newRow("a number above 255, DNS not given")
+        << QStringList{"write", "PORT", "--set", "server=10.0.0.300"} << good << 3
+        << "o número 300 passa de 255: um endereço IP tem quatro números de 0 a 255";
+    QTest::newRow("a number above 255, DNS off")
+        << QStringList{"write", "PORT", "--set", "dns=off", "--set", "server=10.256.0.1"} << good
+        << 3 << "o número 256 passa de 255";
+    QTest::newRow("the same setting twice in --set")
+        << QStringList{"write", "PORT", "--set", "idle=10", "--set", "idle=20"} << good << 3
+        << "a configuração idle aparece mais de uma vez em --set";
+    QTest::newRow("an empty port name")
+        << QStringList{"read", ""} << good << 2 << "o nome da porta está vazio";
+    QTest::newRow("profile not there, by a relative name")
+        << QStringList{"write", "PORT", "--profile", "perfil.json"} << good << 2
+        << "o perfil perfil.json: arquivo não encontrado (procurado em /";
 }
 
 void TestCli::refusedBeforeThePortIsOpened()
@@ -1356,6 +1456,12 @@ void TestCli::shortPortNames_data()
     QTest::newRow("by-id names that share the start of the serial")
         << QStringList{byId + "A10K3B7Q-if00-port0", byId + "A20K3B7Q-if00-port0"} << 15
         << QStringList{"\u2026A10K3B7Q\u2026", "\u2026A20K3B7Q\u2026"};
+    // At 20 columns: the serials' shared start goes, their ends stay.
+    QTest::newRow("four by-id names at 20 columns")
+        << QStringList{byId + "A10K3B7Q-if00-port0", byId + "A10K3C8R-if00-port0",
+                       byId + "A10K3D9S-if00-port0", byId + "A10K3E1T-if00-port0"}
+        << 7
+        << QStringList{"\u2026B7Q\u2026", "\u2026C8R\u2026", "\u2026D9S\u2026", "\u2026E1T\u2026"};
     QTest::newRow("one long name, cut")
         << QStringList{byId + "A10K3B7Q-if00-port0"} << 10 << QStringList{"usb-FTDI_\u2026"};
 }
@@ -1611,6 +1717,16 @@ void TestCli::jsonLinesForEveryOutcome_data()
         << QByteArray(R"({"idle": 3, "signal": 36})") << 3 << "idle = 3: ";
     QTest::newRow("read of a missing port")
         << QStringList{"read", "MISSING", "--json"} << QByteArray() << 4 << "porta ";
+    QTest::newRow("half of a UTF-16 pair in the server")
+        << QStringList{"write", "PORT", "--json", "--profile", "PROFILE"}
+        << QByteArray(R"({"dns": true, "server": "caf\ud83d"})") << 3 << "";
+    QTest::newRow("C1 control and DEL in a key")
+        << QStringList{"write", "PORT", "--json", "--profile", "PROFILE"}
+        << QByteArray(R"({"a\u0085\u007fb": 1})") << 3 << "";
+    QTest::newRow("--json taken for the value of --timeout")
+        << QStringList{"read", "PORT", "--timeout", "--json"} << QByteArray() << 2 << "";
+    QTest::newRow("--json with a value")
+        << QStringList{"read", "PORT", "--json=1"} << QByteArray() << 2 << "";
 }
 
 void TestCli::jsonLinesForEveryOutcome()
@@ -1638,6 +1754,7 @@ void TestCli::jsonLinesForEveryOutcome()
     QJsonParseError parseError;
     const QJsonObject line = QJsonDocument::fromJson(run.out.toUtf8(), &parseError).object();
     QCOMPARE(parseError.error, QJsonParseError::NoError);
+    QCOMPARE(StrictJsonFault(run.rawOut), QString());
     if (exitCode == 0 && arguments.first() == u"read") {
         QCOMPARE(line.value("server").toString(), QStringLiteral("000.000.000.000"));
         return;
@@ -1665,6 +1782,248 @@ void TestCli::interruptionSaysWhereEachPortStopped()
     QVERIFY2(run.err.contains(m_sims[1]->portName() +
                               QStringLiteral(": parou durante: aguardando o modem\n")),
              qPrintable(run.err));
+}
+
+// --- Output as part of the job ---
+
+void TestCli::outputThatCannotBeWritten_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("fullFd");
+    QTest::addColumn<bool>("writes");
+
+    QTest::newRow("read --json") << QStringList{"read", "PORT", "--json"} << 1 << false;
+    QTest::newRow("read as text") << QStringList{"read", "PORT"} << 1 << false;
+    QTest::newRow("write --json") << QStringList{"write", "PORT", "--json", "--profile", "PROFILE"}
+                                  << 1 << true;
+    // A text write says everything on standard error.
+    QTest::newRow("write as text, standard error full")
+        << QStringList{"write", "PORT", "--profile", "PROFILE"} << 2 << true;
+}
+
+// An output stream on a full device: the work is done, and the run says on
+// standard error, in one line, that its result was lost.
+void TestCli::outputThatCannotBeWritten()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, fullFd);
+    QFETCH(bool, writes);
+
+    ModemSimulator &sim = addSimulator();
+    arguments.replaceInStrings(QStringLiteral("PORT"), sim.portName());
+    arguments.replaceInStrings(QStringLiteral("PROFILE"), writeProfile(kCustomProfile));
+    const Run run = runCli(arguments, [fullFd] {
+        const int full = ::open("/dev/full", O_WRONLY);
+        ::dup2(full, fullFd);
+    });
+    QVERIFY2(run.exitCode == 9, qPrintable(QString::number(run.exitCode) + run.err));
+    if (fullFd == STDOUT_FILENO) {
+        const QStringList said = run.err.split(QLatin1Char('\n')).filter(QStringLiteral("saída"));
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().startsWith(QStringLiteral(
+                     "corvella-cli: a saída padrão não pôde ser escrita (erro do sistema 28: ")),
+                 qPrintable(said.first()));
+    }
+    QVERIFY(SameSettings(sim.settings(), writes ? Custom() : ModemSimulator::FactorySettings()));
+    CheckNothingCut(sim);
+}
+
+// The reader of both streams goes away once the first setting is written
+// (a pipe into head that has its lines): the write goes on, the modem is
+// read back, and the exit code says the report was lost.
+void TestCli::readerGoneMidWrite()
+{
+    ModemSimulator &sim = addSimulator();
+    int pipeFds[2] = {-1, -1};
+    QCOMPARE(::pipe2(pipeFds, O_CLOEXEC), 0);
+    const int writeEnd = pipeFds[1];
+    const auto process =
+        startCli({QStringLiteral("write"), sim.portName(), QStringLiteral("--json"),
+                  QStringLiteral("--profile"), writeProfile(kCustomProfile)},
+                 [writeEnd] {
+                     ::dup2(writeEnd, STDOUT_FILENO);
+                     ::dup2(writeEnd, STDERR_FILENO);
+                 });
+    ::close(pipeFds[1]);
+    QTRY_VERIFY_WITH_TIMEOUT(sim.receivedCommands().contains(QByteArray("AT+DNS=1")), 30000);
+    ::close(pipeFds[0]);
+    const Run run = finishRun(*process);
+    QCOMPARE(run.exitCode, 9);
+    CheckNothingCut(sim);
+    QVERIFY2(SameSettings(sim.settings(), Custom()), Describe(sim.settings()).constData());
+    QCOMPARE(Conversation(sim), kCustomWrites + kQueries);
+}
+
+// Started with standard input, output and error closed, the program's own
+// descriptors cannot be taken for them: the write is done as with them.
+void TestCli::closedStandardStreams()
+{
+    ModemSimulator &sim = addSimulator();
+    const Run run = runCli({QStringLiteral("write"), sim.portName(), QStringLiteral("--profile"),
+                            writeProfile(kCustomProfile)},
+                           [] {
+                               ::close(STDIN_FILENO);
+                               ::close(STDOUT_FILENO);
+                               ::close(STDERR_FILENO);
+                           });
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(SameSettings(sim.settings(), Custom()), Describe(sim.settings()).constData());
+    CheckNothingCut(sim);
+}
+
+// Text from outside the modem reaches the terminal with its control
+// characters written out, as modem text does (runCli checks that no escape
+// character reached either stream).
+void TestCli::outsideTextIsEscaped_data()
+{
+    QTest::addColumn<QString>("source");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("a profile key") << "key" << 3 << "\\x1b]0;t\\x07idle";
+    QTest::newRow("a port name") << "port" << 0 << "a\\x1b[2Jb";
+    QTest::newRow("the name of the port's holder")
+        << "holder" << 4 << "em uso por h\\x1b[8mx (PID ";
+}
+
+void TestCli::outsideTextIsEscaped()
+{
+    QFETCH(QString, source);
+    QFETCH(int, exitCode);
+    QFETCH(QString, shown);
+
+    ModemSimulator &sim = addSimulator();
+    QString port = sim.portName();
+    pid_t holder = -1;
+    if (source == u"port") {
+        port = m_dir->filePath(QStringLiteral("a\x1b[2Jb"));
+        QVERIFY(QFile::link(sim.portName(), port));
+    } else if (source == u"holder") {
+        // A process with an escape sequence for a name holds the port's lock.
+        const QByteArray device = QFile::encodeName(sim.portName());
+        int ready[2] = {-1, -1};
+        QCOMPARE(::pipe2(ready, O_CLOEXEC), 0);
+        holder = ::fork();
+        QVERIFY(holder >= 0);
+        if (holder == 0) {
+            ::prctl(PR_SET_NAME, "h\x1b[8mx");
+            const int fd = ::open(device.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            ::flock(fd, LOCK_EX | LOCK_NB);
+            [[maybe_unused]] const ssize_t n = ::write(ready[1], "r", 1);
+            ::pause();
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char byte = 0;
+        QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+        ::close(ready[0]);
+    }
+    QStringList arguments{QStringLiteral("read"), port};
+    if (source == u"key")
+        arguments = QStringList{QStringLiteral("write"), port, QStringLiteral("--profile"),
+                                writeProfile(R"({"\u001b]0;t\u0007idle": 15})")};
+    const Run run = runCli(arguments);
+    if (holder > 0) {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+    }
+    QVERIFY2(run.exitCode == exitCode, qPrintable(QString::number(run.exitCode) + run.err));
+    QVERIFY2(run.err.contains(shown), qPrintable(run.err));
+}
+
+// A lock file whose process number now belongs to an unrelated live
+// process, which does not have the port open, is stale: the port is read.
+void TestCli::staleLockFileOfALiveProcess()
+{
+    ModemSimulator &sim = addSimulator();
+    QProcess unrelated;
+    unrelated.start(QStringLiteral("sleep"), {QStringLiteral("300")});
+    QVERIFY(unrelated.waitForStarted());
+    const QString lockFile =
+        QStringLiteral("/run/lock/LCK..") + QFileInfo(sim.portName()).fileName();
+    QFile file(lockFile);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        unrelated.kill();
+        unrelated.waitForFinished();
+        QSKIP("cannot write a lock file under /run/lock");
+    }
+    file.write(QStringLiteral("%1\n").arg(unrelated.processId(), 10).toLatin1());
+    file.close();
+    const Run run = runCli({QStringLiteral("read"), sim.portName()});
+    QFile::remove(lockFile);
+    unrelated.kill();
+    unrelated.waitForFinished();
+    QVERIFY2(run.exitCode == 0, qPrintable(QString::number(run.exitCode) + run.err));
+    QVERIFY(!run.err.contains(QStringLiteral("em uso")));
+}
+
+// In an ISO-8859-1 locale the arguments, the profile's file name and the
+// output are in Latin-1: a profile named in Latin-1 is found, "é" is a
+// Latin-1 character for the server, and the accents reach the terminal as
+// that terminal's bytes.
+void TestCli::latin1Locale()
+{
+    ModemSimulator &sim = addSimulator();
+    const QString locales = m_dir->filePath(QStringLiteral("locales"));
+    QVERIFY(QDir().mkpath(locales));
+    QProcess localedef;
+    localedef.start(QStringLiteral("localedef"),
+                    {QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("pt_BR"),
+                     QStringLiteral("-f"), QStringLiteral("ISO-8859-1"),
+                     locales + QStringLiteral("/pt_BR.ISO-8859-1")});
+    if (!localedef.waitForFinished(60000) ||
+        !QFileInfo::exists(locales + QStringLiteral("/pt_BR.ISO-8859-1")))
+        QSKIP("localedef could not make an ISO-8859-1 locale");
+
+    // The profile's name in Latin-1 bytes: "perfil-\xe9.json".
+    const QByteArray name = QFile::encodeName(m_dir->path()) + "/perfil-\xe9.json";
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    QVERIFY(fd >= 0);
+    // Qt could not name the file to remove it with the folder.
+    const auto removeProfile = qScopeGuard([name] { ::unlink(name.constData()); });
+    const QByteArray profile = R"({"dns": true, "port": 8080})";
+    QCOMPARE(::write(fd, profile.constData(), size_t(profile.size())), ssize_t(profile.size()));
+    ::close(fd);
+
+    // The shell's printf makes the Latin-1 bytes of the arguments.
+    const auto run = [&](const QString &last) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LOCPATH"), locales);
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.ISO-8859-1"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral("/bin/sh"),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("exec \"$0\" write \"$1\" --profile \"$(printf \"$2\")\" "
+                                      "--set \"$(printf \"$3\")\" --set \"$4\""),
+                       QStringLiteral(CORVELLA_CLI_BIN), sim.portName(),
+                       m_dir->path() + QStringLiteral("/perfil-\\351.json"),
+                       QStringLiteral("server=caf\\351"), last});
+        [&] { QVERIFY(process.waitForFinished(kRunLimitMs)); }();
+        return std::make_pair(process.exitCode(), process.readAllStandardError());
+    };
+
+    const auto [refusedCode, refusedErr] = run(QStringLiteral("idle=3"));
+    QVERIFY2(refusedCode == 3, refusedErr.constData());
+    QVERIFY2(refusedErr.contains("conex\xe3o") && !refusedErr.contains("conex\xc3\xa3o"),
+             refusedErr.constData());
+    QVERIFY(sim.receivedCommands().isEmpty());
+
+    const auto [code, err] = run(QStringLiteral("idle=30"));
+    QVERIFY2(code == 0, err.constData());
+    QCOMPARE(sim.settings().serv, QByteArray("caf\xe9"));
+    QCOMPARE(sim.settings().port, QByteArray("08080"));
+}
+
+// Without a terminal the progress says only that a port failed; the
+// failure itself is printed once, whole, below.
+void TestCli::failurePrintedOnce()
+{
+    const QString missing = m_dir->filePath(QStringLiteral("ttyUSB9"));
+    const Run run = runCli({QStringLiteral("read"), missing});
+    QCOMPARE(run.exitCode, 4);
+    QCOMPARE(run.err.count(QStringLiteral("não encontrada")), 1);
+    QVERIFY2(run.err.contains(missing + QStringLiteral("  falhou\n")), qPrintable(run.err));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -1,6 +1,10 @@
 #include "rules/commandset.h"
+#include "rules/replyverdict.h"
 
 #include <QTest>
+
+Q_DECLARE_METATYPE(settings::Setting)
+Q_DECLARE_METATYPE(cmd::QueryAnswer::Kind)
 
 class TestCommandSet : public QObject
 {
@@ -26,6 +30,12 @@ private slots:
 
     void hasBanner_data();
     void hasBanner();
+
+    void acknowledgement_data();
+    void acknowledgement();
+
+    void queryReply_data();
+    void queryReply();
 };
 
 static QString withZero(const char *before, const char *after)
@@ -281,6 +291,100 @@ void TestCommandSet::hasBanner()
     QFETCH(QString, reply);
     QFETCH(bool, banner);
     QCOMPARE(cmd::HasBanner(reply), banner);
+}
+
+void TestCommandSet::acknowledgement_data()
+{
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<bool>("saysError");
+
+    QTest::newRow("OK") << "OK\r\n" << true << false;
+    QTest::newRow("OK after a blank line") << "\r\nOK\r\n" << true << false;
+    QTest::newRow("OK with blanks around") << "  OK \r\n" << true << false;
+    QTest::newRow("OK, then a value") << "OK\r\n+OC: 25\r\n" << true << false;
+    QTest::newRow("NOK") << "NOK\r\n" << false << false;
+    QTest::newRow("OK inside a word") << "BROKEN\r\n" << false << false;
+    QTest::newRow("OK with more on its line") << "OK 1\r\n" << false << false;
+    QTest::newRow("lower case") << "ok\r\n" << false << false;
+    QTest::newRow("ERROR") << "ERROR\r\n" << false << true;
+    QTest::newRow("ERROR NOK") << "ERROR NOK\r\n" << false << true;
+    QTest::newRow("ERROR, then OK") << "ERROR\r\nOK\r\n" << false << true;
+    QTest::newRow("OK, then ERROR") << "OK\r\nERROR\r\n" << false << true;
+    QTest::newRow("a value that says ERROR") << "OK\r\n+SERV: ERROR.example\r\n" << true << false;
+    QTest::newRow("nothing") << "" << false << false;
+}
+
+void TestCommandSet::acknowledgement()
+{
+    QFETCH(QString, reply);
+    QFETCH(bool, taken);
+    QFETCH(bool, saysError);
+    QCOMPARE(cmd::IsAcknowledgement(reply), taken);
+    QCOMPARE(cmd::SaysError(reply), saysError);
+}
+
+void TestCommandSet::queryReply_data()
+{
+    using Kind = cmd::QueryAnswer::Kind;
+    using settings::Setting;
+    QTest::addColumn<Setting>("setting");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("idle") << Setting::Idle << "OK\r\n+OC: 25\r\n"
+                          << Kind::Value << "25"
+                          << "";
+    QTest::newRow("label without +") << Setting::Idle << "OK\r\nOC: 25\r\n"
+                                     << Kind::Value << "25"
+                                     << "";
+    QTest::newRow("value before OK") << Setting::Dns << "+DNS: 1\r\nOK\r\n"
+                                     << Kind::Value << "1\r\nOK"
+                                     << "";
+    QTest::newRow("port trimmed") << Setting::Port << "OK\r\n+PORT:  8080\r\n"
+                                  << Kind::Value << "8080"
+                                  << "";
+    QTest::newRow("whole server") << Setting::Server << "OK\r\n+SERV: a.b: c\r\n"
+                                  << Kind::Value << "a.b: c"
+                                  << "";
+    QTest::newRow("another setting's label") << Setting::Idle << "OK\r\nSINAL: 45\r\n"
+                                             << Kind::OtherLabel << ""
+                                             << "SINAL";
+    QTest::newRow("label that only ends like it") << Setting::Idle << "OK\r\n+XOC: 45\r\n"
+                                                  << Kind::OtherLabel << ""
+                                                  << "+XOC";
+    QTest::newRow("no label") << Setting::Idle << "OK\r\n: 45\r\n"
+                              << Kind::OtherLabel << ""
+                              << "";
+    QTest::newRow("OK alone") << Setting::Idle << "OK\r\n"
+                              << Kind::NoValue << ""
+                              << "";
+    QTest::newRow("OK with a colon but no blank") << Setting::Idle << "OK\r\n+OC:45\r\n"
+                                                  << Kind::NoValue << ""
+                                                  << "";
+    QTest::newRow("OK, then ERROR") << Setting::Idle << "OK\r\nERROR\r\n"
+                                    << Kind::Refused << ""
+                                    << "";
+    QTest::newRow("NOK with a value") << Setting::Idle << "NOK\r\n+OC: 25\r\n"
+                                      << Kind::Refused << ""
+                                      << "";
+    QTest::newRow("silence") << Setting::Idle << "" << Kind::Refused << ""
+                             << "";
+}
+
+void TestCommandSet::queryReply()
+{
+    QFETCH(settings::Setting, setting);
+    QFETCH(QString, reply);
+    QFETCH(cmd::QueryAnswer::Kind, kind);
+    QFETCH(QString, value);
+    QFETCH(QString, label);
+    const cmd::QueryAnswer answer = cmd::JudgeQueryReply(setting, reply);
+    QCOMPARE(answer.kind, kind);
+    QCOMPARE(answer.value, value);
+    QCOMPARE(answer.label, label);
 }
 
 QTEST_GUILESS_MAIN(TestCommandSet)

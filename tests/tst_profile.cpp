@@ -126,10 +126,11 @@ void TestProfile::checkValue_data()
                                      << "server"
                                      << "0.0.0.0"
                                      << "";
+    // The window reads an empty piece as 0; a profile says all four.
     QTest::newRow("empty last piece") << R"({"dns": false, "server": "1.2.3."})"
                                       << "server"
-                                      << "1.2.3.0"
-                                      << "";
+                                      << ""
+                                      << "quatro números de 0 a 255, só algarismos";
     QTest::newRow("two dots") << R"({"dns": false, "server": "1.2.3"})"
                               << "server"
                               << ""
@@ -389,6 +390,11 @@ void TestProfile::profileThatIsNoObject_data()
     QTest::addColumn<QString>("error");
 
     QTest::newRow("cut short") << QByteArray(R"({"dns": false)") << "não é JSON válido";
+    QTest::newRow("a missing comma, with its line and column")
+        << QByteArray("{\n  \"dns\": false\n  \"idle\": 15\n}")
+        << "o perfil não é JSON válido: objeto sem fim (falta \"}\") (linha 3, coluna 4)";
+    QTest::newRow("a bad number after an accent")
+        << QByteArray("{\"server\": \"café\", \"idle\": 1x}") << "(linha 1, coluna 30)";
     QTest::newRow("empty file") << QByteArray() << "não é JSON válido";
     QTest::newRow("an array") << QByteArray(R"([{"dns": false}])") << "objeto JSON";
     QTest::newRow("misspelt key") << QByteArray(R"({"idel": 15})") << "\"idel\"";

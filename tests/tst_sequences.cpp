@@ -380,6 +380,50 @@ private slots:
         QVERIFY(form().isEnabled("cbxPortas"));
     }
 
+    // Only an "OK" line of its own acknowledges a write or the reset: a
+    // modem that answers "NOK" holds the letters, and has refused.
+    void onlyAnOkOfItsOwnIsTaken_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QByteArray>("command");
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("failLine");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("send, NOK to idle")
+            << "btnEnviarConf" << QByteArray("AT+OC=") << QByteArray("NOK\r\n")
+            << "Erro ao enviar Checagem de conexão!" << 6;
+        QTest::newRow("send, OK inside a word to DNS")
+            << "btnEnviarConf" << QByteArray("AT+DNS=") << QByteArray("BROKEN\r\n")
+            << "Erro ao enviar DNS!" << 1;
+        QTest::newRow("reset, NOK")
+            << "btnResetar" << QByteArray(cmd::Clear) << QByteArray("NOK\r\n")
+            << "Erro ao resetar as configurações!" << 1;
+    }
+    void onlyAnOkOfItsOwnIsTaken()
+    {
+        QFETCH(QString, button);
+        QFETCH(QByteArray, command);
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, failLine);
+        QFETCH(int, sent);
+        fillFields();
+        QVERIFY(host().waitForRecognition());
+        markLog();
+        sim().setResponder([command, reply](const QByteArray &received) -> std::optional<Reply> {
+            if (received.startsWith(command))
+                return Reply{{0, reply}};
+            if (received == cmd::Config)
+                return Reply{};
+            return std::nullopt;
+        });
+
+        QVERIFY(host().press(button));
+        WAIT_FOR_LAST_LINE((failLine));
+        QCOMPARE(form().logColor(), LogColor::Red);
+        QCOMPARE(sentCommands().size(), sent);
+        QVERIFY(sentCommands().last().startsWith(QString::fromLatin1(command)));
+    }
+
     void sendRefusesWhatTheFieldChecksReject_data()
     {
         QTest::addColumn<QString>("server");

@@ -4,6 +4,7 @@
 #include "cli/interruption.h"
 #include "cli/modemtext.h"
 #include "cli/orderedjson.h"
+#include "cli/outputstreams.h"
 #include "cli/portjob.h"
 #include "cli/portlisting.h"
 #include "cli/progressview.h"
@@ -26,15 +27,12 @@ namespace
 
 void Out(const QString &text)
 {
-    std::fputs(Encoded(text).constData(), stdout);
-    std::fflush(stdout);
+    WriteOut(stdout, Encoded(text));
 }
 
 void OutLine(const QByteArray &line)
 {
-    std::fputs(line.constData(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    WriteOut(stdout, line + '\n');
 }
 
 // The result of a port in a JSON line, and in the summary table.
@@ -111,6 +109,14 @@ const SentWords &WordsFor(SettingReport::Sent sent)
     return words[int(sent)];
 }
 
+// A value in the form a profile gives it (false, 8080), not the modem's
+// (0, 08080).
+QString ProfileForm(Setting setting, const QString &wire)
+{
+    const QJsonValue value = WireToJson(setting, wire);
+    return ShownValue(value.isString() ? value.toString() : QString::fromUtf8(JsonText(value)));
+}
+
 // What the modem holds of the profile, one line per setting.
 QString ReportTable(const QList<SettingReport> &report)
 {
@@ -119,9 +125,10 @@ QString ReportTable(const QList<SettingReport> &report)
         const QString held = !line.modem           ? QStringLiteral("?")
                              : line.holdsProfile() ? QStringLiteral("perfil")
                                                    : QStringLiteral("outro");
-        rows << QStringList{SettingKey(line.setting), EscapeControls(line.profile),
-                            line.modem ? EscapeControls(*line.modem) : QStringLiteral("?"), held,
-                            QString::fromUtf16(WordsFor(line.sent).text)};
+        rows << QStringList{SettingKey(line.setting), ProfileForm(line.setting, line.profile),
+                            line.modem ? ProfileForm(line.setting, *line.modem)
+                                       : QStringLiteral("?"),
+                            held, QString::fromUtf16(WordsFor(line.sent).text)};
     }
     QString table = FormatTable({QStringLiteral("CONFIGURAÇÃO"), QStringLiteral("PERFIL"),
                                  QStringLiteral("NO MODEM"), QStringLiteral("FICOU COM"),
@@ -133,22 +140,25 @@ QString ReportTable(const QList<SettingReport> &report)
     return indented;
 }
 
-QJsonArray ReportJson(const QList<SettingReport> &report)
+// One object per setting, its members in the documented order; what the
+// modem holds is always its text, as it came, or null.
+QByteArray ReportJson(const QList<SettingReport> &report)
 {
-    QJsonArray lines;
+    QByteArray lines = "[";
     for (const SettingReport &line : report) {
-        QJsonObject entry;
-        entry.insert(QStringLiteral("key"), SettingKey(line.setting));
-        entry.insert(QStringLiteral("profile"), WireToJson(line.setting, line.profile));
-        entry.insert(QStringLiteral("modem"), line.modem ? WireToJson(line.setting, *line.modem)
-                                                         : QJsonValue(QJsonValue::Null));
-        entry.insert(QStringLiteral("holds"), !line.modem           ? QStringLiteral("unknown")
-                                              : line.holdsProfile() ? QStringLiteral("profile")
-                                                                    : QStringLiteral("other"));
-        entry.insert(QStringLiteral("sent"), QString(WordsFor(line.sent).name));
-        lines.append(entry);
+        if (lines.size() > 1)
+            lines += ',';
+        lines += OrderedJsonObject(
+            {{QStringLiteral("key"), SettingKey(line.setting)},
+             {QStringLiteral("profile"), WireToJson(line.setting, line.profile)},
+             {QStringLiteral("modem"), line.modem ? QJsonValue(*line.modem) : QJsonValue()},
+             {QStringLiteral("holds"), !line.modem           ? QStringLiteral("unknown")
+                                       : line.holdsProfile() ? QStringLiteral("profile")
+                                                             : QStringLiteral("other")},
+             {QStringLiteral("sent"), QString(WordsFor(line.sent).name)}},
+            false);
     }
-    return lines;
+    return lines + ']';
 }
 
 // A failed port's reason, its hint, its details and what the modem holds
@@ -159,12 +169,12 @@ void ReportFailure(const QString &port, const JobOutcome &outcome)
     QString more;
     for (const QString &detail : outcome.details)
         if (detail != outcome.error)
-            more += QStringLiteral("  ") + detail + QLatin1Char('\n');
+            more += QStringLiteral("  ") + TerminalSafe(detail) + QLatin1Char('\n');
     if (!outcome.report.isEmpty())
         more += ReportTable(outcome.report);
     if (!outcome.hint.isEmpty())
-        more += QStringLiteral("  dica: ") + outcome.hint + QLatin1Char('\n');
-    std::fputs(Encoded(more).constData(), stderr);
+        more += QStringLiteral("  dica: ") + TerminalSafe(outcome.hint) + QLatin1Char('\n');
+    WriteOut(stderr, Encoded(more));
 }
 
 std::vector<std::unique_ptr<PortJob>> MakeJobs(Task task, const QStringList &ports,
@@ -190,20 +200,20 @@ QByteArray PortLine(const QString &port, const JobOutcome &outcome)
     for (const QString &detail : outcome.details)
         details.append(detail);
     return OrderedJsonObject(
-        {{QStringLiteral("port"), port},
-         {QStringLiteral("result"), ResultName(outcome.exitCode)},
-         {QStringLiteral("exit_code"), outcome.exitCode},
-         {QStringLiteral("duration_ms"), double(outcome.durationMs)},
-         {QStringLiteral("error"), TextOrNull(outcome.error)},
-         {QStringLiteral("hint"), TextOrNull(outcome.hint)},
-         {QStringLiteral("details"), details},
-         {QStringLiteral("cause"), outcome.causeCode == 0
-                                       ? QJsonValue(QJsonValue::Null)
-                                       : QJsonValue(ResultName(outcome.causeCode))},
-         {QStringLiteral("settings"), outcome.report.isEmpty()
-                                          ? QJsonValue(QJsonValue::Null)
-                                          : QJsonValue(ReportJson(outcome.report))},
-         {QStringLiteral("stopped_during"), TextOrNull(outcome.stoppedDuring)}},
+        QList<std::pair<QString, QByteArray>>{
+            {QStringLiteral("port"), JsonString(port)},
+            {QStringLiteral("result"), JsonString(ResultName(outcome.exitCode))},
+            {QStringLiteral("exit_code"), QByteArray::number(outcome.exitCode)},
+            {QStringLiteral("duration_ms"), QByteArray::number(outcome.durationMs)},
+            {QStringLiteral("error"), JsonText(TextOrNull(outcome.error))},
+            {QStringLiteral("hint"), JsonText(TextOrNull(outcome.hint))},
+            {QStringLiteral("details"), JsonText(details)},
+            {QStringLiteral("cause"), outcome.causeCode == 0
+                                          ? QByteArray("null")
+                                          : JsonString(ResultName(outcome.causeCode))},
+            {QStringLiteral("settings"),
+             outcome.report.isEmpty() ? QByteArray("null") : ReportJson(outcome.report)},
+            {QStringLiteral("stopped_during"), JsonText(TextOrNull(outcome.stoppedDuring))}},
         false);
 }
 
@@ -229,13 +239,13 @@ void PrintSummary(const std::vector<std::unique_ptr<PortJob>> &jobs)
     QList<QStringList> rows;
     for (const auto &job : jobs) {
         const JobOutcome &outcome = job->outcome();
-        rows << QStringList{job->request().typed,
+        rows << QStringList{TerminalSafe(job->request().typed),
                             ResultText(outcome.exitCode) +
                                 (outcome.exitCode == Success
                                      ? QString()
                                      : QStringLiteral(" (") + QString::number(outcome.exitCode) +
                                            QStringLiteral(")")),
-                            Duration(outcome.durationMs), outcome.error};
+                            Duration(outcome.durationMs), TerminalSafe(outcome.error)};
     }
     Out(FormatTable({QStringLiteral("PORTA"), QStringLiteral("RESULTADO"),
                      QStringLiteral("DURAÇÃO"), QStringLiteral("PRIMEIRO ERRO")},
@@ -246,9 +256,8 @@ void PrintSummary(const std::vector<std::unique_ptr<PortJob>> &jobs)
 
 void Diagnostic(const QString &text)
 {
-    std::fputs(Encoded(QStringLiteral("corvella-cli: ") + text + QLatin1Char('\n')).constData(),
-               stderr);
-    std::fflush(stderr);
+    WriteOut(stderr,
+             Encoded(QStringLiteral("corvella-cli: ") + TerminalSafe(text) + QLatin1Char('\n')));
 }
 
 void PrintJsonError(int exitCode, const QString &error, const QStringList &details,
@@ -302,8 +311,12 @@ int RunPorts(bool json)
         const QString ids = port.vendorId.isEmpty()
                                 ? QStringLiteral("-")
                                 : port.vendorId + QLatin1Char(':') + port.productId;
-        rows << QStringList{port.device, orDash(port.stablePath), ids, orDash(port.description),
-                            orDash(port.manufacturer)};
+        QStringList row{port.device, orDash(port.stablePath), ids, orDash(port.description),
+                        orDash(port.manufacturer)};
+        // Names and descriptions come from the devices themselves.
+        for (QString &cell : row)
+            cell = TerminalSafe(cell);
+        rows << row;
     }
     Out(FormatTable({QStringLiteral("PORTA"), QStringLiteral("CAMINHO ESTÁVEL"),
                      QStringLiteral("VID:PID"), QStringLiteral("DESCRIÇÃO"),
@@ -332,7 +345,7 @@ int RunRead(const QString &port, const ModemOptions &options)
     QString text;
     for (auto it = outcome.settings.cbegin(); it != outcome.settings.cend(); ++it)
         text += SettingCaption(it.key()) + QStringLiteral(": ") +
-                EscapeControls(WireToDisplay(it.key(), it.value())) + QLatin1Char('\n');
+                ShownValue(WireToDisplay(it.key(), it.value())) + QLatin1Char('\n');
     Out(text);
     return Success;
 }

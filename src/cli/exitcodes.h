@@ -29,6 +29,10 @@ enum ExitCode : int {
     // out, and the modem now holds some of the profile's values but not
     // all: which ones is reported per setting.
     PartialWrite = 8,
+    // Writing to standard output or standard error failed (a closed pipe, a
+    // full disk): the work on the wire was done as far as it went, but its
+    // report did not all reach its reader. Replaces the run's own code.
+    OutputLost = 9,
     // Ended by a signal before anything was left half-done: 128 plus the
     // signal's number (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).
     InterruptedBase = 128,

@@ -22,6 +22,8 @@ namespace
 // The handlers run outside the program's own flow and may only touch these.
 std::atomic<int> g_requests{0};
 InterruptWatch *g_watch = nullptr;
+// The first request's signal, kept for a watch not made yet.
+std::atomic<int> g_first{0};
 
 } // namespace
 
@@ -53,6 +55,7 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
         // unloading, which could wait on a lock of a thread the exit ended.
         ::TerminateProcess(::GetCurrentProcess(), UINT(128 + signalNumber));
     }
+    g_first.store(signalNumber);
     // This runs on a thread of the system's; the watch's thread takes it
     // from its event loop.
     if (InterruptWatch *watch = g_watch)
@@ -67,12 +70,19 @@ InterruptWatch::InterruptWatch(QObject *parent) : QObject(parent)
 {
     g_watch = this;
     ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
+    if (const int early = g_first.load())
+        deliver(early);
 }
 
 InterruptWatch::~InterruptWatch()
 {
     ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
     g_watch = nullptr;
+}
+
+void CatchInterruptsEarly()
+{
+    ::SetConsoleCtrlHandler(OnConsoleEvent, TRUE);
 }
 
 #else
@@ -85,10 +95,25 @@ namespace
 int g_pipe[2] = {-1, -1};
 const int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+void OnSignal(int signalNumber);
+
+void InstallHandlers()
+{
+    struct sigaction action = {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int signalNumber : kSignals)
+        ::sigaction(signalNumber, &action, nullptr);
+}
+
 void OnSignal(int signalNumber)
 {
     if (g_requests.fetch_add(1) > 0)
         ::_exit(128 + signalNumber);
+    g_first.store(signalNumber);
+    if (g_pipe[1] < 0)
+        return;
     const int saved = errno;
     const unsigned char byte = static_cast<unsigned char>(signalNumber);
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
@@ -112,12 +137,9 @@ InterruptWatch::InterruptWatch(QObject *parent) : QObject(parent)
         while (::read(g_pipe[0], &byte, 1) == 1)
             deliver(byte);
     });
-    struct sigaction action = {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signalNumber : kSignals)
-        ::sigaction(signalNumber, &action, nullptr);
+    InstallHandlers();
+    if (const int early = g_first.load())
+        deliver(early);
 }
 
 InterruptWatch::~InterruptWatch()
@@ -133,6 +155,11 @@ InterruptWatch::~InterruptWatch()
         fd = -1;
     }
     g_watch = nullptr;
+}
+
+void CatchInterruptsEarly()
+{
+    InstallHandlers();
 }
 
 #endif

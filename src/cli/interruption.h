@@ -13,6 +13,10 @@
 namespace cli
 {
 
+// Takes the requests from the start of the program, before the watch is
+// made; the first one is then delivered by the watch as soon as it exists.
+void CatchInterruptsEarly();
+
 class InterruptWatch : public QObject
 {
     Q_OBJECT

@@ -4,6 +4,8 @@
 #include "cli/commands.h"
 #include "cli/exitcodes.h"
 #include "cli/interruption.h"
+#include "cli/localetext.h"
+#include "cli/outputstreams.h"
 #include "cli/processend.h"
 #include "cli/profile.h"
 #include "cli/terminal.h"
@@ -68,7 +70,8 @@ const char kHelpAfterKeys[] =
     "(não encontrada, em uso por outro programa, sem permissão, não é uma porta\n"
     "serial); 5 o modem não respondeu; 6 o modem recusou um comando; 7 o modem\n"
     "não ficou com o que foi gravado; 8 gravado em parte (o modem ficou com parte\n"
-    "do perfil); 130, 143, 129 interrompido por SIGINT, SIGTERM, SIGHUP antes\n"
+    "do perfil); 9 a saída se perdeu (não pôde ser escrita; o trabalho no modem\n"
+    "foi feito); 130, 143, 129 interrompido por SIGINT, SIGTERM, SIGHUP antes\n"
     "de gravar.\n"
     "Com várias portas vale o pior resultado (1, 8, interrompido, depois o maior\n"
     "código). Interrompido durante uma gravação, o programa termina o comando em\n"
@@ -172,20 +175,29 @@ int Run(int argc, char *argv[])
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("confirmação"));
     parser.addOptions({help, version, json, timeout, profile, set, yes});
 
-    // Asked for before the parser has its say, so that its complaint can be
-    // JSON too.
-    bool jsonWanted = QCoreApplication::arguments().contains(QStringLiteral("--json"));
+    // Asked for anywhere on the line (even where the parser takes it for
+    // another option's value, or with a value of its own), every complaint
+    // is a JSON line too: a script finds one line whatever it got wrong.
+    bool jsonWanted = false;
+#ifdef Q_OS_WIN
+    const QStringList commandLine = QCoreApplication::arguments().mid(1);
+#else
+    // In the locale's encoding, which Qt would read as UTF-8 whatever it is.
+    const QStringList commandLine = LocaleArguments(argc, argv);
+#endif
+    for (const QString &argument : commandLine)
+        if (argument == u"--json" || argument.startsWith(QLatin1String("--json=")))
+            jsonWanted = true;
     const auto usage = [&jsonWanted](const QString &text) { return Usage(text, jsonWanted); };
-    if (!parser.parse(QCoreApplication::arguments()))
+    if (!parser.parse(QStringList{QCoreApplication::arguments().value(0)} + commandLine))
         return usage(ParseError(parser));
-    jsonWanted = parser.isSet(json);
     if (parser.isSet(help)) {
         // Encoded here: Windows would take the accents in its legacy code page.
-        std::fputs(Encoded(HelpText()).constData(), stdout);
+        WriteOut(stdout, Encoded(HelpText()));
         return Success;
     }
     if (parser.isSet(version)) {
-        std::printf("corvella-cli %s\n", CORVELLA_VERSION);
+        WriteOut(stdout, QByteArray("corvella-cli " CORVELLA_VERSION "\n"));
         return Success;
     }
 
@@ -197,7 +209,7 @@ int Run(int argc, char *argv[])
     // Asked to end from here on, the program stops its ports cleanly.
     InterruptWatch watch;
     ModemOptions options;
-    options.json = parser.isSet(json);
+    options.json = jsonWanted;
     options.watch = &watch;
     bool number = false;
     const double seconds = parser.value(timeout).toDouble(&number);
@@ -222,6 +234,10 @@ int Run(int argc, char *argv[])
             return usage(QStringLiteral("ports não recebe porta"));
         return RunPorts(options.json);
     }
+
+    // An empty name would be taken for the working directory.
+    if (arguments.contains(QString()))
+        return usage(QStringLiteral("o nome da porta está vazio"));
 
     if (command == u"read" || command == u"reset") {
         if (arguments.size() != 1)
@@ -264,7 +280,19 @@ int Run(int argc, char *argv[])
         given = parse.values;
         errors = parse.errors;
     }
+    // A profile refuses a key given twice; so does the command line, where
+    // the later one would silently win.
+    QList<Setting> assigned;
     for (const QString &assignment : parser.values(set)) {
+        const std::optional<Setting> named =
+            SettingForKey(assignment.section(QLatin1Char('='), 0, 0).trimmed());
+        if (named && assignment.contains(QLatin1Char('=')) && assigned.contains(*named)) {
+            errors << QStringLiteral("a configuração ") + SettingKey(*named) +
+                          QStringLiteral(" aparece mais de uma vez em --set");
+            continue;
+        }
+        if (named)
+            assigned.append(*named);
         switch (TakeAssignment(assignment, given)) {
         case Assignment::Taken:
             break;
@@ -301,6 +329,11 @@ int Run(int argc, char *argv[])
 
 int main(int argc, char *argv[])
 {
+    // Before any descriptor is made.
+    cli::PrepareStandardStreams();
+    // A request to end that comes while the program starts is kept for the
+    // watch, so that it too ends with the program's report.
+    cli::CatchInterruptsEarly();
     // The application and every port are gone once Run returns.
-    cli::EndProcess(Run(argc, argv));
+    cli::EndProcess(cli::ExitCodeAfterOutput(Run(argc, argv)));
 }

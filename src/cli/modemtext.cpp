@@ -1,8 +1,7 @@
 #include "cli/modemtext.h"
 
 #include "rules/commandset.h"
-
-#include <QRegularExpression>
+#include "rules/replyverdict.h"
 
 namespace cli
 {
@@ -15,21 +14,19 @@ QString WholeValue(Setting setting, const QString &replyText)
 
 bool IsRefusal(const QString &replyText)
 {
-    const QStringList lines =
-        replyText.split(QRegularExpression(QStringLiteral("[\\r\\n]")), Qt::SkipEmptyParts);
-    for (const QString &line : lines)
-        if (line.trimmed().startsWith(QLatin1String("ERROR")))
-            return true;
-    return false;
+    return cmd::SaysError(replyText);
 }
 
-QString EscapeControls(const QString &text)
+namespace
+{
+
+QString Escaped(const QString &text, bool doubleBackslash)
 {
     QString shown;
     shown.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u == u'\\') {
+        if (u == u'\\' && doubleBackslash) {
             shown += QStringLiteral("\\\\");
         } else if (u == u'\r') {
             shown += QStringLiteral("\\r");
@@ -45,6 +42,27 @@ QString EscapeControls(const QString &text)
         }
     }
     return shown;
+}
+
+} // namespace
+
+QString EscapeControls(const QString &text)
+{
+    return Escaped(text, true);
+}
+
+QString TerminalSafe(const QString &text)
+{
+    return Escaped(text, false);
+}
+
+QString ShownValue(const QString &value)
+{
+    const QString shown = EscapeControls(value);
+    if (shown.size() <= kShownValueLimit)
+        return shown;
+    return shown.left(kShownValueLimit) + QStringLiteral("… (") + QString::number(value.size()) +
+           QStringLiteral(" caracteres)");
 }
 
 } // namespace cli

@@ -28,4 +28,16 @@ bool IsRefusal(const QString &replyText);
 // terminal can neither move its cursor nor hide from the reader.
 QString EscapeControls(const QString &text);
 
+// A line of the program's own, which may carry text from outside (a port
+// name, a profile key, another process's name), made safe for a terminal:
+// every control character written out as EscapeControls does, backslashes
+// left as they are, so that text escaped already reads the same.
+QString TerminalSafe(const QString &text);
+
+// A value from a modem or a profile as a report shows it: escaped, and cut
+// after kShownValueLimit characters with its whole length stated, so that a
+// modem that floods cannot fill the screen or a log.
+inline constexpr int kShownValueLimit = 256;
+QString ShownValue(const QString &value);
+
 } // namespace cli

@@ -2,19 +2,100 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 
 namespace cli
 {
 
+namespace
+{
+
+bool Escaped(char16_t u)
+{
+    return u < 0x20 || u == 0x7f || (u >= 0x80 && u <= 0x9f) || u == 0x2028 || u == 0x2029;
+}
+
+} // namespace
+
+QByteArray JsonString(const QString &text)
+{
+    static const char hex[] = "0123456789abcdef";
+    QByteArray out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += QStringView(text).mid(i, 2).toUtf8();
+            ++i;
+        } else if (c.isSurrogate()) {
+            // Half a pair is no character: no strict parser takes it.
+            out += "\xef\xbf\xbd";
+        } else if (u == u'"') {
+            out += "\\\"";
+        } else if (u == u'\\') {
+            out += "\\\\";
+        } else if (u == u'\n') {
+            out += "\\n";
+        } else if (u == u'\r') {
+            out += "\\r";
+        } else if (u == u'\t') {
+            out += "\\t";
+        } else if (Escaped(u)) {
+            out += "\\u";
+            out += hex[(u >> 12) & 0xf];
+            out += hex[(u >> 8) & 0xf];
+            out += hex[(u >> 4) & 0xf];
+            out += hex[u & 0xf];
+        } else {
+            out += QStringView(&c, 1).toUtf8();
+        }
+    }
+    out += '"';
+    return out;
+}
+
 QByteArray JsonText(const QJsonValue &value)
 {
-    // A document holds only an array or an object: write the value as the one
-    // element of an array and take the brackets off.
+    switch (value.type()) {
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+        return "null";
+    case QJsonValue::Bool:
+        return value.toBool() ? "true" : "false";
+    case QJsonValue::String:
+        return JsonString(value.toString());
+    case QJsonValue::Array: {
+        QByteArray out = "[";
+        const QJsonArray array = value.toArray();
+        for (qsizetype i = 0; i < array.size(); ++i) {
+            if (i > 0)
+                out += ',';
+            out += JsonText(array.at(i));
+        }
+        return out + ']';
+    }
+    case QJsonValue::Object: {
+        QByteArray out = "{";
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            if (it != object.begin())
+                out += ',';
+            out += JsonString(it.key()) + ':' + JsonText(it.value());
+        }
+        return out + '}';
+    }
+    case QJsonValue::Double:
+        break;
+    }
+    // A number: a document holds only an array or an object, so the number
+    // is written as the one element of an array and the brackets taken off.
     const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
     return array.mid(1, array.size() - 2);
 }
 
-QByteArray OrderedJsonObject(const JsonMembers &members, bool indented)
+QByteArray OrderedJsonObject(const QList<std::pair<QString, QByteArray>> &members, bool indented)
 {
     QByteArray out = "{";
     bool first = true;
@@ -24,14 +105,22 @@ QByteArray OrderedJsonObject(const JsonMembers &members, bool indented)
         first = false;
         if (indented)
             out += "\n    ";
-        out += JsonText(key);
+        out += JsonString(key);
         out += indented ? ": " : ":";
-        out += JsonText(value);
+        out += value;
     }
     if (indented && !members.isEmpty())
         out += '\n';
     out += '}';
     return out;
+}
+
+QByteArray OrderedJsonObject(const JsonMembers &members, bool indented)
+{
+    QList<std::pair<QString, QByteArray>> texts;
+    for (const auto &[key, value] : members)
+        texts.append({key, JsonText(value)});
+    return OrderedJsonObject(texts, indented);
 }
 
 } // namespace cli

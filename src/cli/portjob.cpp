@@ -2,6 +2,7 @@
 
 #include "cli/modemtext.h"
 #include "rules/commandset.h"
+#include "rules/replyverdict.h"
 #include "session/memoryform.h"
 
 #include <QThread>
@@ -148,31 +149,41 @@ void PortJob::onSettingRead(Setting setting, const QString &reply)
     if (!reading() || m_step >= StepCount())
         return;
     // The form shows the window's fixed-width piece; the whole value is in
-    // the reply.
-    if (IsRefusal(reply) && m_readRefusal.isEmpty())
-        m_readRefusal = SettingCaption(setting) + QStringLiteral(" (resposta \"") +
-                        ShownReply(reply) + QStringLiteral("\")");
-    m_read.insert(setting, WholeValue(setting, reply));
+    // the reply, and counts only under the setting's own label.
+    const cmd::QueryAnswer answer = cmd::JudgeQueryReply(setting, reply);
+    const QString shown = SettingCaption(setting) + QStringLiteral(" (resposta \"") +
+                          ShownReply(reply) + QStringLiteral("\")");
+    switch (answer.kind) {
+    case cmd::QueryAnswer::Kind::Value:
+        m_read.insert(setting, answer.value);
+        break;
+    case cmd::QueryAnswer::Kind::Refused:
+        if (m_readRefusal.isEmpty())
+            m_readRefusal = shown;
+        break;
+    case cmd::QueryAnswer::Kind::NoValue:
+    case cmd::QueryAnswer::Kind::OtherLabel:
+        // Nothing is known of the value: it stays unread.
+        if (m_readUnknown.isEmpty())
+            m_readUnknown = shown;
+        break;
+    }
     stepDone();
 }
 
-void PortJob::onSettingWritten(Setting setting, const QString &reply)
+void PortJob::onSettingWritten(Setting setting, const QString &)
 {
     if (m_phase != Phase::Sending || m_step >= StepCount())
         return;
-    // The send counts any "OK" as an acknowledgement, "ERROR NOK" too; the
-    // job stops it there instead.
-    if (IsRefusal(reply)) {
-        m_sendState.insert(setting, SettingReport::Sent::Refused);
-        m_sendFailure =
-            Failure(Refused, QStringLiteral("o modem recusou: ") + SettingCaption(setting) +
-                                 QStringLiteral(" (resposta \"") + ShownReply(reply) +
-                                 QStringLiteral("\")"));
-        m_session->requestStop();
-    } else {
-        m_sendState.insert(setting, SettingReport::Sent::Acknowledged);
-    }
+    m_sendState.insert(setting, SettingReport::Sent::Acknowledged);
     stepDone();
+}
+
+JobOutcome PortJob::refusal(Setting setting, const QString &reply) const
+{
+    return Failure(Refused, QStringLiteral("o modem recusou: ") + SettingCaption(setting) +
+                                QStringLiteral(" (resposta \"") + ShownReply(reply) +
+                                QStringLiteral("\")"));
 }
 
 void PortJob::stepDone()
@@ -211,14 +222,15 @@ void PortJob::onFinished(const Outcome &outcome)
         onSendEnded(outcome);
         return;
     case Operation::Reset:
-        if (!outcome.succeeded()) {
-            finish(sequenceFailure(outcome));
-            return;
-        }
-        // The reset's one command: "ERROR NOK" holds an "OK" too.
-        if (IsRefusal(outcome.reply)) {
+        // The reset's one command, answered with the letters "OK" but not
+        // with an "OK" of its own.
+        if (outcome.result == Outcome::Result::Refused && cmd::IsAcknowledged(outcome.reply)) {
             finish(Failure(Refused, QStringLiteral("o modem recusou a restauração (resposta \"") +
                                         ShownReply(outcome.reply) + QStringLiteral("\")")));
+            return;
+        }
+        if (!outcome.succeeded()) {
+            finish(sequenceFailure(outcome));
             return;
         }
         finish(Failure(Success, QString()));
@@ -243,6 +255,14 @@ void PortJob::onSendEnded(const Outcome &outcome)
         // the next command. Otherwise the failed step's command went out.
         if (outcome.result == Outcome::Result::Stopped) {
             m_sendFailure = interrupted();
+        } else if (outcome.result == Outcome::Result::Refused && outcome.setting &&
+                   cmd::IsAcknowledged(outcome.reply)) {
+            // A reply that holds the letters "OK" but did not take the
+            // command ("NOK", "ERROR NOK"): the window's failure text would
+            // read as if nothing came back, so the setting and the reply
+            // are named.
+            m_sendFailure = refusal(*outcome.setting, outcome.reply);
+            m_sendState.insert(*outcome.setting, SettingReport::Sent::Refused);
         } else {
             m_sendFailure = sequenceFailure(outcome);
             if (outcome.setting)
@@ -360,6 +380,7 @@ void PortJob::beginTask()
 void PortJob::read(Phase phase)
 {
     m_readRefusal.clear();
+    m_readUnknown.clear();
     enterPhase(phase);
     callSession([this] { m_session->btnReceberConfClick(); });
 }
@@ -369,6 +390,14 @@ void PortJob::afterRead()
     if (!m_readRefusal.isEmpty()) {
         const QString error = QStringLiteral("o modem recusou: ") + m_readRefusal;
         finish(m_phase == Phase::ReadingBack ? writeVerdict(Failure(Refused, error))
+                                             : Failure(Refused, error));
+        return;
+    }
+    if (!m_readUnknown.isEmpty()) {
+        // After a complete send, a value the read-back cannot show is not
+        // verified; before one, a value the tool cannot know.
+        const QString error = QStringLiteral("o modem não deu o valor de ") + m_readUnknown;
+        finish(m_phase == Phase::ReadingBack ? writeVerdict(Failure(Mismatch, error))
                                              : Failure(Refused, error));
         return;
     }

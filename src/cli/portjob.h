@@ -118,6 +118,8 @@ private:
     bool reading() const;
     void onSettingRead(Setting setting, const QString &reply);
     void onSettingWritten(Setting setting, const QString &reply);
+    // The modem answered setting's command with reply, but did not take it.
+    JobOutcome refusal(Setting setting, const QString &reply) const;
     // One more setting read or written.
     void stepDone();
     void onFinished(const Outcome &outcome);
@@ -172,6 +174,8 @@ private:
     WireSettings m_read;
     // A reply of that read that was a refusal.
     QString m_readRefusal;
+    // A reply of that read that gave no value for its setting.
+    QString m_readUnknown;
     WireSettings m_sent;
     QMap<Setting, SettingReport::Sent> m_sendState;
     // Why the send stopped before its end, once it has.

@@ -182,8 +182,8 @@ JobOutcome PortJob::writeVerdict(const std::optional<JobOutcome> &readFailure) c
         if (!m_sendFailure && line.modem && !line.holdsProfile())
             outcome.details << SettingCaption(line.setting) + QStringLiteral(" (") +
                                    SettingKey(line.setting) + QStringLiteral("): gravado \"") +
-                                   EscapeControls(line.profile) + QStringLiteral("\", lido \"") +
-                                   EscapeControls(*line.modem) + QStringLiteral("\"");
+                                   ShownValue(line.profile) + QStringLiteral("\", lido \"") +
+                                   ShownValue(*line.modem) + QStringLiteral("\"");
     outcome.settings = m_sent;
     outcome.report = report;
     return outcome;

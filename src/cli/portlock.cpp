@@ -68,6 +68,26 @@ qint64 LockFilePid(const QString &path)
     return ok ? pid : 0;
 }
 
+// Whether the process has the device open, from its descriptors under
+// /proc; unset where the system does not let this process see them
+// (another user's process, or no /proc at all).
+std::optional<bool> HasOpen(qint64 pid, const QString &device)
+{
+#ifdef Q_OS_LINUX
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    if (!QFileInfo(fds.path()).isReadable() || !fds.exists())
+        return std::nullopt;
+    for (const QFileInfo &fd : fds.entryInfoList(QDir::System | QDir::NoDotAndDotDot))
+        if (fd.symLinkTarget() == device)
+            return true;
+    return false;
+#else
+    Q_UNUSED(pid);
+    Q_UNUSED(device);
+    return std::nullopt;
+#endif
+}
+
 std::optional<PortHolder> FromLockFile(const QString &device)
 {
     for (const char *directory : {"/run/lock", "/var/lock"}) {
@@ -77,6 +97,11 @@ std::optional<PortHolder> FromLockFile(const QString &device)
                 continue;
             const qint64 pid = LockFilePid(path);
             if (!IsAlive(pid))
+                continue;
+            // A process number used again since the lock's owner ended: a
+            // process that does not have the device open holds no lock on
+            // it. Where its descriptors cannot be seen, the lock stands.
+            if (HasOpen(pid, device) == false)
                 continue;
             return PortHolder{pid, ProgramOf(pid), QStringLiteral("arquivo de trava ") + path};
         }

@@ -26,7 +26,9 @@ struct PortHolder {
 
 // The holder of the device's lock, if another live process holds one.
 // Lock files of processes that are gone are ignored, as every program that
-// honours them does.
+// honours them does; so are those whose process is alive but, as /proc
+// shows where it is readable, does not have the device open (its number
+// was given to another process since).
 std::optional<PortHolder> FindPortHolder(const QString &device);
 
 // The other processes that have the device open, lock or no lock, as far

@@ -1,17 +1,28 @@
 #include "cli/profile.h"
 
+#include "cli/localetext.h"
 #include "cli/orderedjson.h"
 #include "rules/commandset.h"
 #include "rules/fieldrules.h"
 #include "rules/numbers.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <algorithm>
 #include <QJsonObject>
 #include <QSet>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace cli
 {
@@ -132,6 +143,13 @@ Verdict CheckDns(const QJsonValue &value)
     return Accept(*on ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+// One or more decimal digits and nothing else.
+bool AllDigits(const QString &text)
+{
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 // dnsOn: unset while the DNS choice is not known yet.
 Verdict CheckServer(const QJsonValue &value, std::optional<bool> dnsOn)
 {
@@ -153,13 +171,25 @@ Verdict CheckServer(const QJsonValue &value, std::optional<bool> dnsOn)
         return Refuse(QStringLiteral("o servidor tem ") + QString::number(text.size()) +
                       QStringLiteral(" caracteres; um nome de servidor tem no máximo ") +
                       QString::number(kServerMaxLength));
+    QString copy = text;
+    copy.remove(QLatin1Char(' '));
+    const QStringList pieces = copy.split(QLatin1Char('.'));
+    // Four numbers with one above 255 are a mistyped address whatever the
+    // DNS choice (no host name is all numbers): refused before the modem is
+    // even asked for its DNS choice.
+    const bool fourNumbers =
+        pieces.size() == 4 && std::all_of(pieces.begin(), pieces.end(), AllDigits);
+    if (fourNumbers && !dnsOn)
+        for (const QString &piece : pieces)
+            if (!IsByteValue(piece))
+                return Refuse(QStringLiteral("o número ") + piece +
+                              QStringLiteral(" passa de 255: um endereço IP tem quatro números de "
+                                             "0 a 255"));
     // With DNS on the modem resolves the name itself: the text goes as it
     // stands, as from the window.
     if (!dnsOn || *dnsOn)
         return Accept(text);
 
-    QString copy = text;
-    copy.remove(QLatin1Char(' '));
     const fields::ServerVerdict verdict = fields::CheckServerAddress(copy);
     switch (verdict.kind) {
     case fields::ServerVerdict::Kind::HasLetter:
@@ -172,11 +202,19 @@ Verdict CheckServer(const QJsonValue &value, std::optional<bool> dnsOn)
     case fields::ServerVerdict::Kind::Accepted:
         break;
     }
+    // The window's own rule lets an empty piece, a sign or a hexadecimal
+    // number through ("..." goes out as 0.0.0.0, "10..0.1" as 10.0.0.1):
+    // a profile's address is four numbers of decimal digits, nothing else.
+    if (!fourNumbers)
+        return Refuse(QStringLiteral("endereço IP inválido: são quatro números de 0 a 255, só "
+                                     "algarismos, separados por três pontos"));
     // A piece beyond 255 turns the whole address into 0.0.0.0 in the
     // window; a profile that says 10.0.0.300 surely did not mean that.
-    for (const QString &piece : copy.split(QLatin1Char('.')))
-        if (!piece.isEmpty() && !IsByteValue(piece))
-            return Refuse(QStringLiteral("endereço IP inválido: cada número vai de 0 a 255"));
+    for (const QString &piece : pieces)
+        if (!IsByteValue(piece))
+            return Refuse(QStringLiteral("o número ") + piece +
+                          QStringLiteral(" passa de 255: um endereço IP tem quatro números de 0 "
+                                         "a 255"));
     return Accept(verdict.normalized);
 }
 
@@ -286,15 +324,69 @@ QString SettingCaption(Setting setting)
     return QString::fromUtf16(settings::Define(setting).caption);
 }
 
+namespace
+{
+
+// The parser's complaint in the program's language.
+QString ParseErrorText(QJsonParseError::ParseError error)
+{
+    switch (error) {
+    case QJsonParseError::UnterminatedObject:
+        return QStringLiteral("objeto sem fim (falta \"}\")");
+    case QJsonParseError::MissingNameSeparator:
+        return QStringLiteral("falta \":\" depois do nome");
+    case QJsonParseError::UnterminatedArray:
+        return QStringLiteral("lista sem fim (falta \"]\")");
+    case QJsonParseError::MissingValueSeparator:
+        return QStringLiteral("falta \",\" entre dois valores");
+    case QJsonParseError::IllegalValue:
+        return QStringLiteral("valor inválido");
+    case QJsonParseError::TerminationByNumber:
+        return QStringLiteral("o texto acaba no meio de um número");
+    case QJsonParseError::IllegalNumber:
+        return QStringLiteral("número inválido");
+    case QJsonParseError::IllegalEscapeSequence:
+        return QStringLiteral("sequência de escape inválida");
+    case QJsonParseError::IllegalUTF8String:
+        return QStringLiteral("caractere que não é UTF-8 válido");
+    case QJsonParseError::UnterminatedString:
+        return QStringLiteral("texto sem fim (falta \")");
+    case QJsonParseError::MissingObject:
+        return QStringLiteral("falta o objeto");
+    case QJsonParseError::DeepNesting:
+        return QStringLiteral("objetos uns dentro dos outros demais");
+    case QJsonParseError::DocumentTooLarge:
+        return QStringLiteral("grande demais");
+    case QJsonParseError::GarbageAtEnd:
+        return QStringLiteral("há algo depois do fim do objeto");
+    case QJsonParseError::NoError:
+        break;
+    }
+    return QStringLiteral("erro de sintaxe");
+}
+
+// "linha 3, coluna 7" for a byte offset into the profile, the column
+// counted in characters.
+QString LineAndColumn(const QByteArray &json, int offset)
+{
+    const QByteArray before = json.left(qBound(0, offset, int(json.size())));
+    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
+    return QStringLiteral("linha ") + QString::number(before.count('\n') + 1) +
+           QStringLiteral(", coluna ") +
+           QString::number(QString::fromUtf8(before.mid(lineStart)).size() + 1);
+}
+
+} // namespace
+
 ProfileParse ParseProfile(const QByteArray &json)
 {
     ProfileParse parse;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError) {
-        parse.errors << QStringLiteral("o perfil não é JSON válido: ") + error.errorString() +
-                            QStringLiteral(" (posição ") + QString::number(error.offset) +
-                            QStringLiteral(")");
+        parse.errors << QStringLiteral("o perfil não é JSON válido: ") +
+                            ParseErrorText(error.error) + QStringLiteral(" (") +
+                            LineAndColumn(json, error.offset) + QStringLiteral(")");
         return parse;
     }
     if (!document.isObject()) {
@@ -329,30 +421,85 @@ ProfileParse ParseProfile(const QByteArray &json)
     return parse;
 }
 
+namespace
+{
+
+// What ReadProfileFile needs of the file before it is read.
+struct FileKind {
+    bool exists = false;
+    bool regular = false;
+    qint64 size = 0;
+};
+
+#ifdef Q_OS_WIN
+FileKind KindOf(const QString &path)
+{
+    const QFileInfo info(path);
+    return FileKind{info.exists(), info.isFile(), info.size()};
+}
+
+// Empty when the file is open, else why it is not.
+QString OpenForReading(QFile &file, const QString &path)
+{
+    file.setFileName(path);
+    return file.open(QIODevice::ReadOnly) ? QString() : file.errorString();
+}
+#else
+// The name in the locale's bytes, as the user gave it: Qt would write it in
+// UTF-8 whatever the locale, and miss a file named in Latin-1.
+FileKind KindOf(const QString &path)
+{
+    struct stat info = {};
+    if (::stat(ToLocale(path).constData(), &info) != 0)
+        return FileKind{};
+    return FileKind{true, S_ISREG(info.st_mode), qint64(info.st_size)};
+}
+
+// Empty when the file is open, else why it is not.
+QString OpenForReading(QFile &file, const QString &path)
+{
+    const int fd = ::open(ToLocale(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int error = errno;
+        return QStringLiteral("erro do sistema ") + QString::number(error) + QStringLiteral(": ") +
+               QString::fromLocal8Bit(std::strerror(error));
+    }
+    return file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle) ? QString()
+                                                                            : file.errorString();
+}
+#endif
+
+} // namespace
+
 ProfileFile ReadProfileFile(const QString &path)
 {
     ProfileFile profile;
     const QString prefix = QStringLiteral("não foi possível ler o perfil ") + path;
-    const QFileInfo info(path);
-    if (!info.exists()) {
-        profile.error = prefix + QStringLiteral(": arquivo não encontrado");
+    const FileKind kind = KindOf(path);
+    if (!kind.exists) {
+        // A relative name is easily taken for one in another folder.
+        const QString absolute = QDir::current().absoluteFilePath(path);
+        profile.error =
+            prefix + QStringLiteral(": arquivo não encontrado") +
+            (absolute == path ? QString()
+                              : QStringLiteral(" (procurado em ") + absolute + QStringLiteral(")"));
         return profile;
     }
     // Looked at before opening: opening a FIFO for reading blocks until
     // someone writes to it.
-    if (!info.isFile()) {
+    if (!kind.regular) {
         profile.error = prefix + QStringLiteral(": não é um arquivo comum");
         return profile;
     }
-    if (info.size() > kProfileMaxBytes) {
+    if (kind.size > kProfileMaxBytes) {
         profile.error = prefix + QStringLiteral(": maior que ") +
                         QString::number(kProfileMaxBytes / 1024) +
                         QStringLiteral(" KiB, o que nenhum perfil é");
         return profile;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        profile.error = prefix + QStringLiteral(": ") + file.errorString();
+    QFile file;
+    if (const QString error = OpenForReading(file, path); !error.isEmpty()) {
+        profile.error = prefix + QStringLiteral(": ") + error;
         return profile;
     }
     // A file that grows while it is read is still cut at the cap.

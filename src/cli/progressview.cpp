@@ -1,5 +1,7 @@
 #include "cli/progressview.h"
 
+#include "cli/modemtext.h"
+#include "cli/outputstreams.h"
 #include "cli/terminal.h"
 
 #include <QSet>
@@ -125,11 +127,39 @@ QStringList ShortPortNames(const QStringList &ports, int budget)
             prefix = 0;
         if (suffix < 2)
             suffix = 0;
+        QList<QList<uint>> middles;
+        for (const auto &c : chars)
+            middles << c.mid(prefix, c.size() - prefix - suffix);
+        // Still too wide, the part the names share at their start goes too,
+        // even within a word: what is cut off at the end must be what tells
+        // them apart least ("…B7Q…" and "…C8R…" for "A10K3B7Q", "A10K3C8R").
+        const int marks = (prefix > 0 ? 1 : 0) + (suffix > 0 ? 1 : 0);
+        int widest = 0;
+        qsizetype narrowest = LLONG_MAX;
+        for (const auto &m : middles) {
+            widest = qMax(widest, int(m.size()) + marks);
+            narrowest = qMin(narrowest, m.size());
+        }
+        if (widest > budget) {
+            qsizetype shared = 0;
+            while (shared < narrowest - 1) {
+                bool same = true;
+                for (const auto &m : middles)
+                    same = same && m[shared] == middles.front()[shared];
+                if (!same)
+                    break;
+                ++shared;
+            }
+            if (shared >= 2) {
+                for (auto &m : middles)
+                    m.remove(0, shared);
+                prefix = qMax(prefix, 1);
+            }
+        }
         for (int i = 0; i < names.size(); ++i) {
-            const auto &c = chars[i];
-            QString middle =
-                QString::fromUcs4(reinterpret_cast<const char32_t *>(c.constData()) + prefix,
-                                  c.size() - prefix - suffix);
+            const auto &m = middles[i];
+            const QString middle =
+                QString::fromUcs4(reinterpret_cast<const char32_t *>(m.constData()), m.size());
             names[i] = (prefix > 0 ? QString(kEllipsis) : QString()) + middle +
                        (suffix > 0 ? QString(kEllipsis) : QString());
         }
@@ -140,9 +170,12 @@ QStringList ShortPortNames(const QStringList &ports, int budget)
 }
 
 ProgressView::ProgressView(const QStringList &ports, std::FILE *stream)
-    : m_ports(ports), m_stream(stream), m_live(IsTerminal(stream)), m_colour(UseColour(stream))
+    : m_stream(stream), m_live(IsTerminal(stream)), m_colour(UseColour(stream))
 {
+    // A port's name is the user's or the system's, and may hold anything.
     for (const QString &port : ports)
+        m_ports << TerminalSafe(port);
+    for (const QString &port : m_ports)
         m_width = qMax(m_width, int(port.size()));
     for (int i = 0; i < ports.size(); ++i)
         m_lastPhase << QString();
@@ -164,12 +197,13 @@ void ProgressView::drawAll()
 {
     // One line per port, below which the cursor waits.
     m_columns = SizeOf(m_stream).columns;
+    QByteArray lines;
     for (int i = 0; i < m_ports.size(); ++i) {
         const bool paint = m_colours[i] && m_colour;
-        std::fprintf(m_stream, "\r\x1b[2K%s%s%s\n", paint ? m_colours[i] : "",
-                     Encoded(liveLine(i, m_texts[i])).constData(), paint ? kReset : "");
+        lines += QByteArray("\r\x1b[2K") + (paint ? m_colours[i] : "") +
+                 Encoded(liveLine(i, m_texts[i])) + (paint ? kReset : "") + '\n';
     }
-    std::fflush(m_stream);
+    WriteOut(m_stream, lines);
 }
 
 void ProgressView::update(int index, const QString &phase, int step, int steps)
@@ -196,7 +230,9 @@ void ProgressView::succeeded(int index, const QString &text)
 
 void ProgressView::failed(int index, const QString &text)
 {
-    show(index, text, kRed);
+    // As plain lines the failure is printed whole just after, once is
+    // enough: here only that it failed.
+    show(index, m_live ? text : text.section(QStringLiteral(": "), 0, 0), kRed);
 }
 
 QString ProgressView::liveLine(int index, const QString &text) const
@@ -213,13 +249,13 @@ QString ProgressView::liveLine(int index, const QString &text) const
     return CutToWidth(line, columns);
 }
 
-void ProgressView::show(int index, const QString &text, const char *colour)
+void ProgressView::show(int index, const QString &shownText, const char *colour)
 {
+    const QString text = TerminalSafe(shownText);
     const bool paint = colour && m_colour;
     if (!m_live) {
-        const QByteArray port = Encoded(m_ports[index].leftJustified(m_width));
-        std::fprintf(m_stream, "%s  %s\n", port.constData(), Encoded(text).constData());
-        std::fflush(m_stream);
+        WriteOut(m_stream, Encoded(m_ports[index].leftJustified(m_width) + QStringLiteral("  ") +
+                                   text + QLatin1Char('\n')));
         return;
     }
     m_texts[index] = text;
@@ -232,9 +268,9 @@ void ProgressView::show(int index, const QString &text, const char *colour)
     // Up to the port's line, rewrite it, and back down below the last one.
     // The colour covers the whole line, so that a cut never splits it.
     const int up = int(m_ports.size()) - index;
-    std::fprintf(m_stream, "\x1b[%dA\r\x1b[2K%s%s%s\x1b[%dB\r", up, paint ? colour : "",
-                 line.constData(), paint ? kReset : "", up);
-    std::fflush(m_stream);
+    const QByteArray moves = QByteArray::number(up);
+    WriteOut(m_stream, "\x1b[" + moves + "A\r\x1b[2K" + (paint ? colour : "") + line +
+                           (paint ? kReset : "") + "\x1b[" + moves + "B\r");
 }
 
 } // namespace cli

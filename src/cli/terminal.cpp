@@ -1,5 +1,7 @@
 #include "cli/terminal.h"
 
+#include "cli/localetext.h"
+
 #include <QtGlobal>
 
 #ifdef Q_OS_WIN
@@ -58,7 +60,7 @@ void SetUpConsole() {}
 
 QByteArray Encoded(const QString &text)
 {
-    return text.toLocal8Bit();
+    return ToLocale(text);
 }
 
 bool IsTerminal(std::FILE *stream)

@@ -2,6 +2,7 @@
 
 #include "link/pumpeddelay.h"
 #include "rules/commandset.h"
+#include "rules/replyverdict.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
@@ -179,7 +180,9 @@ void ModemSession::beginSequence(const QString &startLine, int pauseBeforeLineMs
 
 bool ModemSession::acknowledged() const
 {
-    return cmd::IsAcknowledged(m_transaction.ReplyText());
+    // A write or the reset is taken only by an "OK" line of its own: "NOK"
+    // or "ERROR NOK" hold the letters too, and refuse.
+    return cmd::IsAcknowledgement(m_transaction.ReplyText());
 }
 
 void ModemSession::failSequence(const QString &logLine, const QString &labelText, Outcome outcome)
