@@ -21,9 +21,11 @@ namespace
 const QString kSeparator(50, QLatin1Char('+'));
 constexpr int kSequenceTimeout = 40000;
 
-// Waits until the command log ends with line and no sequence runs.
+// Waits until the command log ends with line and no sequence runs, its
+// last steps after the port's release included.
 #define WAIT_FOR_LAST_LINE(line)                                                                   \
-    QTRY_VERIFY_WITH_TIMEOUT(!session().state().bBusy && form().logLines().last() == (line),       \
+    QTRY_VERIFY_WITH_TIMEOUT(!session().state().bBusy && session().isPortFree() &&                 \
+                                 form().logLines().last() == (line),                               \
                              kSequenceTimeout)
 
 // Answers every command starting with prefix with an error, and keeps the

@@ -7,10 +7,12 @@
 
 #include "link/platformerrors.h"
 #include "rules/settings.h"
-#include "session/portowner.h"
 
 #include <QString>
 #include <optional>
+
+// What the session does with the port: each conversation on it is one.
+enum class Operation { None, StartLink, PortChange, Refresh, Receive, Send, Reset, Poll };
 
 struct Outcome {
     enum class Result {
@@ -31,7 +33,7 @@ struct Outcome {
         NotOpened,
     };
 
-    PortOwner::Operation operation = PortOwner::Operation::None;
+    Operation operation = Operation::None;
     Result result = Result::Success;
     // The setting whose step failed; unset on success and for the reset's
     // single command.
@@ -46,7 +48,7 @@ struct Outcome {
 
     bool succeeded() const { return result == Result::Success; }
 
-    static Outcome Of(PortOwner::Operation operation, Result result,
+    static Outcome Of(Operation operation, Result result,
                       std::optional<settings::Setting> setting = std::nullopt,
                       const QString &reply = QString(), const QString &failureText = QString())
     {

@@ -70,9 +70,8 @@ void ModemSession::WMStartLink()
 
     // The start-up link comes before the first tick, so the port is free;
     // should that ever change, the link waits its turn like any request.
-    if (!takeOrDefer(Operation::StartLink))
+    if (!request(Operation::StartLink))
         return;
-    const PortOwner::Hold hold(m_owner, Operation::StartLink);
     enterMode(Mode::Opening);
     m_form.SetLogText(QString());
     const bool opened = OpenAttempt(false);
@@ -92,9 +91,8 @@ void ModemSession::cbxPortasChange()
 
     // Whoever talks to the port now finishes first; this change then runs
     // again from the start.
-    if (!takeOrDefer(Operation::PortChange))
+    if (!request(Operation::PortChange))
         return;
-    const PortOwner::Hold hold(m_owner, Operation::PortChange);
     changePort();
 }
 
@@ -119,9 +117,8 @@ void ModemSession::changePort()
 
 void ModemSession::btnAtualizarClick()
 {
-    if (!takeOrDefer(Operation::Refresh))
+    if (!request(Operation::Refresh))
         return;
-    const PortOwner::Hold hold(m_owner, Operation::Refresh);
     enterMode(Mode::ChangingPort);
     m_form.SetPortNames(m_listPorts ? m_listPorts() : QStringList());
 

@@ -374,10 +374,17 @@ void TfrmCorvella::StartLinkOnce()
 void TfrmCorvella::FormClose()
 {
     m_session.FormClose();
-    // Always: the request ends the main loop once control is back there; an
-    // operation under way finishes first.
-    if (m_requestQuit)
+    // Always: the request ends the main loop; an operation under way
+    // finishes first.
+    if (!m_requestQuit)
+        return;
+    if (!m_session.state().bBusy) {
         m_requestQuit();
+        return;
+    }
+    connect(
+        &m_session, &ModemSession::portFreed, this, [this] { m_requestQuit(); },
+        Qt::SingleShotConnection);
 }
 
 void TfrmCorvella::SetQuitRequest(std::function<void()> requestQuit)
