@@ -261,10 +261,9 @@ QList<Step> ModemSession::finishingSteps(const QString &successText, Operation o
          }},
         {kClosingPauseMs, {}, [] { return QByteArray(cmd::Config); }},
         // The port is freed (bBusy) before the rest of the report is taken.
-        {0,
-         [this] { enterMode(Mode::Releasing); },
-         {},
-         op == Operation::Receive ? std::function<int()>(drain) : std::function<int()>()},
+        Step::Draining([this] { enterMode(Mode::Releasing); }, op == Operation::Receive
+                                                                   ? std::function<int()>(drain)
+                                                                   : std::function<int()>()),
     };
 }
 
@@ -325,14 +324,12 @@ void ModemSession::discardStep()
     const int waiting = m_serPort->isOpen() ? qMax(m_serPort->waitingData(), 0) : 0;
     if (waiting > 0) {
         m_runner.replaceRest({
-            {0,
-             {},
-             {},
-             [waiting] { return waiting; },
-             [this, waiting](bool) {
-                 m_discard.dropped += waiting;
-                 m_discard.quiet.restart();
-             }},
+            Step::Draining(
+                {}, [waiting] { return waiting; },
+                [this, waiting](bool) {
+                    m_discard.dropped += waiting;
+                    m_discard.quiet.restart();
+                }),
             {0, [this] { discardStep(); }},
         });
         return;

@@ -25,10 +25,7 @@ void ModemSession::tmrConexaoTimer()
         reopen();
         return;
     }
-    m_runner.run({{0,
-                   [this] { enterMode(Mode::Polling); },
-                   [] { return QByteArray(cmd::Config); },
-                   {},
+    m_runner.run({{0, [this] { enterMode(Mode::Polling); }, [] { return QByteArray(cmd::Config); },
                    [this](bool verdict) { judgePoll(verdict); }}});
 }
 

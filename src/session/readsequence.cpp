@@ -92,10 +92,8 @@ QList<Step> ModemSession::readSteps()
     for (const ReadStep &step : kReadSteps) {
         const settings::Setting setting = step.setting;
         const auto extract = step.extract;
-        steps.append({pauseMs,
-                      [this, setting] { emit stepStarted(Operation::Receive, setting); },
+        steps.append({pauseMs, [this, setting] { emit stepStarted(Operation::Receive, setting); },
                       [setting] { return QByteArray(settings::Define(setting).query); },
-                      {},
                       [this, setting, extract](bool) { judgeRead(setting, extract); }});
         pauseMs = 200;
     }

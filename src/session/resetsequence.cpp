@@ -54,7 +54,6 @@ QList<Step> ModemSession::resetSteps()
                               m_form.AppendLog(startLine);
                       },
                       [&step] { return QByteArray(step.command); },
-                      {},
                       [this, &step](bool) {
                           const QString reply = m_transaction.ReplyText();
                           if (!acknowledged()) {

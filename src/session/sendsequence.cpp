@@ -154,10 +154,8 @@ QList<Step> ModemSession::sendSteps()
                       }});
         // The command is built once the field has been judged: the check
         // may have rewritten it.
-        steps.append({step.pauseMs,
-                      [this, &step] { judgeBeforeSend(step); },
+        steps.append({step.pauseMs, [this, &step] { judgeBeforeSend(step); },
                       [this, &step] { return writeCommand(step.setting); },
-                      {},
                       [this, &step](bool) { judgeSent(step); }});
     }
     steps.append(

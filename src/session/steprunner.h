@@ -15,6 +15,21 @@
 
 // One row of an operation.
 struct Step {
+    Step(int pauseMs = 0, std::function<void()> act = {}, std::function<QByteArray()> command = {},
+         std::function<void(bool)> judge = {})
+        : pauseMs(pauseMs), act(std::move(act)), command(std::move(command)),
+          judge(std::move(judge))
+    {
+    }
+    // A row that reads and drops bytes instead of sending a command.
+    static Step Draining(std::function<void()> act, std::function<int()> drain,
+                         std::function<void(bool)> judge = {})
+    {
+        Step step(0, std::move(act), {}, std::move(judge));
+        step.drain = std::move(drain);
+        return step;
+    }
+
     // The pause before the row, in milliseconds.
     int pauseMs = 0;
     // Runs once the pause is over: logs, checks, changes what the session
@@ -24,13 +39,13 @@ struct Step {
     // The command the row sends, built when its turn comes; a row without
     // one talks to nobody.
     std::function<QByteArray()> command;
-    // Instead of a command: how many bytes to read and drop, counted when
-    // the row's turn comes (the late end of a reply).
-    std::function<int()> drain;
     // Judges what the transaction brought: its verdict (the reply read in
     // full and ending in "OK" and two more bytes). It may replace the rows
     // to come, too.
     std::function<void(bool verdict)> judge;
+    // Instead of a command: how many bytes to read and drop, counted when
+    // the row's turn comes (the late end of a reply).
+    std::function<int()> drain;
 };
 
 class StepRunner : public QObject
