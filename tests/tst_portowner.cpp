@@ -135,11 +135,11 @@ void TestPortOwner::pressDuringClosingSteps()
             if (button->isEnabled())
                 QTest::mouseClick(button, Qt::LeftButton);
             else if (pressed == Sequence::Read)
-                w->session().btnReceberConfClick();
+                w->session().read();
             else if (pressed == Sequence::Send)
-                w->session().btnEnviarConfClick();
+                w->session().writeValues();
             else
-                w->session().btnResetarClick();
+                w->session().restoreFactoryValues();
         });
     });
     watch->start();

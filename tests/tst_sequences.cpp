@@ -699,7 +699,7 @@ private slots:
         bool closedWhileBusy = false;
         QTimer::singleShot(1500, &session(), [this, &closedWhileBusy] {
             closedWhileBusy = session().state().bBusy;
-            session().FormClose();
+            session().close();
         });
         QVERIFY(host().press("btnReceberConf"));
         WAIT_FOR_LAST_LINE((kSeparator));

@@ -98,7 +98,7 @@ void PortJob::start()
 
     m_pollTimer = std::make_unique<QTimer>();
     m_pollTimer->setInterval(kPollIntervalMs);
-    connect(m_pollTimer.get(), &QTimer::timeout, m_session.get(), &ModemSession::tmrConexaoTimer);
+    connect(m_pollTimer.get(), &QTimer::timeout, m_session.get(), &ModemSession::pollTick);
     m_deadline = std::make_unique<QTimer>();
     m_deadline->setSingleShot(true);
     m_deadline->setInterval(m_request.timeoutMs);
@@ -109,8 +109,8 @@ void PortJob::start()
         finish(*held);
         return;
     }
-    m_session->FormShow();
-    m_session->WMStartLink();
+    m_session->show();
+    m_session->start();
 }
 
 void PortJob::enterPhase(Phase phase)
@@ -331,7 +331,7 @@ void PortJob::beginTask()
         return;
     case Task::Reset:
         enterPhase(Phase::Resetting);
-        m_session->btnResetarClick();
+        m_session->restoreFactoryValues();
         return;
     case Task::Write: {
         const CheckedSettings checked = CheckSettings(m_request.given);
@@ -352,7 +352,7 @@ void PortJob::read(Phase phase)
 {
     m_readRefusal.clear();
     enterPhase(phase);
-    m_session->btnReceberConfClick();
+    m_session->read();
 }
 
 void PortJob::afterRead()
@@ -415,7 +415,7 @@ void PortJob::send(const WireSettings &settings)
     for (auto it = settings.cbegin(); it != settings.cend(); ++it)
         m_session->showValue(it.key(), it.value());
     enterPhase(Phase::Sending);
-    m_session->btnEnviarConfClick();
+    m_session->writeValues();
 }
 
 bool PortJob::anyCommandSent() const
@@ -463,7 +463,7 @@ void PortJob::end()
     m_ended = true;
     m_pollTimer.reset();
     m_deadline.reset();
-    m_session->FormClose();
+    m_session->close();
     m_session.reset();
     m_form.reset();
     m_outcome.durationMs = m_clock.elapsed();

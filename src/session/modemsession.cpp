@@ -34,7 +34,7 @@ QString ModemSession::Separator()
     return QString(50, QLatin1Char('+'));
 }
 
-void ModemSession::FormShow()
+void ModemSession::show()
 {
     m_form.SetConfigControlsEnabled(false);
     m_state.bPortOpen = false;
@@ -43,7 +43,7 @@ void ModemSession::FormShow()
     m_transaction.reply().bReplyComplete = true;
 }
 
-void ModemSession::FormClose()
+void ModemSession::close()
 {
     // An operation under way is left to finish, and the port closes with
     // the process.
@@ -143,22 +143,22 @@ void ModemSession::run(Operation op)
 {
     switch (op) {
     case Operation::PortChange:
-        cbxPortasChange();
+        choosePort();
         break;
     case Operation::Refresh:
-        btnAtualizarClick();
+        refreshPorts();
         break;
     case Operation::Receive:
-        btnReceberConfClick();
+        read();
         break;
     case Operation::Send:
-        btnEnviarConfClick();
+        writeValues();
         break;
     case Operation::Reset:
-        btnResetarClick();
+        restoreFactoryValues();
         break;
     case Operation::StartLink:
-        WMStartLink();
+        start();
         break;
     case Operation::Poll:
     case Operation::None:

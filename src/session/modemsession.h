@@ -6,10 +6,10 @@
 // window, the command-line tool and the tests drive the same code; several
 // sessions, each on its own thread, can run side by side.
 //
-// The handlers carry the names of the window events that run them. None of
-// them waits: the poll and the sequences are tables of steps that a runner
-// takes one after another by timers, and a click or tick that comes while
-// the port is taken is decided by the mode, in one place (request()).
+// Its public face says what it does (start, choose a port, read, write
+// values, restore factory values, a field edited or left). None of it waits: the poll and the
+// sequences are tables of steps that a runner takes one after another by timers, and a click or
+// tick that comes while the port is taken is decided by the mode, in one place (request()).
 
 #include "link/serialport.h"
 #include "link/transaction.h"
@@ -87,36 +87,32 @@ public:
     // The line that closes a fully successful sequence: fifty "+".
     static QString Separator();
 
-    // --- Start and end ---
+    // --- What the session does ---
     // The state the first showing of the window sets.
-    void FormShow();
+    void show();
+    // Lists the ports and opens the first one: the start-up link.
+    void start();
+    // The operator picked another entry of the port list: it is opened.
+    void choosePort();
+    // The port list is listed afresh and its first entry opened.
+    void refreshPorts();
+    // One tick of the 800 ms presence poll: the modem is asked for its
+    // report, or the port opened again when none is open.
+    void pollTick();
+    // Reads the modem's settings into the form.
+    void read();
+    // Writes the form's values to the modem, command by command.
+    void writeValues();
+    // Restores the modem's factory settings and shows them.
+    void restoreFactoryValues();
+    // A setting's field changed (its text, or the DNS choice): the check
+    // that runs as the operator types, if the setting has one.
+    void fieldEdited(settings::Setting setting);
+    // The operator left a setting's field: its exit check, if it has one.
+    void fieldLeft(settings::Setting setting);
     // Closing while idle announces the end and closes the port; while an
     // operation is under way, that operation is left to finish.
-    void FormClose();
-
-    // --- Port list and opening ---
-    void WMStartLink();
-    void cbxPortasChange();
-    void btnAtualizarClick();
-
-    // --- Presence poll: one tick of the 800 ms connection timer ---
-    void tmrConexaoTimer();
-
-    // --- Field checks ---
-    void rgDNSClick();
-    void edtServidorExit();
-    void edtPortaChange();
-    void edtPortaExit();
-    void cbxOperadoraExit();
-    void edtOciosoChange();
-    void edtOciosoExit();
-    void edtSinalChange();
-    void edtSinalExit();
-
-    // --- The operator's sequences ---
-    void btnReceberConfClick();
-    void btnEnviarConfClick();
-    void btnResetarClick();
+    void close();
 
     // --- For a caller that drives the session without a window ---
     // Writes a value in the modem's form ("1", "H", "08080", ...) into its
@@ -216,6 +212,15 @@ private:
     void discardStep();
 
     // --- Field checks ---
+    void rgDNSClick();
+    void edtServidorExit();
+    void edtPortaChange();
+    void edtPortaExit();
+    void cbxOperadoraExit();
+    void edtOciosoChange();
+    void edtOciosoExit();
+    void edtSinalChange();
+    void edtSinalExit();
     struct TwoDigitField;
     void checkTwoDigitFieldOnExit(const TwoDigitField &f);
     void recoverFromInvalidCharacter(ModemForm::Field field, ModemForm::FieldMessage label);

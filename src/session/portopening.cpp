@@ -63,7 +63,7 @@ bool ModemSession::OpenAttempt(bool clearLogOnSuccess)
     return false;
 }
 
-void ModemSession::WMStartLink()
+void ModemSession::start()
 {
     m_form.SetPortNames(m_listPorts ? m_listPorts() : QStringList());
     m_form.SetStatusText(kConnecting + m_form.SelectedPortName());
@@ -82,7 +82,7 @@ void ModemSession::WMStartLink()
                               opened ? Outcome::Result::Success : Outcome::Result::NotOpened));
 }
 
-void ModemSession::cbxPortasChange()
+void ModemSession::choosePort()
 {
     // The operator cannot start a second change while this one runs.
     m_form.SetControlEnabled(ModemForm::Control::RefreshButton, false);
@@ -115,7 +115,7 @@ void ModemSession::changePort()
                               opened ? Outcome::Result::Success : Outcome::Result::NotOpened));
 }
 
-void ModemSession::btnAtualizarClick()
+void ModemSession::refreshPorts()
 {
     if (!request(Operation::Refresh))
         return;

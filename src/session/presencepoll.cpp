@@ -14,7 +14,7 @@ constexpr qint32 kMissLimit = 3;
 
 } // namespace
 
-void ModemSession::tmrConexaoTimer()
+void ModemSession::pollTick()
 {
     // An operation under way keeps every tick out until it ends; so does
     // any conversation on the port, a late poll's own included: the tick is

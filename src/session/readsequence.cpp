@@ -78,7 +78,7 @@ bool ModemSession::showValue(settings::Setting setting, const QString &value)
     return false;
 }
 
-void ModemSession::btnReceberConfClick()
+void ModemSession::read()
 {
     pressSequenceButton(Operation::Receive, &ModemSession::readSteps);
 }

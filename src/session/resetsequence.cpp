@@ -21,7 +21,7 @@ struct ResetStep {
 
 } // namespace
 
-void ModemSession::btnResetarClick()
+void ModemSession::restoreFactoryValues()
 {
     // The label keeps the colour the last send or read gave it.
     m_form.SetLogText(QString());

@@ -5,7 +5,7 @@
 #include "rules/settings.h"
 #include "session/modemsession.h"
 
-void ModemSession::btnEnviarConfClick()
+void ModemSession::writeValues()
 {
     pressSequenceButton(Operation::Send, &ModemSession::sendSteps);
 }

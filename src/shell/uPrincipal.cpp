@@ -358,7 +358,7 @@ void TfrmCorvella::FormShow()
     m_startLinkDue = true;
     if (QWindow *window = windowHandle())
         window->installEventFilter(this);
-    m_session.FormShow();
+    m_session.show();
 }
 
 void TfrmCorvella::StartLinkOnce()
@@ -373,7 +373,7 @@ void TfrmCorvella::StartLinkOnce()
 
 void TfrmCorvella::FormClose()
 {
-    m_session.FormClose();
+    m_session.close();
     // Always: the request ends the main loop; an operation under way
     // finishes first.
     if (!m_requestQuit)
