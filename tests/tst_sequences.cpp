@@ -530,7 +530,11 @@ private slots:
         const Outcome &outcome = *events.outcome;
         QCOMPARE(int(outcome.result), result);
         QCOMPARE(outcome.setting ? int(*outcome.setting) : -1, setting);
-        QCOMPARE(outcome.failureText, failureText);
+        // The window's words are on its form: the log label, or the last log
+        // line where the label stays empty.
+        if (!failureText.isEmpty())
+            QCOMPARE(form().logText().isEmpty() ? form().logLines().last() : form().logText(),
+                     failureText);
         // The modem's reply comes with a refusal, never with silence.
         if (outcome.result == Outcome::Result::Refused)
             QVERIFY(outcome.reply.contains(QStringLiteral("ERROR")));

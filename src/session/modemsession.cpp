@@ -211,7 +211,6 @@ void ModemSession::failSequence(const QString &logLine, const QString &labelText
 {
     m_form.AppendLog(logLine);
     m_form.SetLogText(labelText);
-    outcome.failureText = labelText;
     endFailedSequence(outcome);
 }
 

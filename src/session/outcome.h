@@ -3,7 +3,8 @@
 // What the session tells whoever drives it, besides what it shows on its
 // form: how an operation ended, and how the port last failed. The window
 // has no use for them (its form shows it all); the command-line tool builds
-// its values, progress and errors from them alone.
+// its values, progress and errors from them alone, in its own words: no
+// window text travels in an outcome.
 
 #include "link/platformerrors.h"
 #include "rules/settings.h"
@@ -41,23 +42,17 @@ struct Outcome {
     // The modem's reply to the failed step's command, or on success to the
     // reset's command; empty where no command went out.
     QString reply;
-    // The failure in the window's words: its log label, or its last log
-    // line where the label stays empty. Empty on success, for a stop and
-    // for an open, whose failure lastPortFailure() tells.
-    QString failureText;
-
     bool succeeded() const { return result == Result::Success; }
 
     static Outcome Of(Operation operation, Result result,
                       std::optional<settings::Setting> setting = std::nullopt,
-                      const QString &reply = QString(), const QString &failureText = QString())
+                      const QString &reply = QString())
     {
         Outcome outcome;
         outcome.operation = operation;
         outcome.result = result;
         outcome.setting = setting;
         outcome.reply = reply;
-        outcome.failureText = failureText;
         return outcome;
     }
 };

@@ -115,8 +115,8 @@ void ModemSession::refuseValue(const SendStep &step)
     if (!formatLine.isEmpty())
         m_form.AppendLog(formatLine);
     if (step.refusal == Refusal::EndsQuietly) {
-        endFailedSequence(Outcome::Of(Operation::Send, Outcome::Result::InvalidValue, step.setting,
-                                      QString(), formatLine));
+        endFailedSequence(
+            Outcome::Of(Operation::Send, Outcome::Result::InvalidValue, step.setting));
         return;
     }
     failSequence(QString::fromUtf16(setting.sendErrorLine), sendFailureText(setting, false),
