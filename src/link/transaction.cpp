@@ -46,6 +46,7 @@ void Transaction::after(int ms, Step step)
 {
     m_step = step;
     m_timer.start(ms);
+    m_wake.start();
 }
 
 bool Transaction::start(const QByteArray &text)
@@ -191,6 +192,7 @@ void Transaction::report()
 {
     // Idle before the report: whoever hears it may start the next one.
     m_step = nullptr;
+    m_wake.stop();
     m_buffer = nullptr;
     emit finished(m_verdict);
 }

@@ -7,6 +7,7 @@
 // command is done. Each modem session has one, so several sessions can talk
 // to several modems side by side.
 
+#include "link/dispatchwake.h"
 #include "link/serialport.h"
 
 #include <QByteArray>
@@ -79,6 +80,7 @@ private:
     ReplyState m_reply;
     QByteArray m_readBuffer;
     QTimer m_timer;
+    DispatchWake m_wake;
     // What the next tick does; null when no transaction is under way.
     Step m_step = nullptr;
 

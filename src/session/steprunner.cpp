@@ -14,6 +14,7 @@ bool StepRunner::run(QList<Step> rows)
     if (m_running)
         return false;
     m_running = true;
+    m_wake.start();
     m_rows = std::move(rows);
     next();
     return true;
@@ -29,6 +30,7 @@ void StepRunner::next()
 {
     if (m_rows.isEmpty()) {
         m_running = false;
+        m_wake.stop();
         emit done();
         return;
     }

@@ -5,6 +5,7 @@
 // tick, the closing pauses. Nothing waits: between two steps control is
 // back in the event loop. Qt Core only.
 
+#include "link/dispatchwake.h"
 #include "link/transaction.h"
 
 #include <QByteArray>
@@ -72,6 +73,7 @@ private:
 
     Transaction &m_transaction;
     QTimer m_pause;
+    DispatchWake m_wake;
     QList<Step> m_rows;
     Step m_current;
     bool m_running = false;
