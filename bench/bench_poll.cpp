@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
@@ -47,7 +49,15 @@ int main(int argc, char **argv)
     for (int i = 0; i < runs; ++i) {
         QElapsedTimer timer;
         timer.start();
-        transaction.SendCommand(command);
+        // The benchmark's own loop runs until the transaction reports.
+        QEventLoop loop;
+        QObject::connect(&transaction, &Transaction::finished, &loop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &loop, [&loop] { loop.exit(1); });
+        transaction.start(command);
+        if (loop.exec() != 0) {
+            std::fprintf(stderr, "the transaction did not report within 30 s\n");
+            return 1;
+        }
         ratios.push_back(double(timer.nsecsElapsed()) / 1e6 / minimumMs);
         if (reply.bReplyComplete && cmd::HasBanner(ReplyText(reply.bufReply)))
             ++recognised;

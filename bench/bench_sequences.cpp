@@ -117,7 +117,7 @@ int main(int argc, char **argv)
     struct Sequence {
         const char *name;
         QPushButton *button;
-        double pausesMs; // the sequence's own pumped waits
+        double pausesMs; // the sequence's own pauses
     };
     const Sequence sequences[] = {
         {"read", WindowProbe(w).btnReceberConf(), 800 + 6 * 200 + 500 + 120}, // and the final drain

@@ -8,6 +8,7 @@
 #include "link/transaction.h"
 
 #include <QByteArray>
+#include <QSignalSpy>
 
 inline void SendBytes(SerialPort &port, const QByteArray &bytes)
 {
@@ -28,18 +29,38 @@ inline QByteArray ReceiveBytes(SerialPort &port, qsizetype expected, int timeout
     return bytes;
 }
 
+// Far longer than any transaction can last (its read gives up after 5 s).
+constexpr int kTransactionLimitMs = 30000;
+
+// Until transaction reports; false (with a warning) when it never did.
+inline bool WaitForReport(Transaction &transaction, QSignalSpy &finished)
+{
+    if (finished.wait(kTransactionLimitMs) || !finished.isEmpty())
+        return true;
+    qWarning("the transaction did not report within %d ms", kTransactionLimitMs);
+    Q_UNUSED(transaction);
+    return false;
+}
+
 // One transaction on port, starting from the reply state given and leaving
 // its own there.
 inline bool SendCommand(const PortSlot &port, const QByteArray &text, ReplyState &reply)
 {
     Transaction transaction(port);
     transaction.reply() = reply;
-    const bool result = transaction.SendCommand(text);
+    QSignalSpy finished(&transaction, &Transaction::finished);
+    if (!transaction.start(text) || !WaitForReport(transaction, finished))
+        return false;
     reply = transaction.reply();
-    return result;
+    return finished.first().first().toBool();
 }
 
 inline bool ReadReply(const PortSlot &port, QByteArray &buffer, int count)
 {
-    return Transaction(port).ReadReply(buffer, count);
+    Transaction transaction(port);
+    QSignalSpy finished(&transaction, &Transaction::finished);
+    if (!transaction.startRead(buffer, count) || !WaitForReport(transaction, finished))
+        return false;
+    buffer = transaction.readBuffer();
+    return finished.first().first().toBool();
 }

@@ -73,8 +73,7 @@ public:
     {
         form.attach(&session);
         tmrConexao.setInterval(800);
-        QObject::connect(&tmrConexao, &QTimer::timeout, &session,
-                         [this] { session.tmrConexaoTimer(); });
+        QObject::connect(&tmrConexao, &QTimer::timeout, &session, [this] { session.pollTick(); });
     }
     SessionHost(const SessionHost &) = delete;
     SessionHost &operator=(const SessionHost &) = delete;
@@ -86,8 +85,8 @@ public:
     {
         tmrConexao.start();
         QMetaObject::invokeMethod(
-            &session, [this] { session.WMStartLink(); }, Qt::QueuedConnection);
-        session.FormShow();
+            &session, [this] { session.start(); }, Qt::QueuedConnection);
+        session.show();
     }
 
     // Runs the button's handler as its click would; false when the button
@@ -97,13 +96,13 @@ public:
         if (!form.isEnabled(button))
             return false;
         if (button == QLatin1String("btnReceberConf"))
-            session.btnReceberConfClick();
+            session.read();
         else if (button == QLatin1String("btnEnviarConf"))
-            session.btnEnviarConfClick();
+            session.writeValues();
         else if (button == QLatin1String("btnResetar"))
-            session.btnResetarClick();
+            session.restoreFactoryValues();
         else if (button == QLatin1String("btnAtualizar"))
-            session.btnAtualizarClick();
+            session.refreshPorts();
         else
             return false;
         return true;
@@ -113,7 +112,7 @@ public:
     void pickPort(int index)
     {
         form.selectPort(index);
-        session.cbxPortasChange();
+        session.choosePort();
     }
 
     // Until a poll has recognised the modem and Receive is on.

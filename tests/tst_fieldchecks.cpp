@@ -162,13 +162,13 @@ void TestFieldChecks::seedFlag(Field field, bool valid)
         // address with DNS off.
         m_form->SetDnsIndex(valid ? 1 : 0);
         m_form->SetFieldText(field, valid ? QStringLiteral("servidor") : QStringLiteral("1.2.3"));
-        m_session->edtServidorExit();
+        m_session->fieldLeft(settings::Setting::Server);
     } else {
         m_form->SetFieldText(field, valid ? QStringLiteral("10") : QStringLiteral("1"));
         if (field == Field::Idle)
-            m_session->edtOciosoExit();
+            m_session->fieldLeft(settings::Setting::Idle);
         else
-            m_session->edtSinalExit();
+            m_session->fieldLeft(settings::Setting::Signal);
     }
     m_form->SetDnsIndex(dnsItem);
     m_form->SetFieldText(field, text);
@@ -209,16 +209,16 @@ void TestFieldChecks::leave(Field field)
 {
     switch (field) {
     case Field::Server:
-        m_session->edtServidorExit();
+        m_session->fieldLeft(settings::Setting::Server);
         break;
     case Field::Port:
-        m_session->edtPortaExit();
+        m_session->fieldLeft(settings::Setting::Port);
         break;
     case Field::Idle:
-        m_session->edtOciosoExit();
+        m_session->fieldLeft(settings::Setting::Idle);
         break;
     case Field::Signal:
-        m_session->edtSinalExit();
+        m_session->fieldLeft(settings::Setting::Signal);
         break;
     }
 }
@@ -648,7 +648,7 @@ void TestFieldChecks::operatorListExit()
     QCOMPARE(m_form->OperatorIndex(), -1);
     m_form->SetOperatorIndex(selected);
 
-    m_session->cbxOperadoraExit();
+    m_session->fieldLeft(settings::Setting::Operator);
 
     QCOMPARE(cmd::OperatorNames().value(m_form->OperatorIndex()), expectedText);
 }

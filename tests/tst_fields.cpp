@@ -131,13 +131,13 @@ void TestFields::seedFlag(const QString &fieldName, bool valid)
             // an address with DNS off.
             dns->setItemIndex(valid ? 1 : 0);
             edit->setText(valid ? QStringLiteral("servidor") : QStringLiteral("1.2.3"));
-            session.edtServidorExit();
+            session.fieldLeft(settings::Setting::Server);
         } else {
             edit->setText(valid ? QStringLiteral("10") : QStringLiteral("1"));
             if (fieldName == "edtOcioso")
-                session.edtOciosoExit();
+                session.fieldLeft(settings::Setting::Idle);
             else
-                session.edtSinalExit();
+                session.fieldLeft(settings::Setting::Signal);
         }
         dns->setItemIndex(dnsItem);
         edit->setText(text);

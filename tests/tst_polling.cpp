@@ -150,9 +150,9 @@ void TestPolling::replyJudgement()
     const ModemSession &session = host->session;
     const WatchedForm &form = host->form;
 
-    // Judged at the first tick: a poll runs inside one tick, so by the time
-    // the modem's first command is seen here that poll has ended.
-    QTRY_VERIFY_WITH_TIMEOUT(PollsReceived(sim) >= 1, kWait);
+    // Judged at the first tick: once the modem's first command is seen and
+    // the port is free again, the poll that sent it has judged its reply.
+    QTRY_VERIFY_WITH_TIMEOUT(PollsReceived(sim) >= 1 && session.isPortFree(), kWait);
     QVERIFY(!session.state().bPolling);
 
     const QString expected = status == Status::Connected ? Connected(name)

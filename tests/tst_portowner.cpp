@@ -118,7 +118,7 @@ void TestPortOwner::pressDuringClosingSteps()
 
     // The press comes from inside the running sequence's own waits, as an
     // operator's click would. A button the running sequence keeps off is
-    // pressed through its handler all the same: the port owner alone must
+    // pressed through its handler all the same: the session alone must
     // keep the two apart.
     const int linesBefore = log->blockCount();
     bool pressedDuring = false;
@@ -135,11 +135,11 @@ void TestPortOwner::pressDuringClosingSteps()
             if (button->isEnabled())
                 QTest::mouseClick(button, Qt::LeftButton);
             else if (pressed == Sequence::Read)
-                w->session().btnReceberConfClick();
+                w->session().read();
             else if (pressed == Sequence::Send)
-                w->session().btnEnviarConfClick();
+                w->session().writeValues();
             else
-                w->session().btnResetarClick();
+                w->session().restoreFactoryValues();
         });
     });
     watch->start();
@@ -155,7 +155,7 @@ void TestPortOwner::pressDuringClosingSteps()
     };
     QTRY_COMPARE_WITH_TIMEOUT(successLines().size(), 2, kWait);
     QVERIFY(pressedDuring);
-    QTRY_VERIFY_WITH_TIMEOUT(!w->session().state().bBusy && w->session().portOwner().isFree() &&
+    QTRY_VERIFY_WITH_TIMEOUT(!w->session().state().bBusy && w->session().isPortFree() &&
                                  lastLine() == ModemSession::Separator(),
                              kWait);
     QCOMPARE(successLines(), QStringList({first.success, second.success}));

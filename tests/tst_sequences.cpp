@@ -21,9 +21,11 @@ namespace
 const QString kSeparator(50, QLatin1Char('+'));
 constexpr int kSequenceTimeout = 40000;
 
-// Waits until the command log ends with line and no sequence runs.
+// Waits until the command log ends with line and no sequence runs, its
+// last steps after the port's release included.
 #define WAIT_FOR_LAST_LINE(line)                                                                   \
-    QTRY_VERIFY_WITH_TIMEOUT(!session().state().bBusy && form().logLines().last() == (line),       \
+    QTRY_VERIFY_WITH_TIMEOUT(!session().state().bBusy && session().isPortFree() &&                 \
+                                 form().logLines().last() == (line),                               \
                              kSequenceTimeout)
 
 // Answers every command starting with prefix with an error, and keeps the
@@ -572,7 +574,11 @@ private slots:
         const Outcome &outcome = *events.outcome;
         QCOMPARE(int(outcome.result), result);
         QCOMPARE(outcome.setting ? int(*outcome.setting) : -1, setting);
-        QCOMPARE(outcome.failureText, failureText);
+        // The window's words are on its form: the log label, or the last log
+        // line where the label stays empty.
+        if (!failureText.isEmpty())
+            QCOMPARE(form().logText().isEmpty() ? form().logLines().last() : form().logText(),
+                     failureText);
         // The modem's reply comes with a refusal, never with silence.
         if (outcome.result == Outcome::Result::Refused)
             QVERIFY(outcome.reply.contains(QStringLiteral("ERROR")));
@@ -741,7 +747,7 @@ private slots:
         bool closedWhileBusy = false;
         QTimer::singleShot(1500, &session(), [this, &closedWhileBusy] {
             closedWhileBusy = session().state().bBusy;
-            session().FormClose();
+            session().close();
         });
         QVERIFY(host().press("btnReceberConf"));
         WAIT_FOR_LAST_LINE((kSeparator));

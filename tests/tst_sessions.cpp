@@ -52,7 +52,7 @@ public:
         m_form->attach(m_session.get());
         m_timer = std::make_unique<QTimer>();
         m_timer->setInterval(800);
-        connect(m_timer.get(), &QTimer::timeout, this, [this] { m_session->tmrConexaoTimer(); });
+        connect(m_timer.get(), &QTimer::timeout, this, [this] { m_session->pollTick(); });
         connect(m_session.get(), &ModemSession::recognised, this, [this] {
             m_timer->stop();
             // Once the poll that recognised the modem has let the port go.
@@ -60,7 +60,7 @@ public:
                 this,
                 [this] {
                     readStartMs = NowMs();
-                    m_session->btnReceberConfClick();
+                    m_session->read();
                 },
                 Qt::QueuedConnection);
         });
@@ -83,8 +83,8 @@ public:
             threadOfRead = QThread::currentThread();
             done = true;
         });
-        m_session->FormShow();
-        m_session->WMStartLink();
+        m_session->show();
+        m_session->start();
     }
 
     // Ends on the worker's thread, where the session lives.

@@ -7,6 +7,7 @@
 #include "portio.h"
 #include "rules/commandset.h"
 
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -275,21 +276,24 @@ void TestTransaction::replyTextKeepsEveryByte()
     QVERIFY(ReplyText(QByteArray()).isEmpty());
 }
 
-// Something dispatched inside a transaction's waits that talks to the port
-// itself would garble both commands on the line. A debug build stops there
-// and then; a release build refuses the inner one and sends nothing of it.
+// Something that starts a second transaction on the port while the first
+// one runs would garble both commands on the line. A debug build stops there
+// and then; a release build refuses the second one and sends nothing of it.
 void TestTransaction::transactionInsideAnotherIsStopped()
 {
 #ifdef QT_NO_DEBUG
     Transaction transaction(m_port);
+    QSignalSpy finished(&transaction, &Transaction::finished);
     bool inner = true;
-    QTimer::singleShot(0, this, [&] { inner = transaction.SendCommand("AT+OC?"); });
-    transaction.SendCommand("AT+DNS?");
+    QTimer::singleShot(0, this, [&] { inner = transaction.start("AT+OC?"); });
+    QVERIFY(transaction.start("AT+DNS?"));
+    QVERIFY2(finished.wait(kTransactionLimitMs), "the first transaction's report");
     QVERIFY(!inner);
     QVERIFY(m_sim->waitForCommand("AT+DNS?", Generous));
     QTest::qWait(300);
     QCOMPARE(m_sim->receivedCommands(), QList<QByteArray>{"AT+DNS?"});
     QCOMPARE(transaction.reply().bufReply, QByteArray("OK\r\n+DNS: 0\r\n"));
+    QCOMPARE(finished.size(), 1);
 #else
     // The stop ends the process, so it happens in a child of this one, on
     // no port, so that the modem hears nothing of it.
@@ -298,8 +302,8 @@ void TestTransaction::transactionInsideAnotherIsStopped()
     if (child == 0) {
         const PortSlot none;
         Transaction orphan(none);
-        QTimer::singleShot(0, [&] { orphan.SendCommand("AT+OC?"); });
-        orphan.SendCommand("AT+DNS?");
+        orphan.start("AT+DNS?");
+        orphan.start("AT+OC?");
         _exit(0);
     }
     int status = 0;

@@ -16,8 +16,6 @@ namespace
 
 // The window's presence timer.
 constexpr int kPollIntervalMs = 800;
-// How soon a job that could not end yet tries again.
-constexpr int kEndRetryMs = 50;
 // Before each sequence the line must have been quiet this long: the end of
 // a configuration report, or a reply that came after its transaction had
 // counted it, is dropped instead of being taken for the next reply. A modem
@@ -86,24 +84,22 @@ void PortJob::start()
             Qt::DirectConnection);
     connect(m_session.get(), &ModemSession::settingWritten, this, &PortJob::onSettingWritten,
             Qt::DirectConnection);
-    // The session signals its end from inside its handlers, while it still
-    // holds the port: the job takes the next step only once the handler has
-    // returned.
-    connect(m_session.get(), &ModemSession::finished, this, [this](const Outcome &outcome) {
-        QMetaObject::invokeMethod(
-            this, [this, outcome] { onFinished(outcome); }, Qt::QueuedConnection);
-    });
-    connect(m_session.get(), &ModemSession::recognised, this, [this] {
-        QMetaObject::invokeMethod(this, &PortJob::onRecognised, Qt::QueuedConnection);
-    });
+    // The session tells of an end from inside its own steps: the job, which
+    // may start the next sequence or delete the session, hears of it once
+    // that step has returned.
+    connect(m_session.get(), &ModemSession::finished, this, &PortJob::onFinished,
+            Qt::QueuedConnection);
+    connect(m_session.get(), &ModemSession::recognised, this, &PortJob::onRecognised,
+            Qt::QueuedConnection);
+    connect(m_session.get(), &ModemSession::lateInputDiscarded, this, &PortJob::onSettled,
+            Qt::QueuedConnection);
+    connect(m_session.get(), &ModemSession::portFreed, this, &PortJob::end, Qt::QueuedConnection);
+    connect(m_session.get(), &ModemSession::modemHeard, this,
+            [this] { m_heardWhileWaiting = true; });
 
     m_pollTimer = std::make_unique<QTimer>();
     m_pollTimer->setInterval(kPollIntervalMs);
-    connect(m_pollTimer.get(), &QTimer::timeout, this, [this] {
-        callSession([this] { m_session->tmrConexaoTimer(); });
-        if (m_session && m_session->reply().nReplyLen > 0)
-            m_heardWhileWaiting = true;
-    });
+    connect(m_pollTimer.get(), &QTimer::timeout, m_session.get(), &ModemSession::pollTick);
     m_deadline = std::make_unique<QTimer>();
     m_deadline->setSingleShot(true);
     m_deadline->setInterval(m_request.timeoutMs);
@@ -114,19 +110,8 @@ void PortJob::start()
         finish(*held);
         return;
     }
-    callSession([this] {
-        m_session->FormShow();
-        m_session->WMStartLink();
-    });
-}
-
-void PortJob::callSession(const std::function<void()> &call)
-{
-    if (m_ended)
-        return;
-    ++m_depth;
-    call();
-    --m_depth;
+    m_session->show();
+    m_session->start();
 }
 
 void PortJob::enterPhase(Phase phase)
@@ -246,8 +231,7 @@ void PortJob::onFinished(const Outcome &outcome)
 void PortJob::onSendEnded(const Outcome &outcome)
 {
     if (outcome.succeeded() && !m_sendFailure) {
-        settle();
-        read(Phase::ReadingBack);
+        settleThen([this] { read(Phase::ReadingBack); });
         return;
     }
     if (!m_sendFailure) {
@@ -281,8 +265,7 @@ void PortJob::onSendEnded(const Outcome &outcome)
         finish(writeVerdict(sequenceFailure(outcome)));
         return;
     }
-    settle();
-    read(Phase::ReadingBack);
+    settleThen([this] { read(Phase::ReadingBack); });
 }
 
 void PortJob::interrupt(int signalNumber)
@@ -290,7 +273,7 @@ void PortJob::interrupt(int signalNumber)
     int none = 0;
     if (!m_signal.compare_exchange_strong(none, signalNumber))
         return;
-    // Runs on the job's thread, inside a wait of the session if need be.
+    // Runs on the job's thread, between two of the session's steps.
     QMetaObject::invokeMethod(this, &PortJob::onInterrupted, Qt::QueuedConnection);
 }
 
@@ -329,8 +312,7 @@ void PortJob::onRecognised()
         finish(interrupted());
         return;
     }
-    settle();
-    beginTask();
+    settleThen([this] { beginTask(); });
 }
 
 void PortJob::onDeadline()
@@ -347,9 +329,18 @@ void PortJob::onDeadline()
     finish(silenceAtDeadline());
 }
 
-void PortJob::settle()
+void PortJob::settleThen(std::function<void()> next)
 {
-    callSession([this] { m_session->discardLateInput(kQuietMs, kSettleLimitMs); });
+    m_afterSettle = std::move(next);
+    m_session->discardLateInput(kQuietMs, kSettleLimitMs);
+}
+
+void PortJob::onSettled()
+{
+    // A job that ended meanwhile (a deadline, an interruption) goes no further.
+    std::function<void()> next = std::exchange(m_afterSettle, nullptr);
+    if (next && !m_ending)
+        next();
 }
 
 void PortJob::beginTask()
@@ -360,7 +351,7 @@ void PortJob::beginTask()
         return;
     case Task::Reset:
         enterPhase(Phase::Resetting);
-        callSession([this] { m_session->btnResetarClick(); });
+        m_session->restoreFactoryValues();
         return;
     case Task::Write: {
         const CheckedSettings checked = CheckSettings(m_request.given);
@@ -382,7 +373,7 @@ void PortJob::read(Phase phase)
     m_readRefusal.clear();
     m_readUnknown.clear();
     enterPhase(phase);
-    callSession([this] { m_session->btnReceberConfClick(); });
+    m_session->read();
 }
 
 void PortJob::afterRead()
@@ -423,8 +414,7 @@ void PortJob::afterRead()
             finish(outcome);
             return;
         }
-        settle();
-        send(checked.values);
+        settleThen([this, values = checked.values] { send(values); });
         return;
     }
     case Phase::ReadingBack:
@@ -451,12 +441,10 @@ void PortJob::send(const WireSettings &settings)
         m_sendState.insert(it.key(), SettingReport::Sent::NotSent);
     // Written as a read would show them; each write runs the field's own
     // check, and the send runs the exit checks once more.
-    callSession([this, &settings] {
-        for (auto it = settings.cbegin(); it != settings.cend(); ++it)
-            m_session->showValue(it.key(), it.value());
-    });
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
+        m_session->showValue(it.key(), it.value());
     enterPhase(Phase::Sending);
-    callSession([this] { m_session->btnEnviarConfClick(); });
+    m_session->writeValues();
 }
 
 bool PortJob::anyCommandSent() const
@@ -497,16 +485,14 @@ void PortJob::end()
 {
     if (m_ended)
         return;
-    // Still inside a session call (a tick's transaction, say): the session
-    // must outlive it.
-    if (m_depth > 0 || !m_session->portOwner().isFree()) {
-        QTimer::singleShot(kEndRetryMs, this, &PortJob::end);
+    // A conversation still under way (a tick's transaction, say) is let
+    // finish: the session tells when the port is free, and the job ends then.
+    if (!m_ending || !m_session->isPortFree())
         return;
-    }
     m_ended = true;
     m_pollTimer.reset();
     m_deadline.reset();
-    m_session->FormClose();
+    m_session->close();
     m_session.reset();
     m_form.reset();
     m_outcome.durationMs = m_clock.elapsed();

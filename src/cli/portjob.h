@@ -111,9 +111,6 @@ signals:
 private:
     enum class Phase { Opening, Waiting, ReadingCurrent, Sending, ReadingBack, Reading, Resetting };
 
-    // Every call into the session goes through here, so that the job never
-    // ends while the session is still inside one of its waits.
-    void callSession(const std::function<void()> &call);
     void enterPhase(Phase phase);
     bool reading() const;
     void onSettingRead(Setting setting, const QString &reply);
@@ -133,8 +130,10 @@ private:
     void send(const WireSettings &settings);
     void read(Phase phase);
     // Lets the end of an earlier report or reply arrive and drops it, so
-    // that it cannot be taken for the next command's reply.
-    void settle();
+    // that it cannot be taken for the next command's reply; then goes on
+    // with next.
+    void settleThen(std::function<void()> next);
+    void onSettled();
     bool anyCommandSent() const;
     QList<SettingReport> settingReport() const;
     // The outcome of a write whose first command went out, from what the
@@ -167,7 +166,6 @@ private:
 
     Phase m_phase = Phase::Opening;
     int m_step = 0;
-    int m_depth = 0;
     bool m_ending = false;
     bool m_ended = false;
     // The whole values of the read under way, as far as it got.
@@ -180,6 +178,8 @@ private:
     QMap<Setting, SettingReport::Sent> m_sendState;
     // Why the send stopped before its end, once it has.
     std::optional<JobOutcome> m_sendFailure;
+    // What follows the settling under way.
+    std::function<void()> m_afterSettle;
     // Something came back to a presence poll, though never the banner.
     bool m_heardWhileWaiting = false;
     QString m_stoppedDuring;

@@ -5,6 +5,7 @@
 #include "cli/modemtext.h"
 #include "cli/portjob.h"
 #include "cli/portlock.h"
+#include "cli/stepwords.h"
 
 #include <cerrno>
 #include <csignal>
@@ -277,7 +278,7 @@ JobOutcome PortJob::sequenceFailure(const Outcome &outcome) const
         return Failure(PortUnavailable, QStringLiteral("a porta sumiu durante a operação"),
                        kLostHint);
 
-    const QString reason = outcome.failureText;
+    const QString reason = FailedStepText(outcome);
     if (outcome.result == Outcome::Result::NoAnswer) {
         // A reply that never came may have been taken by another reader of
         // the port; where the system shows one, say so.

@@ -2,7 +2,7 @@
 
 #include "cli/interruption.h"
 
-#include <QEventLoop>
+#include <QCoreApplication>
 #include <QThread>
 
 namespace cli
@@ -16,9 +16,11 @@ QString Duration(qint64 ms)
 void RunJobs(const std::vector<std::unique_ptr<PortJob>> &jobs, ProgressView &view,
              const QString &successText, InterruptWatch *watch)
 {
-    QEventLoop loop;
+    // The main loop runs until the last job is done; this object is the
+    // context of what runs in it.
+    QObject context;
     if (watch) {
-        QObject::connect(watch, &InterruptWatch::interrupted, &loop, [&jobs](int signalNumber) {
+        QObject::connect(watch, &InterruptWatch::interrupted, &context, [&jobs](int signalNumber) {
             for (const auto &job : jobs)
                 job->interrupt(signalNumber);
         });
@@ -29,12 +31,12 @@ void RunJobs(const std::vector<std::unique_ptr<PortJob>> &jobs, ProgressView &vi
     for (size_t i = 0; i < jobs.size(); ++i) {
         PortJob *job = jobs[i].get();
         const int index = int(i);
-        // The loop is the context: these run on this thread, in its loop.
-        QObject::connect(job, &PortJob::progress, &loop,
+        // These run on this thread, in its main loop.
+        QObject::connect(job, &PortJob::progress, &context,
                          [&view, index](const QString &phase, int step, int steps) {
                              view.update(index, phase, step, steps);
                          });
-        QObject::connect(job, &PortJob::done, &loop, [&, job, index] {
+        QObject::connect(job, &PortJob::done, &context, [&, job, index] {
             const JobOutcome &outcome = job->outcome();
             if (outcome.exitCode == Success)
                 view.succeeded(index, successText + QStringLiteral(" (") +
@@ -42,7 +44,7 @@ void RunJobs(const std::vector<std::unique_ptr<PortJob>> &jobs, ProgressView &vi
             else
                 view.failed(index, QStringLiteral("falhou: ") + outcome.error);
             if (--running == 0)
-                loop.quit();
+                QCoreApplication::exit(0);
         });
 
         auto thread = std::make_unique<QThread>();
@@ -57,7 +59,7 @@ void RunJobs(const std::vector<std::unique_ptr<PortJob>> &jobs, ProgressView &vi
         for (const auto &job : jobs)
             job->interrupt(watch->signalNumber());
     if (running > 0)
-        loop.exec();
+        QCoreApplication::exec();
 
     for (const auto &thread : threads) {
         thread->quit();

@@ -256,7 +256,9 @@ void SerialPort::collect()
 }
 
 // Waits up to timeoutMs for bytes, delivering the port's completions as
-// they come.
+// they come. The program itself only ever looks without waiting (its
+// transaction comes back on a timer); a caller that gives a time-out has
+// the thread give way to others until then.
 void SerialPort::awaitBytes(int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
@@ -264,7 +266,7 @@ void SerialPort::awaitBytes(int timeoutMs)
         collect();
         if (m_lost || !isOpen() || m_port->bytesAvailable() > 0 || deadline.hasExpired())
             return;
-        QThread::msleep(1);
+        QThread::yieldCurrentThread();
     }
 }
 

@@ -1,23 +1,24 @@
 #include "link/transaction.h"
 
-#include "link/pumpeddelay.h"
 #include "rules/commandset.h"
 
-#include <QCoreApplication>
-#include <QElapsedTimer>
 #include <cstring>
 
 namespace
 {
 
 constexpr quint8 CarriageReturn = 13;
+constexpr int CharacterPauseMs = 10;
+constexpr int BeforeReturnMs = 20;
+constexpr int ReplyWindowMs = 200;
+constexpr int BeforeReadMs = 20;
+// How long one byte of a reply may keep the reader waiting, and how often it
+// looks in the meantime.
 constexpr int ReceiveTimeoutMs = 100;
-// The receive wait is cut into slices this long, with the thread's events
-// processed in between; short, since the thread handles nothing else while a
-// slice lasts.
-constexpr int ReceiveSliceMs = 5;
+constexpr int ReceiveLookMs = 5;
 constexpr int PassPauseMs = 100;
 constexpr int ReadLimitMs = 5000;
+constexpr int AfterReplyMs = 100;
 
 // The buffer takes the new length; bytes it already had keep their values and
 // bytes it gains are 0.
@@ -29,128 +30,171 @@ void ResizeKeeping(QByteArray &buffer, int length)
         std::memset(buffer.data() + old, 0, size_t(length - old));
 }
 
-// Marks a transaction as under way for its whole length.
-class ActiveScope
-{
-public:
-    explicit ActiveScope(bool &active) : m_active(active) { m_active = true; }
-    ~ActiveScope() { m_active = false; }
-    ActiveScope(const ActiveScope &) = delete;
-    ActiveScope &operator=(const ActiveScope &) = delete;
-
-private:
-    bool &m_active;
-};
-
 } // namespace
 
-Transaction::Transaction(const PortSlot &port) : m_port(port) {}
+Transaction::Transaction(const PortSlot &port, QObject *parent) : QObject(parent), m_port(port)
+{
+    m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        if (m_step)
+            (this->*m_step)();
+    });
+}
 
-bool Transaction::SendCommand(const QByteArray &text)
+void Transaction::after(int ms, Step step)
+{
+    m_step = step;
+    m_timer.start(ms);
+    m_wake.start();
+}
+
+bool Transaction::start(const QByteArray &text)
 {
     // Two conversations interleaved on one line garble both; whoever started
     // this one should have waited for the port.
-    Q_ASSERT_X(!m_active, "Transaction::SendCommand", "a transaction started inside another one");
-    if (m_active)
+    Q_ASSERT_X(!isActive(), "Transaction::start", "a transaction started inside another one");
+    if (isActive())
         return false;
-    const ActiveScope active(m_active);
+    m_text = text;
+    m_sent = 0;
+    m_command = true;
+    sendNext();
+    return true;
+}
 
-    // The modem takes its input one character at a time; events keep flowing
-    // in between, and the port may even be replaced while we wait.
-    for (const char c : text) {
-        if (SerialPort *serial = m_port.get(); serial && serial->isOpen())
-            serial->sendByte(quint8(c));
-        PumpedDelay(10);
+bool Transaction::startRead(const QByteArray &buffer, int count)
+{
+    Q_ASSERT_X(!isActive(), "Transaction::startRead", "a reply read started inside a transaction");
+    if (isActive())
+        return false;
+    m_readBuffer = buffer;
+    m_command = false;
+    beginRead(&m_readBuffer, count);
+    return true;
+}
+
+// The modem takes its input one character at a time.
+void Transaction::sendNext()
+{
+    if (m_sent >= m_text.size()) {
+        after(BeforeReturnMs, &Transaction::sendCarriageReturn);
+        return;
     }
-    PumpedDelay(20);
+    if (SerialPort *serial = m_port.get(); serial && serial->isOpen())
+        serial->sendByte(quint8(m_text.at(m_sent)));
+    ++m_sent;
+    after(CharacterPauseMs, &Transaction::sendNext);
+}
+
+// The reply is whatever has arrived once the reply window is over.
+void Transaction::sendCarriageReturn()
+{
     if (SerialPort *serial = m_port.get(); serial && serial->isOpen())
         serial->sendByte(CarriageReturn);
-    // The reply is whatever has arrived once this pause is over.
-    PumpedDelay(200);
+    after(ReplyWindowMs, &Transaction::countReply);
+}
 
+void Transaction::countReply()
+{
     // A port the device hung up on still counts what arrived before; a
     // closed one counts nothing.
     SerialPort *serial = m_port.get();
     const int n = serial ? serial->waitingData() : 0;
     m_reply.nReplyLen = n;
     ResizeKeeping(m_reply.bufReply, n);
+    beginRead(&m_reply.bufReply, n);
+}
 
-    if (!readReplyOnce(m_reply.bufReply, n)) {
-        m_reply.bReplyComplete = false;
-        return false;
+void Transaction::beginRead(QByteArray *buffer, int count)
+{
+    m_buffer = buffer;
+    m_count = count;
+    m_passesMs = 0;
+    after(BeforeReadMs, &Transaction::startPass);
+}
+
+// Each pass reads the reply from its start again, over whatever an earlier
+// pass left in the buffer.
+void Transaction::startPass()
+{
+    m_index = 0;
+    m_byteClock.start();
+    readBytes();
+}
+
+// Takes the bytes that are there; a byte not there yet is looked for again
+// shortly, until it is ReceiveTimeoutMs late. A missing or closed port fails
+// at once, unless it still holds bytes from before a hang-up.
+void Transaction::readBytes()
+{
+    while (m_index < m_count) {
+        SerialPort *serial = m_port.get();
+        const quint8 byte = serial ? serial->recvByte(0) : 0;
+        const bool ok = serial && serial->lastError() == 0;
+        const qint64 waited = m_byteClock.elapsed();
+        if (!ok && serial && serial->lastError() == SerialPort::ErrTimeout &&
+            waited < ReceiveTimeoutMs) {
+            after(int(qMin<qint64>(ReceiveLookMs, ReceiveTimeoutMs - waited)),
+                  &Transaction::readBytes);
+            return;
+        }
+        if (m_index >= m_buffer->size()) {
+            endRead(false);
+            return;
+        }
+        (*m_buffer)[m_index] = char(byte);
+        if (!ok) {
+            // Once the device has gone and its last bytes are read, nothing
+            // more can come: fail now, not after 5 s.
+            if (serial && serial->deviceLost()) {
+                endRead(false);
+                return;
+            }
+            break;
+        }
+        ++m_index;
+        m_byteClock.restart();
+    }
+    after(PassPauseMs, &Transaction::endPass);
+}
+
+void Transaction::endPass()
+{
+    m_passesMs += PassPauseMs;
+    if (m_index >= m_count)
+        endRead(true);
+    else if (m_passesMs >= ReadLimitMs)
+        endRead(false);
+    else
+        startPass();
+}
+
+void Transaction::endRead(bool complete)
+{
+    if (!m_command) {
+        m_verdict = complete;
+        report();
+        return;
+    }
+    m_reply.bReplyComplete = complete;
+    if (!complete) {
+        m_verdict = false;
+        report();
+        return;
     }
     // "OK" followed by exactly two more bytes closes a successful reply.
-    const bool result = cmd::EndsWithOk(m_reply.bufReply);
-    m_reply.bReplyComplete = true;
-    PumpedDelay(100);
-    return result;
+    m_verdict = cmd::EndsWithOk(m_reply.bufReply);
+    after(AfterReplyMs, &Transaction::report);
 }
 
-bool Transaction::ReadReply(QByteArray &buffer, int count)
+void Transaction::report()
 {
-    Q_ASSERT_X(!m_active, "Transaction::ReadReply", "a reply read started inside a transaction");
-    if (m_active)
-        return false;
-    const ActiveScope active(m_active);
-    return readReplyOnce(buffer, count);
-}
-
-bool Transaction::readReplyOnce(QByteArray &buffer, int count)
-{
-    // One byte within the receive time-out; a missing or closed port fails
-    // at once, unless it still holds bytes from before a hang-up. The port is
-    // looked up afresh after every slice.
-    const auto receive = [this](bool &ok) -> quint8 {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            SerialPort *serial = m_port.get();
-            if (!serial) {
-                ok = false;
-                return 0;
-            }
-            const int left = ReceiveTimeoutMs - int(clock.elapsed());
-            const quint8 byte = serial->recvByte(qBound(0, left, ReceiveSliceMs));
-            if (serial->lastError() == 0) {
-                ok = true;
-                return byte;
-            }
-            if (serial->lastError() != SerialPort::ErrTimeout || left <= ReceiveSliceMs) {
-                ok = false;
-                return 0;
-            }
-            QCoreApplication::processEvents();
-        }
-    };
-
-    PumpedDelay(20);
-    int elapsed = 0;
-    for (;;) {
-        // Each pass reads the reply from its start again, over whatever an
-        // earlier pass left in the buffer.
-        int i = 0;
-        while (i < count) {
-            bool ok = false;
-            const quint8 byte = receive(ok);
-            if (i >= buffer.size())
-                return false;
-            buffer[i] = char(byte);
-            if (!ok) {
-                // Once the device has gone and its last bytes are read,
-                // nothing more can come: fail now, not after 5 s.
-                if (const SerialPort *serial = m_port.get(); serial && serial->deviceLost())
-                    return false;
-                break;
-            }
-            ++i;
-        }
-        PumpedDelay(PassPauseMs);
-        elapsed += PassPauseMs;
-        if (i >= count)
-            return true;
-        if (elapsed >= ReadLimitMs)
-            return false;
-    }
+    // Idle before the report: whoever hears it may start the next one.
+    m_step = nullptr;
+    m_wake.stop();
+    m_buffer = nullptr;
+    emit finished(m_verdict);
 }
 
 QString Transaction::ReplyText() const

@@ -2,13 +2,19 @@
 
 // One command transaction on the open serial port: the paced command, the
 // carriage return, the reply counted 200 ms later and read byte by byte.
-// Plain Qt Core. Each modem session has one, so several sessions can talk to
-// several modems side by side.
+// Plain Qt Core. It never waits: each character, pause and read pass is a
+// tick of its own timer, and it reports once, through finished(), when the
+// command is done. Each modem session has one, so several sessions can talk
+// to several modems side by side.
 
+#include "link/dispatchwake.h"
 #include "link/serialport.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QObject>
 #include <QString>
+#include <QTimer>
 #include <memory>
 
 // The reply of the last transaction.
@@ -18,39 +24,79 @@ struct ReplyState {
     bool bReplyComplete = false;
 };
 
-// The session may replace its port object while a transaction waits, so the
-// transaction looks the port up afresh after every wait.
+// The session may replace its port object while a transaction runs, so the
+// transaction looks the port up afresh at every tick.
 using PortSlot = std::unique_ptr<SerialPort>;
 
-class Transaction
+class Transaction : public QObject
 {
+    Q_OBJECT
 public:
-    explicit Transaction(const PortSlot &port);
+    explicit Transaction(const PortSlot &port, QObject *parent = nullptr);
 
-    // Sends text, collects and judges the reply. True when the reply was
-    // read in full and ends in "OK" followed by two more bytes. Every wait
-    // keeps the calling thread's events flowing.
+    // Sends text one character every 10 ms, the carriage return 20 ms after
+    // the last one, and counts the reply 200 ms later; reads it, and pauses
+    // 100 ms once it is read in full. finished() then says whether the reply
+    // was read in full and ends in "OK" followed by two more bytes.
     //
-    // Exactly one transaction may be under way on a port: a second one
-    // started from inside the first one's waits is a programming error. It
-    // stops a debug build at once; elsewhere it is refused (false, nothing
-    // sent, the reply untouched).
-    bool SendCommand(const QByteArray &text);
+    // Exactly one transaction may be under way on a port: a second start
+    // while one runs is a programming error. It stops a debug build at once;
+    // elsewhere it is refused (false, nothing sent, the reply untouched, no
+    // report).
+    bool start(const QByteArray &text);
 
-    // Reads count bytes into the start of buffer; true when all came.
-    bool ReadReply(QByteArray &buffer, int count);
+    // Reads count bytes over the start of buffer, as a reply is read;
+    // finished() says whether all came, and readBuffer() holds them. Refused
+    // as start() is.
+    bool startRead(const QByteArray &buffer, int count);
+
+    bool isActive() const { return m_step != nullptr; }
 
     const ReplyState &reply() const { return m_reply; }
     ReplyState &reply() { return m_reply; }
+    // The buffer of the last startRead().
+    const QByteArray &readBuffer() const { return m_readBuffer; }
     // The reply as text, one character per byte with the same code.
     QString ReplyText() const;
 
+signals:
+    void finished(bool ok);
+
 private:
-    bool readReplyOnce(QByteArray &buffer, int count);
+    using Step = void (Transaction::*)();
+
+    void after(int ms, Step step);
+    void sendNext();
+    void sendCarriageReturn();
+    void countReply();
+    void beginRead(QByteArray *buffer, int count);
+    void startPass();
+    void readBytes();
+    void endPass();
+    void endRead(bool complete);
+    void report();
 
     const PortSlot &m_port;
     ReplyState m_reply;
-    bool m_active = false;
+    QByteArray m_readBuffer;
+    QTimer m_timer;
+    DispatchWake m_wake;
+    // What the next tick does; null when no transaction is under way.
+    Step m_step = nullptr;
+
+    // The command under way and how much of it went out.
+    QByteArray m_text;
+    qsizetype m_sent = 0;
+    // Whether the reply of a command is read, or a plain read's buffer.
+    bool m_command = false;
+    bool m_verdict = false;
+
+    // The read under way.
+    QByteArray *m_buffer = nullptr;
+    int m_count = 0;
+    int m_index = 0;
+    int m_passesMs = 0;
+    QElapsedTimer m_byteClock;
 };
 
 // The reply as text, one character per byte with the same code (0 to 255).

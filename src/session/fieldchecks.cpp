@@ -22,6 +22,37 @@ const QString kNoAddress = QStringLiteral("0.0.0.0");
 
 } // namespace
 
+void ModemSession::fieldEdited(settings::Setting setting)
+{
+    // The server and the choices other than DNS are judged only when left.
+    using settings::Setting;
+    static const std::pair<Setting, void (ModemSession::*)()> kChecks[] = {
+        {Setting::Dns, &ModemSession::rgDNSClick},
+        {Setting::Port, &ModemSession::edtPortaChange},
+        {Setting::Idle, &ModemSession::edtOciosoChange},
+        {Setting::Signal, &ModemSession::edtSinalChange},
+    };
+    for (const auto &[s, check] : kChecks)
+        if (s == setting)
+            (this->*check)();
+}
+
+void ModemSession::fieldLeft(settings::Setting setting)
+{
+    // The DNS and confirmation choices have no exit check.
+    using settings::Setting;
+    static const std::pair<Setting, void (ModemSession::*)()> kChecks[] = {
+        {Setting::Server, &ModemSession::edtServidorExit},
+        {Setting::Port, &ModemSession::edtPortaExit},
+        {Setting::Operator, &ModemSession::cbxOperadoraExit},
+        {Setting::Idle, &ModemSession::edtOciosoExit},
+        {Setting::Signal, &ModemSession::edtSinalExit},
+    };
+    for (const auto &[s, check] : kChecks)
+        if (s == setting)
+            (this->*check)();
+}
+
 // What tells the idle-check field apart from the signal field: both hold a
 // two-digit number in a range and share one exit check.
 struct ModemSession::TwoDigitField {

@@ -63,7 +63,7 @@ void MemoryForm::SetDnsIndex(int index)
         return;
     m_dnsIndex = index;
     if (m_session)
-        m_session->rgDNSClick();
+        m_session->fieldEdited(settings::Setting::Dns);
 }
 
 void MemoryForm::SetFieldText(Field field, const QString &text)
@@ -76,13 +76,13 @@ void MemoryForm::SetFieldText(Field field, const QString &text)
     // The change check runs nested inside the write, as a control's does.
     switch (field) {
     case Field::Port:
-        m_session->edtPortaChange();
+        m_session->fieldEdited(settings::Setting::Port);
         break;
     case Field::Idle:
-        m_session->edtOciosoChange();
+        m_session->fieldEdited(settings::Setting::Idle);
         break;
     case Field::Signal:
-        m_session->edtSinalChange();
+        m_session->fieldEdited(settings::Setting::Signal);
         break;
     case Field::Server:
         break;

@@ -1,19 +1,14 @@
 #include "session/modemsession.h"
 
-#include "link/pumpeddelay.h"
 #include "rules/commandset.h"
 #include "rules/replyverdict.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 namespace
 {
 
 const QString kClosingText = QStringLiteral("Aguarde, finalizando conexão.");
-
-// How often a request that waits for the port looks again.
-constexpr int kRetryMs = 50;
 
 // The pause between a sequence's last word and the port's release.
 constexpr int kClosingPauseMs = 500;
@@ -22,8 +17,10 @@ constexpr int kClosingPauseMs = 500;
 
 ModemSession::ModemSession(ModemForm &form, PortLister listPorts, QObject *parent)
     : QObject(parent), m_form(form), m_listPorts(std::move(listPorts)),
-      m_portFactory([] { return std::make_unique<SerialPort>(); }), m_transaction(m_serPort)
+      m_portFactory([] { return std::make_unique<SerialPort>(); }), m_transaction(m_serPort),
+      m_runner(m_transaction)
 {
+    connect(&m_runner, &StepRunner::done, this, &ModemSession::onStepsDone);
 }
 
 ModemSession::~ModemSession() = default;
@@ -38,7 +35,7 @@ QString ModemSession::Separator()
     return QString(50, QLatin1Char('+'));
 }
 
-void ModemSession::FormShow()
+void ModemSession::show()
 {
     m_form.SetConfigControlsEnabled(false);
     m_state.bPortOpen = false;
@@ -47,10 +44,10 @@ void ModemSession::FormShow()
     m_transaction.reply().bReplyComplete = true;
 }
 
-void ModemSession::FormClose()
+void ModemSession::close()
 {
-    // While an operation is under way (we are inside one of its waits) it is
-    // left to finish, and the port closes with the process.
+    // An operation under way is left to finish, and the port closes with
+    // the process.
     if (m_state.bBusy)
         return;
     m_state.bPortOpen = false;
@@ -99,55 +96,70 @@ void ModemSession::enterMode(Mode mode)
     case Mode::Closing:
         break;
     }
+    if (mode != left)
+        emit modeChanged(mode);
+    schedulePending();
 }
 
 // --- Who talks to the port ---
 
-bool ModemSession::takeOrDefer(Operation op)
+bool ModemSession::isPortFree() const
 {
-    if (m_owner.take(op))
+    // A failed start-up open keeps the poll out (bBusy) but leaves the port
+    // to the operator's requests.
+    return (m_mode == Mode::Idle || m_mode == Mode::StandingAside) && !m_runner.isRunning();
+}
+
+bool ModemSession::request(Operation op)
+{
+    if (isPortFree())
         return true;
-    // We run inside the holder's own waits: waiting here would never let it
-    // finish. Come back once it has.
-    if (!m_pending.contains(op)) {
+    // Another conversation holds the port: this one comes back once it has
+    // ended.
+    if (!m_pending.contains(op))
         m_pending.append(op);
-        retryWhenFree(op);
-    }
     return false;
 }
 
-void ModemSession::retryWhenFree(Operation op)
+void ModemSession::schedulePending()
 {
-    QTimer::singleShot(kRetryMs, this, [this, op] {
-        if (!m_owner.isFree()) {
-            retryWhenFree(op);
-            return;
-        }
-        m_pending.removeOne(op);
-        run(op);
-    });
+    if (m_pending.isEmpty() || m_pendingScheduled || !isPortFree())
+        return;
+    // Run from the event loop, once whoever freed the port has finished
+    // telling so.
+    m_pendingScheduled = true;
+    QTimer::singleShot(0, this, &ModemSession::runPending);
+}
+
+void ModemSession::runPending()
+{
+    m_pendingScheduled = false;
+    if (m_pending.isEmpty() || !isPortFree())
+        return;
+    run(m_pending.takeFirst());
+    schedulePending();
 }
 
 void ModemSession::run(Operation op)
 {
     switch (op) {
     case Operation::PortChange:
-        cbxPortasChange();
+        choosePort();
         break;
     case Operation::Refresh:
-        btnAtualizarClick();
+        refreshPorts();
         break;
     case Operation::Receive:
-        btnReceberConfClick();
+        read();
         break;
     case Operation::Send:
-        btnEnviarConfClick();
+        writeValues();
         break;
     case Operation::Reset:
-        btnResetarClick();
+        restoreFactoryValues();
         break;
     case Operation::StartLink:
-        WMStartLink();
+        start();
         break;
     case Operation::Poll:
     case Operation::None:
@@ -155,27 +167,40 @@ void ModemSession::run(Operation op)
     }
 }
 
+// Every table of steps ends here: a sequence closes with the outcome its
+// steps decided, and a request that waited for the port may run.
+void ModemSession::onStepsDone()
+{
+    if (m_discard.active) {
+        m_discard.active = false;
+        emit lateInputDiscarded(m_discard.dropped);
+    }
+    if (std::optional<Outcome> outcome = std::exchange(m_outcome, std::nullopt))
+        closeSequence(*outcome);
+    if (isPortFree())
+        emit portFreed();
+    schedulePending();
+}
+
 // --- What the read and the send share ---
 
 // The press shows at once (the log label red and empty, the buttons off);
 // the sequence itself runs once the port is free.
-void ModemSession::pressSequenceButton(Operation op, void (ModemSession::*sequence)())
+void ModemSession::pressSequenceButton(Operation op, QList<Step> (ModemSession::*steps)())
 {
     m_form.SetLogColor(ModemForm::LogColor::Red);
     m_form.SetLogText(QString());
     m_form.SetActionButtonsEnabled(false);
-    if (!takeOrDefer(op))
+    if (!request(op))
         return;
-    const PortOwner::Hold hold(m_owner, op);
-    (this->*sequence)();
+    m_runner.run((this->*steps)());
 }
 
-void ModemSession::beginSequence(const QString &startLine, int pauseBeforeLineMs)
+void ModemSession::beginSequence(const QString &startLine)
 {
     enterMode(Mode::Running);
-    if (pauseBeforeLineMs > 0)
-        PumpedDelay(pauseBeforeLineMs);
-    m_form.AppendLog(startLine);
+    if (!startLine.isEmpty())
+        m_form.AppendLog(startLine);
 }
 
 bool ModemSession::acknowledged() const
@@ -189,7 +214,6 @@ void ModemSession::failSequence(const QString &logLine, const QString &labelText
 {
     m_form.AppendLog(logLine);
     m_form.SetLogText(labelText);
-    outcome.failureText = labelText;
     endFailedSequence(outcome);
 }
 
@@ -202,39 +226,47 @@ Outcome::Result ModemSession::failureOf(const QString &reply) const
                                               : Outcome::Result::Refused;
 }
 
+// The steps still to come give way to the failure's own ending.
 void ModemSession::endFailedSequence(const Outcome &outcome)
 {
+    m_outcome = outcome;
     if (outcome.operation == Operation::Reset) {
         // The reset alone frees the port (bBusy) before its closing pause.
-        enterMode(Mode::Releasing);
-        PumpedDelay(kClosingPauseMs);
+        m_runner.replaceRest({
+            {0, [this] { enterMode(Mode::Releasing); }},
+            {kClosingPauseMs, {}},
+        });
+        return;
     }
-    closeSequence(outcome);
+    m_runner.replaceRest({});
 }
 
-void ModemSession::finishSequence(const QString &successText, Operation op)
+QList<Step> ModemSession::finishingSteps(const QString &successText, Operation op)
 {
-    enterMode(Mode::Closing);
-    m_form.AppendLog(successText);
-    m_form.AppendLog(Separator());
-    m_form.SetLogColor(ModemForm::LogColor::Blue);
-    m_form.SetLogText(successText);
-    if (op == Operation::Receive)
-        m_form.SetConfigControlsEnabled(true);
-    PumpedDelay(kClosingPauseMs);
-    m_transaction.SendCommand(QByteArray(cmd::Config));
-    // The port is freed (bBusy) before the rest of the report is taken.
-    enterMode(Mode::Releasing);
-    if (op == Operation::Receive) {
+    const auto drain = [this]() -> int {
         // The rest of the configuration report may still have come in after
         // the transaction counted its reply; take it now so that it is not
         // mistaken for the next command's reply.
-        const int waiting =
-            (m_serPort && m_serPort->isOpen()) ? qMax(m_serPort->waitingData(), 0) : 0;
-        QByteArray leftover(waiting, '\0');
-        m_transaction.ReadReply(leftover, waiting);
-    }
-    closeSequence(Outcome::Of(op, Outcome::Result::Success));
+        return (m_serPort && m_serPort->isOpen()) ? qMax(m_serPort->waitingData(), 0) : 0;
+    };
+    return {
+        {0,
+         [this, successText, op] {
+             enterMode(Mode::Closing);
+             m_form.AppendLog(successText);
+             m_form.AppendLog(Separator());
+             m_form.SetLogColor(ModemForm::LogColor::Blue);
+             m_form.SetLogText(successText);
+             if (op == Operation::Receive)
+                 m_form.SetConfigControlsEnabled(true);
+             m_outcome = Outcome::Of(op, Outcome::Result::Success);
+         }},
+        {kClosingPauseMs, {}, [] { return QByteArray(cmd::Config); }},
+        // The port is freed (bBusy) before the rest of the report is taken.
+        Step::Draining([this] { enterMode(Mode::Releasing); }, op == Operation::Receive
+                                                                   ? std::function<int()>(drain)
+                                                                   : std::function<int()>()),
+    };
 }
 
 // Every sequence ends here: the port is free again, the port list and
@@ -269,29 +301,42 @@ void ModemSession::requestStop()
     m_stopRequested = true;
 }
 
-int ModemSession::discardLateInput(int quietMs, int limitMs)
+void ModemSession::discardLateInput(int quietMs, int limitMs)
 {
-    if (!m_owner.take(Operation::Receive))
-        return -1;
-    const PortOwner::Hold hold(m_owner, Operation::Receive);
-    constexpr int kLookMs = 50;
-    QElapsedTimer total;
-    total.start();
-    QElapsedTimer quiet;
-    quiet.start();
-    int dropped = 0;
-    while (total.elapsed() < limitMs && m_serPort && !m_serPort->deviceLost()) {
-        const int waiting = m_serPort->isOpen() ? qMax(m_serPort->waitingData(), 0) : 0;
-        if (waiting > 0) {
-            QByteArray bytes(waiting, '\0');
-            m_transaction.ReadReply(bytes, waiting);
-            dropped += waiting;
-            quiet.restart();
-            continue;
-        }
-        if (quiet.elapsed() >= quietMs)
-            break;
-        PumpedDelay(kLookMs);
+    if (!isPortFree()) {
+        emit lateInputDiscarded(-1);
+        return;
     }
-    return dropped;
+    m_discard.quietMs = quietMs;
+    m_discard.limitMs = limitMs;
+    m_discard.dropped = 0;
+    m_discard.total.start();
+    m_discard.quiet.start();
+    m_discard.active = true;
+    m_runner.run({{0, [this] { discardStep(); }}});
+}
+
+// One look at the port: what waits is read and dropped, and the port is
+// looked at again at once; silence is waited out a little at a time.
+void ModemSession::discardStep()
+{
+    constexpr int kLookMs = 50;
+    if (m_discard.total.elapsed() >= m_discard.limitMs || !m_serPort || m_serPort->deviceLost())
+        return;
+    const int waiting = m_serPort->isOpen() ? qMax(m_serPort->waitingData(), 0) : 0;
+    if (waiting > 0) {
+        m_runner.replaceRest({
+            Step::Draining(
+                {}, [waiting] { return waiting; },
+                [this, waiting](bool) {
+                    m_discard.dropped += waiting;
+                    m_discard.quiet.restart();
+                }),
+            {0, [this] { discardStep(); }},
+        });
+        return;
+    }
+    if (m_discard.quiet.elapsed() >= m_discard.quietMs)
+        return;
+    m_runner.replaceRest({{kLookMs, [this] { discardStep(); }}});
 }

@@ -6,21 +6,22 @@
 // window, the command-line tool and the tests drive the same code; several
 // sessions, each on its own thread, can run side by side.
 //
-// The handlers carry the names of the window events that run them. Every
-// wait keeps the calling thread's events flowing, so a tick, a click or a
-// focus change can arrive in the middle of a handler: who may talk to the
-// port then is decided by the port owner alone.
+// Its public face says what it does (start, choose a port, read, write
+// values, restore factory values, a field edited or left). None of it waits: the poll and the
+// sequences are tables of steps that a runner takes one after another by timers, and a click or
+// tick that comes while the port is taken is decided by the mode, in one place (request()).
 
 #include "link/serialport.h"
 #include "link/transaction.h"
 #include "session/modemform.h"
 #include "session/outcome.h"
-#include "session/portowner.h"
+#include "session/steprunner.h"
 
 #include <QObject>
 #include <QStringList>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class ModemSession : public QObject
 {
@@ -30,7 +31,7 @@ public:
     // Makes the port object for each open attempt; a real serial port unless
     // a test stands in one.
     using PortFactory = std::function<std::unique_ptr<SerialPort>()>;
-    using Operation = PortOwner::Operation;
+    using Operation = ::Operation;
 
     // What the session is doing. It is entered through enterMode() alone,
     // which sets bBusy and bPolling from it.
@@ -74,46 +75,44 @@ public:
 
     const State &state() const { return m_state; }
     Mode mode() const { return m_mode; }
+    // True when a request for the port would run at once: nothing talks to
+    // the modem and no sequence is still ending.
+    bool isPortFree() const;
     const ReplyState &reply() const { return m_transaction.reply(); }
     // The port object of the last open attempt, to tell one attempt from
     // the next; null before the first.
     const SerialPort *port() const { return m_serPort.get(); }
     PortFailure lastPortFailure() const;
-    const PortOwner &portOwner() const { return m_owner; }
 
     // The line that closes a fully successful sequence: fifty "+".
     static QString Separator();
 
-    // --- Start and end ---
+    // --- What the session does ---
     // The state the first showing of the window sets.
-    void FormShow();
+    void show();
+    // Lists the ports and opens the first one: the start-up link.
+    void start();
+    // The operator picked another entry of the port list: it is opened.
+    void choosePort();
+    // The port list is listed afresh and its first entry opened.
+    void refreshPorts();
+    // One tick of the 800 ms presence poll: the modem is asked for its
+    // report, or the port opened again when none is open.
+    void pollTick();
+    // Reads the modem's settings into the form.
+    void read();
+    // Writes the form's values to the modem, command by command.
+    void writeValues();
+    // Restores the modem's factory settings and shows them.
+    void restoreFactoryValues();
+    // A setting's field changed (its text, or the DNS choice): the check
+    // that runs as the operator types, if the setting has one.
+    void fieldEdited(settings::Setting setting);
+    // The operator left a setting's field: its exit check, if it has one.
+    void fieldLeft(settings::Setting setting);
     // Closing while idle announces the end and closes the port; while an
     // operation is under way, that operation is left to finish.
-    void FormClose();
-
-    // --- Port list and opening ---
-    void WMStartLink();
-    void cbxPortasChange();
-    void btnAtualizarClick();
-
-    // --- Presence poll: one tick of the 800 ms connection timer ---
-    void tmrConexaoTimer();
-
-    // --- Field checks ---
-    void rgDNSClick();
-    void edtServidorExit();
-    void edtPortaChange();
-    void edtPortaExit();
-    void cbxOperadoraExit();
-    void edtOciosoChange();
-    void edtOciosoExit();
-    void edtSinalChange();
-    void edtSinalExit();
-
-    // --- The operator's sequences ---
-    void btnReceberConfClick();
-    void btnEnviarConfClick();
-    void btnResetarClick();
+    void close();
 
     // --- For a caller that drives the session without a window ---
     // Writes a value in the modem's form ("1", "H", "08080", ...) into its
@@ -129,9 +128,9 @@ public:
     // Reads and drops whatever the modem sends until it has been quiet for
     // quietMs, for at most limitMs: the late end of a report or of a reply
     // that came after its transaction had counted it. Only while the port is
-    // free; returns the number of bytes dropped, or -1 when the port was not
-    // free.
-    int discardLateInput(int quietMs, int limitMs);
+    // free; lateInputDiscarded() tells the bytes dropped, -1 at once when the
+    // port was not free.
+    void discardLateInput(int quietMs, int limitMs);
 
 signals:
     // The read or the send begins the step of a setting.
@@ -143,62 +142,85 @@ signals:
     void settingWritten(settings::Setting setting, const QString &reply);
     // A sequence or an open sequence has run to its end.
     void finished(const Outcome &outcome);
+    // A poll got some reply, whatever it was.
+    void modemHeard();
     // A poll recognised the modem by its report.
     void recognised();
+    // The session went from one mode to another.
+    void modeChanged(ModemSession::Mode mode);
+    // The steps under way have all run and nothing talks to the port.
+    void portFreed();
+    void lateInputDiscarded(int dropped);
 
 private:
     // Sets the flags the mode implies and switches the controls that go
     // with entering it.
     void enterMode(Mode mode);
 
-    // --- The port owner and waiting requests ---
-    // True when the port was taken for op. Otherwise op runs again, whole,
+    // --- Requests for the port ---
+    // True when op may talk to the port now. Otherwise it runs again, whole,
     // once the port is free (a repeated request while one waits is merged
     // into it).
-    bool takeOrDefer(Operation op);
-    void retryWhenFree(Operation op);
+    bool request(Operation op);
+    void schedulePending();
+    void runPending();
     void run(Operation op);
+    void onStepsDone();
 
     // --- Opening ---
     bool OpenAttempt(bool clearLogOnSuccess);
     void changePort();
 
     // --- Poll ---
-    void poll();
+    void judgePoll(bool verdict);
     void reopen();
 
     // --- Sequences ---
-    void pressSequenceButton(Operation op, void (ModemSession::*sequence)());
-    // The port held and the buttons off, then (after an optional pause) the
-    // sequence's first log line.
-    void beginSequence(const QString &startLine, int pauseBeforeLineMs = 0);
+    void pressSequenceButton(Operation op, QList<Step> (ModemSession::*steps)());
+    // The buttons and the port list off, and the sequence's first log line.
+    void beginSequence(const QString &startLine = QString());
     // Logs the failure, shows it in the log label and ends the sequence.
     void failSequence(const QString &logLine, const QString &labelText, Outcome outcome);
     void endFailedSequence(const Outcome &outcome);
     // The read's and the send's success: its lines, the blue label, and the
     // configuration report asked for once more before the port is freed.
-    void finishSequence(const QString &successText, Operation op);
+    QList<Step> finishingSteps(const QString &successText, Operation op);
     void closeSequence(const Outcome &outcome);
     // What a step's reply makes of its failure: no answer, a refusal, or
     // a port that went away.
     Outcome::Result failureOf(const QString &reply) const;
     bool acknowledged() const;
-    void readSequence();
-    void sendSequence();
-    void resetSequence();
+    QList<Step> readSteps();
+    void judgeRead(settings::Setting setting, QString (*extract)(const QString &));
+    QList<Step> sendSteps();
+    QList<Step> resetSteps();
 
     // --- The send's and the reset's steps ---
     enum class Refusal;
     struct SendStep;
     QByteArray writeCommand(settings::Setting setting) const;
     void checkServerToSend();
-    // True when asked to stop: the send has then ended.
+    void judgeBeforeSend(const SendStep &step);
+    void judgeSent(const SendStep &step);
+    // True when asked to stop: the send then ends.
     bool stopRequestedHere();
     void refuseValue(const SendStep &step);
     static QString sendFailureText(const settings::Definition &setting, bool valid);
     void showFactoryValues();
 
+    // --- Dropping late input ---
+    void discardStep();
+
     // --- Field checks ---
+    void rgDNSClick();
+    void edtServidorExit();
+    void edtPortaChange();
+    void edtPortaExit();
+    void cbxOperadoraExit();
+    void edtOciosoChange();
+    void edtOciosoExit();
+    void edtSinalChange();
+    void edtSinalExit();
     struct TwoDigitField;
     void checkTwoDigitFieldOnExit(const TwoDigitField &f);
     void recoverFromInvalidCharacter(ModemForm::Field field, ModemForm::FieldMessage label);
@@ -210,7 +232,21 @@ private:
     Mode m_mode = Mode::Idle;
     PortSlot m_serPort;
     Transaction m_transaction;
-    PortOwner m_owner;
+    StepRunner m_runner;
+    // The requests that came while the port was taken, in their order.
     QList<Operation> m_pending;
+    bool m_pendingScheduled = false;
+    // How the sequence under way ends, once its steps have decided it.
+    std::optional<Outcome> m_outcome;
     bool m_stopRequested = false;
+
+    // The late input being dropped.
+    struct Discard {
+        int quietMs = 0;
+        int limitMs = 0;
+        int dropped = 0;
+        QElapsedTimer total;
+        QElapsedTimer quiet;
+        bool active = false;
+    } m_discard;
 };

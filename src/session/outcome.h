@@ -3,14 +3,17 @@
 // What the session tells whoever drives it, besides what it shows on its
 // form: how an operation ended, and how the port last failed. The window
 // has no use for them (its form shows it all); the command-line tool builds
-// its values, progress and errors from them alone.
+// its values, progress and errors from them alone, in its own words: no
+// window text travels in an outcome.
 
 #include "link/platformerrors.h"
 #include "rules/settings.h"
-#include "session/portowner.h"
 
 #include <QString>
 #include <optional>
+
+// What the session does with the port: each conversation on it is one.
+enum class Operation { None, StartLink, PortChange, Refresh, Receive, Send, Reset, Poll };
 
 struct Outcome {
     enum class Result {
@@ -31,7 +34,7 @@ struct Outcome {
         NotOpened,
     };
 
-    PortOwner::Operation operation = PortOwner::Operation::None;
+    Operation operation = Operation::None;
     Result result = Result::Success;
     // The setting whose step failed; unset on success and for the reset's
     // single command.
@@ -39,23 +42,17 @@ struct Outcome {
     // The modem's reply to the failed step's command, or on success to the
     // reset's command; empty where no command went out.
     QString reply;
-    // The failure in the window's words: its log label, or its last log
-    // line where the label stays empty. Empty on success, for a stop and
-    // for an open, whose failure lastPortFailure() tells.
-    QString failureText;
-
     bool succeeded() const { return result == Result::Success; }
 
-    static Outcome Of(PortOwner::Operation operation, Result result,
+    static Outcome Of(Operation operation, Result result,
                       std::optional<settings::Setting> setting = std::nullopt,
-                      const QString &reply = QString(), const QString &failureText = QString())
+                      const QString &reply = QString())
     {
         Outcome outcome;
         outcome.operation = operation;
         outcome.result = result;
         outcome.setting = setting;
         outcome.reply = reply;
-        outcome.failureText = failureText;
         return outcome;
     }
 };

@@ -63,16 +63,15 @@ bool ModemSession::OpenAttempt(bool clearLogOnSuccess)
     return false;
 }
 
-void ModemSession::WMStartLink()
+void ModemSession::start()
 {
     m_form.SetPortNames(m_listPorts ? m_listPorts() : QStringList());
     m_form.SetStatusText(kConnecting + m_form.SelectedPortName());
 
     // The start-up link comes before the first tick, so the port is free;
     // should that ever change, the link waits its turn like any request.
-    if (!takeOrDefer(Operation::StartLink))
+    if (!request(Operation::StartLink))
         return;
-    const PortOwner::Hold hold(m_owner, Operation::StartLink);
     enterMode(Mode::Opening);
     m_form.SetLogText(QString());
     const bool opened = OpenAttempt(false);
@@ -83,7 +82,7 @@ void ModemSession::WMStartLink()
                               opened ? Outcome::Result::Success : Outcome::Result::NotOpened));
 }
 
-void ModemSession::cbxPortasChange()
+void ModemSession::choosePort()
 {
     // The operator cannot start a second change while this one runs.
     m_form.SetControlEnabled(ModemForm::Control::RefreshButton, false);
@@ -92,9 +91,8 @@ void ModemSession::cbxPortasChange()
 
     // Whoever talks to the port now finishes first; this change then runs
     // again from the start.
-    if (!takeOrDefer(Operation::PortChange))
+    if (!request(Operation::PortChange))
         return;
-    const PortOwner::Hold hold(m_owner, Operation::PortChange);
     changePort();
 }
 
@@ -117,11 +115,10 @@ void ModemSession::changePort()
                               opened ? Outcome::Result::Success : Outcome::Result::NotOpened));
 }
 
-void ModemSession::btnAtualizarClick()
+void ModemSession::refreshPorts()
 {
-    if (!takeOrDefer(Operation::Refresh))
+    if (!request(Operation::Refresh))
         return;
-    const PortOwner::Hold hold(m_owner, Operation::Refresh);
     enterMode(Mode::ChangingPort);
     m_form.SetPortNames(m_listPorts ? m_listPorts() : QStringList());
 

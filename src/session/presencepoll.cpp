@@ -14,26 +14,25 @@ constexpr qint32 kMissLimit = 3;
 
 } // namespace
 
-void ModemSession::tmrConexaoTimer()
+void ModemSession::pollTick()
 {
-    // An operation under way keeps every tick out until it ends.
-    if (m_state.bBusy)
+    // An operation under way keeps every tick out until it ends; so does
+    // any conversation on the port, a late poll's own included: the tick is
+    // skipped, the next one comes 800 ms later.
+    if (m_mode != Mode::Idle || !isPortFree())
         return;
-    // So does any conversation on the port, a late poll's own included: the
-    // tick is skipped, the next one comes 800 ms later.
-    if (!m_owner.take(Operation::Poll))
-        return;
-    const PortOwner::Hold hold(m_owner, Operation::Poll);
-    if (m_state.bPortOpen)
-        poll();
-    else
+    if (!m_state.bPortOpen) {
         reopen();
+        return;
+    }
+    m_runner.run({{0, [this] { enterMode(Mode::Polling); }, [] { return QByteArray(cmd::Config); },
+                   [this](bool verdict) { judgePoll(verdict); }}});
 }
 
-void ModemSession::poll()
+void ModemSession::judgePoll(bool ok)
 {
-    enterMode(Mode::Polling);
-    const bool ok = m_transaction.SendCommand(cmd::Config);
+    if (m_transaction.reply().nReplyLen > 0)
+        emit modemHeard();
 
     if (m_serPort && m_serPort->deviceLost()) {
         // The device went away during the transaction (unplugged, the peer
@@ -61,7 +60,7 @@ void ModemSession::poll()
     }
 
     // The names are read as each message is written: the selection may have
-    // changed during the transaction's waits.
+    // changed while the command went out.
     m_form.SetStatusText(QStringLiteral("Aguardando equipamento na porta ") +
                          m_form.SelectedPortName() + QStringLiteral("."));
 
@@ -85,7 +84,7 @@ void ModemSession::poll()
     enterMode(Mode::Idle);
 }
 
-// No wait in here, so nothing else runs while the port is replaced. The log
+// Nothing else runs while the port is replaced. The log
 // is cleared only once the port has opened; a failure repeats the open
 // messages at every tick until it opens.
 void ModemSession::reopen()

@@ -2,7 +2,6 @@
 // then written into its setting, which runs the same checks an operator's
 // edit would.
 
-#include "link/pumpeddelay.h"
 #include "rules/commandset.h"
 #include "rules/numbers.h"
 #include "rules/settings.h"
@@ -79,42 +78,45 @@ bool ModemSession::showValue(settings::Setting setting, const QString &value)
     return false;
 }
 
-void ModemSession::btnReceberConfClick()
+void ModemSession::read()
 {
-    pressSequenceButton(Operation::Receive, &ModemSession::readSequence);
+    pressSequenceButton(Operation::Receive, &ModemSession::readSteps);
 }
 
-void ModemSession::readSequence()
+// The first query 800 ms after the opening line, each next one 200 ms after
+// the last reply; then the read's closing steps.
+QList<Step> ModemSession::readSteps()
 {
-    beginSequence(QStringLiteral("Recebendo dados..."));
-    PumpedDelay(800);
-
-    bool first = true;
+    QList<Step> steps{{0, [this] { beginSequence(QStringLiteral("Recebendo dados...")); }}};
+    int pauseMs = 800;
     for (const ReadStep &step : kReadSteps) {
-        if (!first)
-            PumpedDelay(200);
-        first = false;
-
-        const settings::Definition &setting = settings::Define(step.setting);
-        emit stepStarted(Operation::Receive, step.setting);
-        m_transaction.SendCommand(QByteArray(setting.query));
-        const QString reply = m_transaction.ReplyText();
-        Outcome failure = Outcome::Of(Operation::Receive, failureOf(reply), step.setting, reply);
-        bool ok = cmd::IsAcknowledged(reply);
-        if (ok) {
-            const QString value = step.extract(reply);
-            // The value is logged before it is applied.
-            m_form.AppendLog(QString::fromUtf16(setting.receivedLine) + value);
-            emit settingRead(step.setting, reply, value);
-            ok = showValue(step.setting, value);
-            failure.result = Outcome::Result::InvalidValue;
-        }
-        if (!ok) {
-            failSequence(QString::fromUtf16(setting.receiveErrorLine),
-                         QString::fromUtf16(setting.receiveFailure), failure);
-            return;
-        }
+        const settings::Setting setting = step.setting;
+        const auto extract = step.extract;
+        steps.append({pauseMs, [this, setting] { emit stepStarted(Operation::Receive, setting); },
+                      [setting] { return QByteArray(settings::Define(setting).query); },
+                      [this, setting, extract](bool) { judgeRead(setting, extract); }});
+        pauseMs = 200;
     }
+    steps.append(
+        finishingSteps(QStringLiteral("Configurações recebidas com sucesso!"), Operation::Receive));
+    return steps;
+}
 
-    finishSequence(QStringLiteral("Configurações recebidas com sucesso!"), Operation::Receive);
+void ModemSession::judgeRead(settings::Setting setting, QString (*extract)(const QString &))
+{
+    const settings::Definition &definition = settings::Define(setting);
+    const QString reply = m_transaction.ReplyText();
+    Outcome failure = Outcome::Of(Operation::Receive, failureOf(reply), setting, reply);
+    bool ok = cmd::IsAcknowledged(reply);
+    if (ok) {
+        const QString value = extract(reply);
+        // The value is logged before it is applied.
+        m_form.AppendLog(QString::fromUtf16(definition.receivedLine) + value);
+        emit settingRead(setting, reply, value);
+        ok = showValue(setting, value);
+        failure.result = Outcome::Result::InvalidValue;
+    }
+    if (!ok)
+        failSequence(QString::fromUtf16(definition.receiveErrorLine),
+                     QString::fromUtf16(definition.receiveFailure), failure);
 }

@@ -1,6 +1,5 @@
 // Restoring the modem's factory settings and showing them.
 
-#include "link/pumpeddelay.h"
 #include "rules/commandset.h"
 #include "rules/settings.h"
 #include "session/modemsession.h"
@@ -22,14 +21,13 @@ struct ResetStep {
 
 } // namespace
 
-void ModemSession::btnResetarClick()
+void ModemSession::restoreFactoryValues()
 {
     // The label keeps the colour the last send or read gave it.
     m_form.SetLogText(QString());
-    if (!takeOrDefer(Operation::Reset))
+    if (!request(Operation::Reset))
         return;
-    const PortOwner::Hold hold(m_owner, Operation::Reset);
-    resetSequence();
+    m_runner.run(resetSteps());
 }
 
 // The factory values are shown without asking the modem; each write runs
@@ -40,31 +38,46 @@ void ModemSession::showFactoryValues()
         showValue(setting, QString::fromUtf16(settings::Define(setting).factoryValue));
 }
 
-void ModemSession::resetSequence()
+QList<Step> ModemSession::resetSteps()
 {
     static const ResetStep kResetSteps[] = {
         {cmd::Clear, &ModemSession::showFactoryValues, u"Erro ao resetar as configurações!",
          u"Falha ao resetar as configurações de fábrica. Tente novamente"},
     };
 
-    beginSequence(QStringLiteral("Resetando..."), kResetPauseMs);
-    QString reply;
+    QList<Step> steps{{0, [this] { beginSequence(); }}};
+    QString startLine = QStringLiteral("Resetando...");
     for (const ResetStep &step : kResetSteps) {
-        m_transaction.SendCommand(QByteArray(step.command));
-        reply = m_transaction.ReplyText();
-        if (!acknowledged()) {
-            failSequence(QString::fromUtf16(step.errorLine), QString::fromUtf16(step.failure),
-                         Outcome::Of(Operation::Reset, failureOf(reply), std::nullopt, reply));
-            return;
-        }
-        (this->*step.whenTaken)();
+        steps.append({startLine.isEmpty() ? 0 : kResetPauseMs,
+                      [this, startLine] {
+                          if (!startLine.isEmpty())
+                              m_form.AppendLog(startLine);
+                      },
+                      [&step] { return QByteArray(step.command); },
+                      [this, &step](bool) {
+                          const QString reply = m_transaction.ReplyText();
+                          if (!acknowledged()) {
+                              failSequence(QString::fromUtf16(step.errorLine),
+                                           QString::fromUtf16(step.failure),
+                                           Outcome::Of(Operation::Reset, failureOf(reply),
+                                                       std::nullopt, reply));
+                              return;
+                          }
+                          m_outcome = Outcome::Of(Operation::Reset, Outcome::Result::Success,
+                                                  std::nullopt, reply);
+                          (this->*step.whenTaken)();
+                      }});
+        startLine.clear();
     }
-
-    enterMode(Mode::Closing);
-    PumpedDelay(kResetPauseMs);
-    m_form.AppendLog(QStringLiteral("Resetado com sucesso!"));
-    m_form.SetActionButtonsEnabled(true);
-    m_form.AppendLog(Separator());
-    PumpedDelay(kResetPauseMs);
-    closeSequence(Outcome::Of(Operation::Reset, Outcome::Result::Success, std::nullopt, reply));
+    steps.append({
+        {0, [this] { enterMode(Mode::Closing); }},
+        {kResetPauseMs,
+         [this] {
+             m_form.AppendLog(QStringLiteral("Resetado com sucesso!"));
+             m_form.SetActionButtonsEnabled(true);
+             m_form.AppendLog(Separator());
+         }},
+        {kResetPauseMs, {}},
+    });
+    return steps;
 }

@@ -1,14 +1,13 @@
 // Writing the configuration to the modem, one command per setting, stopping
 // at the first one the modem does not acknowledge.
 
-#include "link/pumpeddelay.h"
 #include "rules/commandset.h"
 #include "rules/settings.h"
 #include "session/modemsession.h"
 
-void ModemSession::btnEnviarConfClick()
+void ModemSession::writeValues()
 {
-    pressSequenceButton(Operation::Send, &ModemSession::sendSequence);
+    pressSequenceButton(Operation::Send, &ModemSession::sendSteps);
 }
 
 // What a send step does with a value its field check refused.
@@ -21,7 +20,7 @@ enum class ModemSession::Refusal {
 };
 
 // One row of the send: the setting, and how its field is judged before
-// (and, where an edit during the transaction's waits matters, after) its
+// (and, where an edit while the command goes out matters, after) its
 // command goes out. A choice needs no judging.
 struct ModemSession::SendStep {
     settings::Setting setting;
@@ -77,6 +76,37 @@ bool ModemSession::stopRequestedHere()
     return true;
 }
 
+// Before the command: the field judged where it has a check.
+void ModemSession::judgeBeforeSend(const SendStep &step)
+{
+    if (step.check) {
+        (this->*step.check)();
+        if (!(m_state.*step.valid)) {
+            refuseValue(step);
+            return;
+        }
+    }
+    stopRequestedHere();
+}
+
+// After the command: either the modem did not take it, or the value was
+// edited into a refused one while it went out; or it is logged as sent.
+void ModemSession::judgeSent(const SendStep &step)
+{
+    const settings::Definition &setting = settings::Define(step.setting);
+    const QString reply = m_transaction.ReplyText();
+    const bool taken = acknowledged();
+    const bool valid = !step.recheck || m_state.*step.valid;
+    if (!taken || !valid) {
+        const Outcome::Result result = taken ? Outcome::Result::InvalidValue : failureOf(reply);
+        failSequence(QString::fromUtf16(setting.sendErrorLine), sendFailureText(setting, valid),
+                     Outcome::Of(Operation::Send, result, step.setting, reply));
+        return;
+    }
+    m_form.AppendLog(QString::fromUtf16(setting.sentLine));
+    emit settingWritten(step.setting, reply);
+}
+
 void ModemSession::refuseValue(const SendStep &step)
 {
     const settings::Definition &setting = settings::Define(step.setting);
@@ -85,8 +115,8 @@ void ModemSession::refuseValue(const SendStep &step)
     if (!formatLine.isEmpty())
         m_form.AppendLog(formatLine);
     if (step.refusal == Refusal::EndsQuietly) {
-        endFailedSequence(Outcome::Of(Operation::Send, Outcome::Result::InvalidValue, step.setting,
-                                      QString(), formatLine));
+        endFailedSequence(
+            Outcome::Of(Operation::Send, Outcome::Result::InvalidValue, step.setting));
         return;
     }
     failSequence(QString::fromUtf16(setting.sendErrorLine), sendFailureText(setting, false),
@@ -100,7 +130,7 @@ QString ModemSession::sendFailureText(const settings::Definition &setting, bool 
                                                  : QString::fromUtf16(setting.sendFailure);
 }
 
-void ModemSession::sendSequence()
+QList<Step> ModemSession::sendSteps()
 {
     using settings::Setting;
     using R = Refusal;
@@ -116,39 +146,19 @@ void ModemSession::sendSequence()
         {Setting::Signal, 200, &ModemSession::edtSinalExit, &State::bSignalValid, true, R::Fails},
     };
 
-    beginSequence(QStringLiteral("Enviando dados..."));
+    QList<Step> steps{{0, [this] { beginSequence(QStringLiteral("Enviando dados...")); }}};
     for (const SendStep &step : kSendSteps) {
-        if (stopRequestedHere())
-            return;
-        emit stepStarted(Operation::Send, step.setting);
-        if (step.pauseMs > 0)
-            PumpedDelay(step.pauseMs);
-        if (step.check) {
-            (this->*step.check)();
-            if (!(m_state.*step.valid)) {
-                refuseValue(step);
-                return;
-            }
-        }
-        if (stopRequestedHere())
-            return;
-
-        const settings::Definition &setting = settings::Define(step.setting);
-        m_transaction.SendCommand(writeCommand(step.setting));
-        const QString reply = m_transaction.ReplyText();
-        const bool taken = acknowledged();
-        const bool valid = !step.recheck || m_state.*step.valid;
-        if (!taken || !valid) {
-            // Either the modem did not take the command, or the value was
-            // edited into a refused one while it went out.
-            const Outcome::Result result = taken ? Outcome::Result::InvalidValue : failureOf(reply);
-            failSequence(QString::fromUtf16(setting.sendErrorLine), sendFailureText(setting, valid),
-                         Outcome::Of(Operation::Send, result, step.setting, reply));
-            return;
-        }
-        m_form.AppendLog(QString::fromUtf16(setting.sentLine));
-        emit settingWritten(step.setting, reply);
+        steps.append({0, [this, &step] {
+                          if (!stopRequestedHere())
+                              emit stepStarted(Operation::Send, step.setting);
+                      }});
+        // The command is built once the field has been judged: the check
+        // may have rewritten it.
+        steps.append({step.pauseMs, [this, &step] { judgeBeforeSend(step); },
+                      [this, &step] { return writeCommand(step.setting); },
+                      [this, &step](bool) { judgeSent(step); }});
     }
-
-    finishSequence(QStringLiteral("Configurações enviadas com sucesso!"), Operation::Send);
+    steps.append(
+        finishingSteps(QStringLiteral("Configurações enviadas com sucesso!"), Operation::Send));
+    return steps;
 }

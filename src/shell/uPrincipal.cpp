@@ -361,7 +361,7 @@ void TfrmCorvella::FormShow()
     m_startLinkDue = true;
     if (QWindow *window = windowHandle())
         window->installEventFilter(this);
-    m_session.FormShow();
+    m_session.show();
 }
 
 void TfrmCorvella::StartLinkOnce()
@@ -376,11 +376,18 @@ void TfrmCorvella::StartLinkOnce()
 
 void TfrmCorvella::FormClose()
 {
-    m_session.FormClose();
-    // Always: the request ends the main loop once control is back there; an
-    // operation under way finishes first.
-    if (m_requestQuit)
+    m_session.close();
+    // Always: the request ends the main loop; an operation under way
+    // finishes first.
+    if (!m_requestQuit)
+        return;
+    if (!m_session.state().bBusy) {
         m_requestQuit();
+        return;
+    }
+    connect(
+        &m_session, &ModemSession::portFreed, this, [this] { m_requestQuit(); },
+        Qt::SingleShotConnection);
 }
 
 void TfrmCorvella::SetQuitRequest(std::function<void()> requestQuit)

@@ -98,22 +98,22 @@ private:
     void StartLinkOnce();
 
     // --- The handlers, each the event of one control ---
-    void WMStartLink() { m_session.WMStartLink(); }
-    void cbxPortasChange() { m_session.cbxPortasChange(); }
-    void btnAtualizarClick() { m_session.btnAtualizarClick(); }
-    void tmrConexaoTimer() { m_session.tmrConexaoTimer(); }
-    void rgDNSClick() { m_session.rgDNSClick(); }
-    void edtServidorExit() { m_session.edtServidorExit(); }
-    void edtPortaChange() { m_session.edtPortaChange(); }
-    void edtPortaExit() { m_session.edtPortaExit(); }
-    void cbxOperadoraExit() { m_session.cbxOperadoraExit(); }
-    void edtOciosoChange() { m_session.edtOciosoChange(); }
-    void edtOciosoExit() { m_session.edtOciosoExit(); }
-    void edtSinalChange() { m_session.edtSinalChange(); }
-    void edtSinalExit() { m_session.edtSinalExit(); }
-    void btnEnviarConfClick() { m_session.btnEnviarConfClick(); }
-    void btnReceberConfClick() { m_session.btnReceberConfClick(); }
-    void btnResetarClick() { m_session.btnResetarClick(); }
+    void WMStartLink() { m_session.start(); }
+    void cbxPortasChange() { m_session.choosePort(); }
+    void btnAtualizarClick() { m_session.refreshPorts(); }
+    void tmrConexaoTimer() { m_session.pollTick(); }
+    void rgDNSClick() { m_session.fieldEdited(settings::Setting::Dns); }
+    void edtServidorExit() { m_session.fieldLeft(settings::Setting::Server); }
+    void edtPortaChange() { m_session.fieldEdited(settings::Setting::Port); }
+    void edtPortaExit() { m_session.fieldLeft(settings::Setting::Port); }
+    void cbxOperadoraExit() { m_session.fieldLeft(settings::Setting::Operator); }
+    void edtOciosoChange() { m_session.fieldEdited(settings::Setting::Idle); }
+    void edtOciosoExit() { m_session.fieldLeft(settings::Setting::Idle); }
+    void edtSinalChange() { m_session.fieldEdited(settings::Setting::Signal); }
+    void edtSinalExit() { m_session.fieldLeft(settings::Setting::Signal); }
+    void btnEnviarConfClick() { m_session.writeValues(); }
+    void btnReceberConfClick() { m_session.read(); }
+    void btnResetarClick() { m_session.restoreFactoryValues(); }
 
     // --- Controls (each also carries its name as its object name) ---
     QWidget *pnlPrincipal = nullptr;
