@@ -205,6 +205,12 @@ ModemSimulator::Responder Fault(ModemSimulator &sim, const QString &fault, const
                 return std::nullopt;
             return Reply{{0, WithValue(modem->builtinReply(command), "1")}};
         };
+    if (fault == u"reads back a flood")
+        return [modem, arg](const QByteArray &command) -> std::optional<Reply> {
+            if (command != arg)
+                return std::nullopt;
+            return Reply{{0, WithValue(modem->builtinReply(command), QByteArray(100000, '9'))}};
+        };
     if (fault == u"reads back less")
         return [modem, arg](const QByteArray &command) -> std::optional<Reply> {
             if (command != arg)
@@ -926,6 +932,9 @@ void TestCli::runFaultRow()
     CheckNothingCut(sim);
 
     QCOMPARE(StrictJsonFault(run.rawOut), QString());
+    // Whatever the modem sent, the report stays a few lines long.
+    QVERIFY2(run.rawOut.size() < 16384, qPrintable(QString::number(run.rawOut.size())));
+    QVERIFY2(run.err.size() < 16384, qPrintable(QString::number(run.err.size())));
     const QJsonObject line = QJsonDocument::fromJson(run.out.toUtf8()).object();
     QCOMPARE(line.value("exit_code").toInt(-1), exitCode);
     if (truthful)
@@ -941,6 +950,7 @@ void TestCli::runFaultRow()
     if (!line.value("settings").isNull()) {
         static const QRegularExpression entry(
             QStringLiteral("\\{\"key\":\"[a-z]+\",\"profile\":[^,]+,\"modem\":(null|\"[^\"]*\"),"
+                           "\"modem_length\":(null|[0-9]+),"
                            "\"holds\":\"[a-z]+\",\"sent\":\"[a-z_]+\"\\}"));
         QCOMPARE(run.out.count(entry), 7);
     }
@@ -963,6 +973,10 @@ void TestCli::verificationCannotBeFooled_data()
     QTest::newRow("port read back as 080801")
         << "reads back more" << QByteArray("AT+PORT?") << 7 << all << false
         << "Porta (port): gravado \"08080\", lido \"080801\"";
+    // A flood is reported, not copied: the line stays short and says how
+    // long the value was.
+    QTest::newRow("idle read back as a flood") << "reads back a flood" << QByteArray("AT+OC?") << 7
+                                               << all << false << "(100002 caracteres)";
     QTest::newRow("idle read back as 3")
         << "reads back less" << QByteArray("AT+OC?") << 7 << all << false
         << "Checagem de conexão (idle): gravado \"30\", lido \"3\"";

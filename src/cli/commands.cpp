@@ -141,7 +141,10 @@ QString ReportTable(const QList<SettingReport> &report)
 }
 
 // One object per setting, its members in the documented order; what the
-// modem holds is always its text, as it came, or null.
+// modem holds is always its text, as it came, or null. A modem that floods
+// its reply cannot make the line huge: its text is cut after
+// kShownValueLimit characters, and modem_length gives the whole length
+// (no value of a profile is that long, so such a setting never holds it).
 QByteArray ReportJson(const QList<SettingReport> &report)
 {
     QByteArray lines = "[";
@@ -151,7 +154,10 @@ QByteArray ReportJson(const QList<SettingReport> &report)
         lines += OrderedJsonObject(
             {{QStringLiteral("key"), SettingKey(line.setting)},
              {QStringLiteral("profile"), WireToJson(line.setting, line.profile)},
-             {QStringLiteral("modem"), line.modem ? QJsonValue(*line.modem) : QJsonValue()},
+             {QStringLiteral("modem"),
+              line.modem ? QJsonValue(line.modem->left(kShownValueLimit)) : QJsonValue()},
+             {QStringLiteral("modem_length"),
+              line.modem ? QJsonValue(int(line.modem->size())) : QJsonValue()},
              {QStringLiteral("holds"), !line.modem           ? QStringLiteral("unknown")
                                        : line.holdsProfile() ? QStringLiteral("profile")
                                                              : QStringLiteral("other")},
