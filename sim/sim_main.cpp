@@ -10,6 +10,7 @@
 // one command a line, as it arrives (for checking a program that runs
 // elsewhere, such as the Windows build under Wine).
 
+#include "commandlineerror.h"
 #include "corvellaversion.h"
 #include "modemsimulator.h"
 
@@ -64,25 +65,6 @@ int Usage(const QString &text)
     return 2;
 }
 
-// The parser's complaint in the program's language.
-QString ParseError(const QCommandLineParser &parser)
-{
-    if (!parser.unknownOptionNames().isEmpty()) {
-        const QString name = parser.unknownOptionNames().first();
-        return QStringLiteral("opção desconhecida: ") +
-               (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-    }
-    // "Missing value after '--count'." or "Unexpected value after
-    // '--version'.": the option is the quoted part.
-    const QString text = parser.errorText();
-    const QString option = text.section(QLatin1Char('\''), 1, 1);
-    if (text.startsWith(QStringLiteral("Missing value")))
-        return QStringLiteral("falta o valor de ") + option;
-    if (text.startsWith(QStringLiteral("Unexpected value")))
-        return option + QStringLiteral(" não recebe valor");
-    return QStringLiteral("linha de comando inválida: ") + text;
-}
-
 // Answers "ERROR" to the refused commands and writes every command to the
 // record, when there is one. Runs on the simulator's own thread.
 ModemSimulator::Responder MakeResponder(const QList<QByteArray> &refused, const QString &record)
@@ -129,7 +111,7 @@ int main(int argc, char *argv[])
     parser.addOptions({help, count, version, refuse, record});
 
     if (!parser.parse(QCoreApplication::arguments()))
-        return Usage(ParseError(parser));
+        return Usage(CommandLineError(parser));
     if (parser.isSet(help)) {
         std::fputs(kUsageText, stdout);
         return 0;

@@ -9,6 +9,7 @@
 #include "cli/processend.h"
 #include "cli/profile.h"
 #include "cli/terminal.h"
+#include "commandlineerror.h"
 #include "corvellaversion.h"
 
 #include <QCommandLineParser>
@@ -124,25 +125,6 @@ int Usage(const QString &text, bool json)
     return cli::UsageError;
 }
 
-// The parser's complaint in the program's language.
-QString ParseError(const QCommandLineParser &parser)
-{
-    if (!parser.unknownOptionNames().isEmpty()) {
-        const QString name = parser.unknownOptionNames().first();
-        return QStringLiteral("opção desconhecida: ") +
-               (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
-    }
-    // "Missing value after '--timeout'." or "Unexpected value after
-    // '--json'.": the option is the quoted part.
-    const QString text = parser.errorText();
-    const QString option = text.section(QLatin1Char('\''), 1, 1);
-    if (text.startsWith(QStringLiteral("Missing value")))
-        return QStringLiteral("falta o valor de ") + option;
-    if (text.startsWith(QStringLiteral("Unexpected value")))
-        return option + QStringLiteral(" não recebe valor");
-    return QStringLiteral("linha de comando inválida: ") + text;
-}
-
 // Two names for one device (a by-id link and the device itself, say) would
 // have two sessions fight over one modem.
 QString DeviceIdentity(const QString &port)
@@ -190,7 +172,7 @@ int Run(int argc, char *argv[])
             jsonWanted = true;
     const auto usage = [&jsonWanted](const QString &text) { return Usage(text, jsonWanted); };
     if (!parser.parse(QStringList{QCoreApplication::arguments().value(0)} + commandLine))
-        return usage(ParseError(parser));
+        return usage(CommandLineError(parser));
     if (parser.isSet(help)) {
         // Encoded here: Windows would take the accents in its legacy code page.
         WriteOut(stdout, Encoded(HelpText()));
