@@ -72,8 +72,6 @@ public:
     explicit SessionHost(ModemSession::PortLister listPorts) : session(form, std::move(listPorts))
     {
         form.attach(&session);
-        tmrConexao.setInterval(800);
-        QObject::connect(&tmrConexao, &QTimer::timeout, &session, [this] { session.pollTick(); });
     }
     SessionHost(const SessionHost &) = delete;
     SessionHost &operator=(const SessionHost &) = delete;
@@ -83,7 +81,7 @@ public:
     // event loop has control again, before the first tick.
     void show()
     {
-        tmrConexao.start();
+        session.startPolling();
         QMetaObject::invokeMethod(
             &session, [this] { session.start(); }, Qt::QueuedConnection);
         session.show();
@@ -122,10 +120,9 @@ public:
                                timeoutMs);
     }
 
-    // Declared in this order so that the timer goes first and the form last.
+    // Declared in this order so that the session goes first and the form last.
     WatchedForm form;
     ModemSession session;
-    QTimer tmrConexao;
 };
 
 // A session on a fixed list of ports, shown.

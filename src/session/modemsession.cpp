@@ -13,14 +13,22 @@ const QString kClosingText = QStringLiteral("Aguarde, finalizando conexão.");
 // The pause between a sequence's last word and the port's release.
 constexpr int kClosingPauseMs = 500;
 
+// How often the presence poll asks the modem.
+constexpr int kPollIntervalMs = 800;
+
 } // namespace
 
 ModemSession::ModemSession(ModemForm &form, PortLister listPorts, QObject *parent)
     : QObject(parent), m_form(form), m_listPorts(std::move(listPorts)),
       m_portFactory([] { return std::make_unique<SerialPort>(); }), m_transaction(m_serPort),
-      m_runner(m_transaction)
+      m_runner(m_transaction), m_pollTimer(this)
 {
     connect(&m_runner, &StepRunner::done, this, &ModemSession::onStepsDone);
+    m_pollTimer.setInterval(kPollIntervalMs);
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+        emit pollTickDue();
+        pollTick();
+    });
 }
 
 ModemSession::~ModemSession() = default;
@@ -28,6 +36,16 @@ ModemSession::~ModemSession() = default;
 void ModemSession::setPortFactory(PortFactory factory)
 {
     m_portFactory = std::move(factory);
+}
+
+void ModemSession::startPolling()
+{
+    m_pollTimer.start();
+}
+
+void ModemSession::stopPolling()
+{
+    m_pollTimer.stop();
 }
 
 QString ModemSession::Separator()

@@ -81,7 +81,7 @@ FieldEdit *MakeEdit(QWidget *parent, const char *name, int left, int top, int wi
 } // namespace
 
 TfrmCorvella::TfrmCorvella(PortLister listPorts, QWidget *parent)
-    : QWidget(parent), m_session(*this, std::move(listPorts)),
+    : QWidget(parent), m_session(*this, std::move(listPorts), this),
       m_requestQuit([] { QCoreApplication::quit(); })
 {
     BuildLayout();
@@ -89,7 +89,7 @@ TfrmCorvella::TfrmCorvella(PortLister listPorts, QWidget *parent)
     m_actionButtons = NamedChildren(ActionButtons);
     BindEvents();
     // The poll timer runs from the window's creation to its end.
-    tmrConexao->start();
+    m_session.startPolling();
 }
 
 TfrmCorvella::~TfrmCorvella() = default;
@@ -136,9 +136,8 @@ void TfrmCorvella::BuildLayout()
     pnlLog->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pnlLog->setLineWidth(1);
 
-    tmrConexao = new QTimer(this);
-    tmrConexao->setObjectName(QStringLiteral("tmrConexao"));
-    tmrConexao->setInterval(800);
+    // The session keeps the poll's timer; the window knows it by its name.
+    m_session.setPollTimerName(QStringLiteral("tmrConexao"));
 
     // --- Connection panel ---
     Label1 = MakeLabel(pnlConectar, "Label1", 73, 23, QStringLiteral("Porta:"));
@@ -276,11 +275,8 @@ void TfrmCorvella::BindEvents()
     // Only the operator's pick runs the port change; selecting from code does not.
     connect(cbxPortas, &QComboBox::activated, this, [this] { cbxPortasChange(); });
     connect(btnAtualizar, &QPushButton::clicked, this, [this] { btnAtualizarClick(); });
-    connect(tmrConexao, &QTimer::timeout, this, [this] {
-        // The poll needs the port the start-up link opens.
-        StartLinkOnce();
-        tmrConexaoTimer();
-    });
+    // The poll needs the port the start-up link opens: it is taken first.
+    connect(&m_session, &ModemSession::pollTickDue, this, [this] { StartLinkOnce(); });
     connect(rgDNS, &RadioGroup::itemIndexChanged, this, [this] { rgDNSClick(); });
 
     // A change check runs on every change of the text, the program's writes

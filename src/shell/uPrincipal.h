@@ -21,7 +21,6 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QTimer;
 class FieldEdit;
 class LogLabel;
 class RadioGroup;
@@ -101,7 +100,6 @@ private:
     void WMStartLink() { m_session.start(); }
     void cbxPortasChange() { m_session.choosePort(); }
     void btnAtualizarClick() { m_session.refreshPorts(); }
-    void tmrConexaoTimer() { m_session.pollTick(); }
     void rgDNSClick() { m_session.fieldEdited(settings::Setting::Dns); }
     void edtServidorExit() { m_session.fieldLeft(settings::Setting::Server); }
     void edtPortaChange() { m_session.fieldEdited(settings::Setting::Port); }
@@ -121,7 +119,6 @@ private:
     QFrame *pnlConfiguracoes = nullptr;
     QPlainTextEdit *memoComandos = nullptr;
     QFrame *pnlLog = nullptr;
-    QTimer *tmrConexao = nullptr;
 
     QLabel *Label1 = nullptr;
     QComboBox *cbxPortas = nullptr;
