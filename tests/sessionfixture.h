@@ -18,10 +18,32 @@
 #include <functional>
 #include <memory>
 
+// The controls the session switches, by the names the window gives their
+// widgets, in the order of ModemForm::SwitchedControls.
+inline const QStringList &SwitchedControlNames()
+{
+    static const QStringList names{QStringLiteral("rgDNS"),          QStringLiteral("edtPorta"),
+                                   QStringLiteral("edtServidor"),    QStringLiteral("cbxOperadora"),
+                                   QStringLiteral("rbDesabilitado"), QStringLiteral("rbHabilitado"),
+                                   QStringLiteral("edtOcioso"),      QStringLiteral("edtSinal"),
+                                   QStringLiteral("btnEnviarConf"),  QStringLiteral("btnResetar"),
+                                   QStringLiteral("btnReceberConf"), QStringLiteral("btnAtualizar"),
+                                   QStringLiteral("cbxPortas")};
+    return names;
+}
+
 // The in-memory form, telling the test of the changes a widget would signal.
 class WatchedForm : public MemoryForm
 {
 public:
+    using MemoryForm::isEnabled;
+    // By the control's name in the window: "btnEnviarConf", "cbxPortas", ...
+    bool isEnabled(const QString &controlName) const
+    {
+        const qsizetype i = SwitchedControlNames().indexOf(controlName);
+        return i >= 0 && isEnabled(SwitchedControls.at(size_t(i)));
+    }
+
     // Called for each control whose state a switch changed, after the switch.
     std::function<void(const QString &control, bool enabled)> onEnabledChange;
     // Called after the port list was refilled.
@@ -53,14 +75,14 @@ private:
     void switching(const std::function<void()> &change)
     {
         QList<bool> before;
-        for (const QString &name : SwitchedControls())
-            before << isEnabled(name);
+        for (Control control : SwitchedControls)
+            before << isEnabled(control);
         change();
         if (!onEnabledChange)
             return;
-        const QStringList names = SwitchedControls();
+        const QStringList &names = SwitchedControlNames();
         for (qsizetype i = 0; i < names.size(); ++i)
-            if (isEnabled(names.at(i)) != before.at(i))
+            if (isEnabled(SwitchedControls.at(size_t(i))) != before.at(i))
                 onEnabledChange(names.at(i), !before.at(i));
     }
 };

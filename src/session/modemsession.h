@@ -170,6 +170,38 @@ private:
     // with entering it.
     void enterMode(Mode mode);
 
+    // What switches controls on or off: entering a mode, and the few
+    // moments whose effect lasts beyond one (a read that succeeded leaves
+    // the settings open, a failed one leaves the buttons off). What each
+    // switches is one table, beside enterMode().
+    enum class Moment {
+        // The window's first showing.
+        Shown,
+        // Read, Send or Reset pressed, before the port is free.
+        SequencePressed,
+        // Entering Running.
+        SequenceRunning,
+        // The read took every setting.
+        ReadSucceeded,
+        // Entering Releasing.
+        Releasing,
+        // The reset's closing line.
+        FactoryValuesRestored,
+        // A sequence ended in success, or a reset ended either way.
+        SequenceSettled,
+        // Entering Idle from a sequence or a port change.
+        BackToIdle,
+        // The operator picked a port or refreshed the list.
+        PortPicked,
+        // The port is being replaced.
+        PortChanging,
+        // A poll recognised the modem.
+        ModemRecognised,
+        // Polls have missed the modem's report too often.
+        ModemMissing,
+    };
+    void switchControls(Moment moment);
+
     // --- Requests for the port ---
     // True when op may talk to the port now. Otherwise it runs again, whole,
     // once the port is free (a repeated request while one waits is merged

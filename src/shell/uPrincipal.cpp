@@ -85,8 +85,6 @@ TfrmCorvella::TfrmCorvella(PortLister listPorts, QWidget *parent)
       m_requestQuit([] { QCoreApplication::quit(); })
 {
     BuildLayout();
-    m_configControls = NamedChildren(ConfigControls);
-    m_actionButtons = NamedChildren(ActionButtons);
     BindEvents();
     // The poll timer runs from the window's creation to its end.
     m_session.startPolling();
@@ -261,13 +259,37 @@ void TfrmCorvella::BuildLayout()
             setTabOrder(tabOrder.at(i), tabOrder.at(i + 1));
 }
 
-template <std::size_t N>
-QList<QWidget *> TfrmCorvella::NamedChildren(const std::array<const char *, N> &names) const
+QWidget *TfrmCorvella::ControlWidget(Control control) const
 {
-    QList<QWidget *> children;
-    for (const char *name : names)
-        children.append(findChild<QWidget *>(QLatin1String(name)));
-    return children;
+    switch (control) {
+    case Control::Dns:
+        return rgDNS;
+    case Control::Port:
+        return edtPorta;
+    case Control::Server:
+        return edtServidor;
+    case Control::Operator:
+        return cbxOperadora;
+    case Control::ConfirmDisabled:
+        return rbDesabilitado;
+    case Control::ConfirmEnabled:
+        return rbHabilitado;
+    case Control::Idle:
+        return edtOcioso;
+    case Control::Signal:
+        return edtSinal;
+    case Control::Send:
+        return btnEnviarConf;
+    case Control::Reset:
+        return btnResetar;
+    case Control::Receive:
+        return btnReceberConf;
+    case Control::Refresh:
+        return btnAtualizar;
+    case Control::PortList:
+        return cbxPortas;
+    }
+    return nullptr;
 }
 
 void TfrmCorvella::BindEvents()

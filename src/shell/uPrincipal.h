@@ -83,9 +83,8 @@ protected:
 private:
     void BuildLayout();
     void BindEvents();
-    // The window's controls of the given names, in their order.
-    template <std::size_t N>
-    QList<QWidget *> NamedChildren(const std::array<const char *, N> &names) const;
+    // The widget the session switches as the given control.
+    QWidget *ControlWidget(Control control) const;
     void SetLabelText(QLabel *label, const QString &text);
     FieldEdit *Edit(Field field) const;
 
@@ -149,10 +148,6 @@ private:
 
     QLabel *lblError = nullptr;
     LogLabel *lblLog = nullptr;
-
-    // The enable groups' controls.
-    QList<QWidget *> m_configControls;
-    QList<QWidget *> m_actionButtons;
 
     QHash<QString, QString> m_portNotes;
     ModemSession m_session;
