@@ -18,10 +18,32 @@
 #include <functional>
 #include <memory>
 
+// The controls the session switches, by the names the window gives their
+// widgets, in the order of ModemForm::SwitchedControls.
+inline const QStringList &SwitchedControlNames()
+{
+    static const QStringList names{QStringLiteral("rgDNS"),          QStringLiteral("edtPorta"),
+                                   QStringLiteral("edtServidor"),    QStringLiteral("cbxOperadora"),
+                                   QStringLiteral("rbDesabilitado"), QStringLiteral("rbHabilitado"),
+                                   QStringLiteral("edtOcioso"),      QStringLiteral("edtSinal"),
+                                   QStringLiteral("btnEnviarConf"),  QStringLiteral("btnResetar"),
+                                   QStringLiteral("btnReceberConf"), QStringLiteral("btnAtualizar"),
+                                   QStringLiteral("cbxPortas")};
+    return names;
+}
+
 // The in-memory form, telling the test of the changes a widget would signal.
 class WatchedForm : public MemoryForm
 {
 public:
+    using MemoryForm::isEnabled;
+    // By the control's name in the window: "btnEnviarConf", "cbxPortas", ...
+    bool isEnabled(const QString &controlName) const
+    {
+        const qsizetype i = SwitchedControlNames().indexOf(controlName);
+        return i >= 0 && isEnabled(SwitchedControls.at(size_t(i)));
+    }
+
     // Called for each control whose state a switch changed, after the switch.
     std::function<void(const QString &control, bool enabled)> onEnabledChange;
     // Called after the port list was refilled.
@@ -53,14 +75,14 @@ private:
     void switching(const std::function<void()> &change)
     {
         QList<bool> before;
-        for (const QString &name : SwitchedControls())
-            before << isEnabled(name);
+        for (Control control : SwitchedControls)
+            before << isEnabled(control);
         change();
         if (!onEnabledChange)
             return;
-        const QStringList names = SwitchedControls();
+        const QStringList &names = SwitchedControlNames();
         for (qsizetype i = 0; i < names.size(); ++i)
-            if (isEnabled(names.at(i)) != before.at(i))
+            if (isEnabled(SwitchedControls.at(size_t(i))) != before.at(i))
                 onEnabledChange(names.at(i), !before.at(i));
     }
 };
@@ -72,8 +94,6 @@ public:
     explicit SessionHost(ModemSession::PortLister listPorts) : session(form, std::move(listPorts))
     {
         form.attach(&session);
-        tmrConexao.setInterval(800);
-        QObject::connect(&tmrConexao, &QTimer::timeout, &session, [this] { session.pollTick(); });
     }
     SessionHost(const SessionHost &) = delete;
     SessionHost &operator=(const SessionHost &) = delete;
@@ -83,7 +103,7 @@ public:
     // event loop has control again, before the first tick.
     void show()
     {
-        tmrConexao.start();
+        session.startPolling();
         QMetaObject::invokeMethod(
             &session, [this] { session.start(); }, Qt::QueuedConnection);
         session.show();
@@ -122,10 +142,9 @@ public:
                                timeoutMs);
     }
 
-    // Declared in this order so that the timer goes first and the form last.
+    // Declared in this order so that the session goes first and the form last.
     WatchedForm form;
     ModemSession session;
-    QTimer tmrConexao;
 };
 
 // A session on a fixed list of ports, shown.

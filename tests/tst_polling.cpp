@@ -407,7 +407,7 @@ void TestPolling::cutShortReplyIsLoggedWithoutAMiss()
     QTRY_COMPARE_WITH_TIMEOUT(
         form.logText(),
         QStringLiteral("Resposta do aparelho em ") + name + QStringLiteral(" inválido!"), 30000);
-    QVERIFY(!session.reply().bReplyComplete);
+    QVERIFY(!session.replyComplete());
     QCOMPARE(session.state().nPollMisses, 2);
     QVERIFY(session.state().bPortOpen);
     QVERIFY(!session.state().bPolling);

@@ -116,7 +116,7 @@ void TestStepWords::windowRewordedToolUnchanged()
     session.show();
     session.start();
     poll.start();
-    QTRY_VERIFY_WITH_TIMEOUT(form.isEnabled(QStringLiteral("btnReceberConf")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(form.isEnabled(ModemForm::Control::Receive), 10000);
 
     QSignalSpy finished(&session, &ModemSession::finished);
     session.read();

@@ -478,7 +478,7 @@ void TestWindow::firstShowing()
     QVERIFY(!m_window->session().state().bBusy);
     QVERIFY(!m_window->session().state().bPolling);
     QCOMPARE(m_window->session().state().nPollMisses, 0);
-    QVERIFY(m_window->session().reply().bReplyComplete);
+    QVERIFY(m_window->session().replyComplete());
     QVERIFY(!m_window->session().state().bServerValid && !m_window->session().state().bIdleValid &&
             !m_window->session().state().bSignalValid);
 }

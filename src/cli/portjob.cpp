@@ -14,8 +14,6 @@ namespace cli
 namespace
 {
 
-// The window's presence timer.
-constexpr int kPollIntervalMs = 800;
 // Before each sequence the line must have been quiet this long: the end of
 // a configuration report, or a reply that came after its transaction had
 // counted it, is dropped instead of being taken for the next reply. A modem
@@ -97,9 +95,6 @@ void PortJob::start()
     connect(m_session.get(), &ModemSession::modemHeard, this,
             [this] { m_heardWhileWaiting = true; });
 
-    m_pollTimer = std::make_unique<QTimer>();
-    m_pollTimer->setInterval(kPollIntervalMs);
-    connect(m_pollTimer.get(), &QTimer::timeout, m_session.get(), &ModemSession::pollTick);
     m_deadline = std::make_unique<QTimer>();
     m_deadline->setSingleShot(true);
     m_deadline->setInterval(m_request.timeoutMs);
@@ -189,7 +184,7 @@ void PortJob::onFinished(const Outcome &outcome)
             return;
         }
         enterPhase(Phase::Waiting);
-        m_pollTimer->start();
+        m_session->startPolling();
         m_deadline->start();
         return;
     case Operation::Receive:
@@ -306,7 +301,7 @@ void PortJob::onRecognised()
     if (m_ending || m_phase != Phase::Waiting)
         return;
     // From here on the job's own sequences are the only talk on the port.
-    m_pollTimer->stop();
+    m_session->stopPolling();
     m_deadline->stop();
     if (isInterrupted()) {
         finish(interrupted());
@@ -319,7 +314,7 @@ void PortJob::onDeadline()
 {
     if (m_ending || m_phase != Phase::Waiting)
         return;
-    m_pollTimer->stop();
+    m_session->stopPolling();
     // A port that went away while we waited, and cannot be opened again, is
     // no silent modem.
     if (!m_session->state().bPortOpen && m_session->lastPortFailure().code > 0) {
@@ -471,7 +466,7 @@ void PortJob::finish(JobOutcome outcome)
     if (m_ending)
         return;
     m_ending = true;
-    m_pollTimer->stop();
+    m_session->stopPolling();
     m_deadline->stop();
     // A read's values or a write's settings stay with the outcome.
     if (outcome.settings.isEmpty())
@@ -490,7 +485,7 @@ void PortJob::end()
     if (!m_ending || !m_session->isPortFree())
         return;
     m_ended = true;
-    m_pollTimer.reset();
+    m_session->stopPolling();
     m_deadline.reset();
     m_session->close();
     m_session.reset();

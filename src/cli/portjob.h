@@ -161,7 +161,6 @@ private:
 
     std::unique_ptr<MemoryForm> m_form;
     std::unique_ptr<ModemSession> m_session;
-    std::unique_ptr<QTimer> m_pollTimer;
     std::unique_ptr<QTimer> m_deadline;
 
     Phase m_phase = Phase::Opening;

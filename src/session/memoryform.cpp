@@ -5,8 +5,8 @@
 MemoryForm::MemoryForm() : m_log{QStringLiteral("Inicializando...")}
 {
     // As a window starts: every control on.
-    for (const QString &name : SwitchedControls())
-        m_enabled.insert(name, true);
+    for (Control control : SwitchedControls)
+        m_enabled.insert(control, true);
 }
 
 void MemoryForm::AppendLog(const QString &line)
@@ -31,19 +31,14 @@ void MemoryForm::SetActionButtonsEnabled(bool enabled)
 
 void MemoryForm::SetControlEnabled(Control control, bool enabled)
 {
-    m_enabled.insert(QLatin1String(ControlName(control)), enabled);
-}
-
-bool MemoryForm::isEnabled(const QString &controlName) const
-{
-    return m_enabled.value(controlName, false);
+    m_enabled.insert(control, enabled);
 }
 
 template <std::size_t N>
-void MemoryForm::setEnabled(const std::array<const char *, N> &names, bool enabled)
+void MemoryForm::setEnabled(const std::array<Control, N> &controls, bool enabled)
 {
-    for (const char *name : names)
-        m_enabled.insert(QLatin1String(name), enabled);
+    for (Control control : controls)
+        m_enabled.insert(control, enabled);
 }
 
 void MemoryForm::SetPortNames(const QStringList &names)

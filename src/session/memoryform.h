@@ -48,14 +48,12 @@ public:
     QString logText() const { return m_logText; }
     LogColor logColor() const { return m_logColor; }
     QString fieldMessage(FieldMessage label) const { return m_messages.value(label); }
-    // By the control's name: "btnEnviarConf", "edtPorta", "cbxPortas", ...
-    bool isEnabled(const QString &controlName) const;
+    bool isEnabled(Control control) const { return m_enabled.value(control, false); }
     QStringList portNames() const { return m_ports; }
     void selectPort(int index) { m_selectedPort = index; }
 
 private:
-    template <std::size_t N>
-    void setEnabled(const std::array<const char *, N> &names, bool enabled);
+    template <std::size_t N> void setEnabled(const std::array<Control, N> &controls, bool enabled);
 
     ModemSession *m_session = nullptr;
     QStringList m_log;
@@ -63,7 +61,7 @@ private:
     QString m_logText;
     LogColor m_logColor = LogColor::Red;
     QMap<FieldMessage, QString> m_messages;
-    QMap<QString, bool> m_enabled;
+    QMap<Control, bool> m_enabled;
     QStringList m_ports;
     int m_selectedPort = -1;
     int m_dnsIndex = 0;

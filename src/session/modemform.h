@@ -24,48 +24,57 @@ public:
     enum class FieldMessage { Server, Port, Idle, Signal };
     // The edits: edtServidor, edtPorta, edtOcioso, edtSinal.
     enum class Field { Server, Port, Idle, Signal };
-    // Controls switched on and off outside the two groups.
-    enum class Control { RefreshButton, PortList, ReceiveButton };
     // rbHabilitado, rbDesabilitado, or neither selected.
     enum class Confirmation { None, Enabled, Disabled };
+    // Every control the session switches on and off: the DNS choice, the
+    // port, server and operator fields, the two confirmation choices, the
+    // idle and signal fields, the Send, Reset, Receive and Refresh buttons,
+    // and the port list.
+    enum class Control {
+        Dns,
+        Port,
+        Server,
+        Operator,
+        ConfirmDisabled,
+        ConfirmEnabled,
+        Idle,
+        Signal,
+        Send,
+        Reset,
+        Receive,
+        Refresh,
+        PortList,
+    };
 
-    // The enable groups, by the names the window gives their controls, in
-    // the order they are switched.
-    static constexpr std::array<const char *, 11> ConfigControls{
-        "rgDNS",     "edtPorta", "edtServidor",   "cbxOperadora", "rbDesabilitado", "rbHabilitado",
-        "edtOcioso", "edtSinal", "btnEnviarConf", "btnResetar",   "btnReceberConf"};
-    static constexpr std::array<const char *, 4> ActionButtons{"btnEnviarConf", "btnResetar",
-                                                               "btnReceberConf", "btnAtualizar"};
-    // The name of a control switched on its own.
-    static constexpr const char *ControlName(Control control)
-    {
-        switch (control) {
-        case Control::RefreshButton:
-            return "btnAtualizar";
-        case Control::PortList:
-            return "cbxPortas";
-        case Control::ReceiveButton:
-            return "btnReceberConf";
-        }
-        return "";
-    }
-    // Every control the session switches on and off, each once: the
-    // configuration group, then the other action buttons, then the rest.
-    static QStringList SwitchedControls()
-    {
-        QStringList names;
-        const auto add = [&names](const char *name) {
-            if (!names.contains(QLatin1String(name)))
-                names.append(QLatin1String(name));
-        };
-        for (const char *name : ConfigControls)
-            add(name);
-        for (const char *name : ActionButtons)
-            add(name);
-        for (Control control : {Control::RefreshButton, Control::PortList, Control::ReceiveButton})
-            add(ControlName(control));
-        return names;
-    }
+    // The enable groups, in the order they are switched.
+    static constexpr std::array<Control, 11> ConfigControls{Control::Dns,
+                                                            Control::Port,
+                                                            Control::Server,
+                                                            Control::Operator,
+                                                            Control::ConfirmDisabled,
+                                                            Control::ConfirmEnabled,
+                                                            Control::Idle,
+                                                            Control::Signal,
+                                                            Control::Send,
+                                                            Control::Reset,
+                                                            Control::Receive};
+    static constexpr std::array<Control, 4> ActionButtons{Control::Send, Control::Reset,
+                                                          Control::Receive, Control::Refresh};
+    // Every control the session switches, each once: the configuration
+    // group, then Refresh and the port list.
+    static constexpr std::array<Control, 13> SwitchedControls{Control::Dns,
+                                                              Control::Port,
+                                                              Control::Server,
+                                                              Control::Operator,
+                                                              Control::ConfirmDisabled,
+                                                              Control::ConfirmEnabled,
+                                                              Control::Idle,
+                                                              Control::Signal,
+                                                              Control::Send,
+                                                              Control::Reset,
+                                                              Control::Receive,
+                                                              Control::Refresh,
+                                                              Control::PortList};
 
     virtual ~ModemForm() = default;
 

@@ -13,14 +13,22 @@ const QString kClosingText = QStringLiteral("Aguarde, finalizando conexão.");
 // The pause between a sequence's last word and the port's release.
 constexpr int kClosingPauseMs = 500;
 
+// How often the presence poll asks the modem.
+constexpr int kPollIntervalMs = 800;
+
 } // namespace
 
 ModemSession::ModemSession(ModemForm &form, PortLister listPorts, QObject *parent)
     : QObject(parent), m_form(form), m_listPorts(std::move(listPorts)),
       m_portFactory([] { return std::make_unique<SerialPort>(); }), m_transaction(m_serPort),
-      m_runner(m_transaction)
+      m_runner(m_transaction), m_pollTimer(this)
 {
     connect(&m_runner, &StepRunner::done, this, &ModemSession::onStepsDone);
+    m_pollTimer.setInterval(kPollIntervalMs);
+    connect(&m_pollTimer, &QTimer::timeout, this, [this] {
+        emit pollTickDue();
+        pollTick();
+    });
 }
 
 ModemSession::~ModemSession() = default;
@@ -30,6 +38,16 @@ void ModemSession::setPortFactory(PortFactory factory)
     m_portFactory = std::move(factory);
 }
 
+void ModemSession::startPolling()
+{
+    m_pollTimer.start();
+}
+
+void ModemSession::stopPolling()
+{
+    m_pollTimer.stop();
+}
+
 QString ModemSession::Separator()
 {
     return QString(50, QLatin1Char('+'));
@@ -37,7 +55,7 @@ QString ModemSession::Separator()
 
 void ModemSession::show()
 {
-    m_form.SetConfigControlsEnabled(false);
+    switchControls(Moment::Shown);
     m_state.bPortOpen = false;
     enterMode(Mode::Idle);
     m_state.nPollMisses = 0;
@@ -68,37 +86,77 @@ void ModemSession::enterMode(Mode mode)
                     mode == Mode::ChangingPort || mode == Mode::Running || mode == Mode::Closing;
     m_state.bPolling = mode == Mode::Polling;
 
-    switch (mode) {
-    case Mode::Running:
-        // A poll that ended while the request waited may have enabled
-        // Receive again, and the reset's press leaves the buttons on. The port
-        // must not change under the sequence's transactions.
-        m_form.SetActionButtonsEnabled(false);
-        m_form.SetControlEnabled(ModemForm::Control::PortList, false);
-        break;
-    case Mode::Releasing:
-        m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
-        m_form.SetActionButtonsEnabled(true);
-        break;
-    case Mode::Idle:
-        // Back from a sequence or a port change, the operator may pick a
-        // port or refresh the list again.
-        if (left == Mode::Running || left == Mode::Closing || left == Mode::Releasing ||
-            left == Mode::ChangingPort) {
-            m_form.SetControlEnabled(ModemForm::Control::RefreshButton, true);
-            m_form.SetControlEnabled(ModemForm::Control::PortList, true);
-        }
-        break;
-    case Mode::Opening:
-    case Mode::StandingAside:
-    case Mode::ChangingPort:
-    case Mode::Polling:
-    case Mode::Closing:
-        break;
-    }
+    if (mode == Mode::Running)
+        switchControls(Moment::SequenceRunning);
+    else if (mode == Mode::Releasing)
+        switchControls(Moment::Releasing);
+    else if (mode == Mode::Idle && (left == Mode::Running || left == Mode::Closing ||
+                                    left == Mode::Releasing || left == Mode::ChangingPort))
+        switchControls(Moment::BackToIdle);
     if (mode != left)
         emit modeChanged(mode);
     schedulePending();
+}
+
+void ModemSession::switchControls(Moment moment)
+{
+    using M = Moment;
+    enum class Switched { ConfigControls, ActionButtons, Refresh, PortList, Receive };
+    struct ControlSwitch {
+        Moment moment;
+        Switched controls;
+        bool on;
+    };
+    // Rows of one moment are switched in their order.
+    static constexpr ControlSwitch kSwitches[] = {
+        {M::Shown, Switched::ConfigControls, false},
+        {M::SequencePressed, Switched::ActionButtons, false},
+        // A poll that ended while the request waited may have enabled
+        // Receive again, and the reset's press leaves the buttons on. The
+        // port must not change under the sequence's transactions.
+        {M::SequenceRunning, Switched::ActionButtons, false},
+        {M::SequenceRunning, Switched::PortList, false},
+        {M::ReadSucceeded, Switched::ConfigControls, true},
+        {M::Releasing, Switched::Refresh, true},
+        {M::Releasing, Switched::ActionButtons, true},
+        {M::FactoryValuesRestored, Switched::ActionButtons, true},
+        // Only after a success or a reset: a failed read or send leaves
+        // Send, Reset and Receive off until a read succeeds.
+        {M::SequenceSettled, Switched::ActionButtons, true},
+        // Back from a sequence or a port change, the operator may pick a
+        // port or refresh the list again.
+        {M::BackToIdle, Switched::Refresh, true},
+        {M::BackToIdle, Switched::PortList, true},
+        // The operator cannot start a second change while this one runs.
+        {M::PortPicked, Switched::Refresh, false},
+        {M::PortPicked, Switched::PortList, false},
+        // The device on the new port has to be recognised again before it
+        // can be read.
+        {M::PortChanging, Switched::ConfigControls, false},
+        {M::ModemRecognised, Switched::Receive, true},
+        {M::ModemMissing, Switched::ConfigControls, false},
+    };
+    for (const ControlSwitch &row : kSwitches) {
+        if (row.moment != moment)
+            continue;
+        switch (row.controls) {
+        case Switched::ConfigControls:
+            m_form.SetConfigControlsEnabled(row.on);
+            break;
+        case Switched::ActionButtons:
+            m_form.SetActionButtonsEnabled(row.on);
+            break;
+        case Switched::Refresh:
+            m_form.SetControlEnabled(ModemForm::Control::Refresh, row.on);
+            break;
+        case Switched::PortList:
+            m_form.SetControlEnabled(ModemForm::Control::PortList, row.on);
+            break;
+        case Switched::Receive:
+            m_form.SetControlEnabled(ModemForm::Control::Receive, row.on);
+            break;
+        }
+    }
 }
 
 // --- Who talks to the port ---
@@ -190,7 +248,7 @@ void ModemSession::pressSequenceButton(Operation op, QList<Step> (ModemSession::
 {
     m_form.SetLogColor(ModemForm::LogColor::Red);
     m_form.SetLogText(QString());
-    m_form.SetActionButtonsEnabled(false);
+    switchControls(Moment::SequencePressed);
     if (!request(op))
         return;
     m_runner.run((this->*steps)());
@@ -258,7 +316,7 @@ QList<Step> ModemSession::finishingSteps(const QString &successText, Operation o
              m_form.SetLogColor(ModemForm::LogColor::Blue);
              m_form.SetLogText(successText);
              if (op == Operation::Receive)
-                 m_form.SetConfigControlsEnabled(true);
+                 switchControls(Moment::ReadSucceeded);
              m_outcome = Outcome::Of(op, Outcome::Result::Success);
          }},
         {kClosingPauseMs, {}, [] { return QByteArray(cmd::Config); }},
@@ -271,13 +329,12 @@ QList<Step> ModemSession::finishingSteps(const QString &successText, Operation o
 
 // Every sequence ends here: the port is free again, the port list and
 // Refresh come back, and after a success (or any reset) the other action
-// buttons too. A failed read or send leaves Send, Reset and Receive off
-// until a read succeeds.
+// buttons too.
 void ModemSession::closeSequence(const Outcome &outcome)
 {
     enterMode(Mode::Idle);
     if (outcome.succeeded() || outcome.operation == Operation::Reset)
-        m_form.SetActionButtonsEnabled(true);
+        switchControls(Moment::SequenceSettled);
     emit finished(outcome);
 }
 

@@ -19,6 +19,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,12 +74,14 @@ public:
 
     void setPortFactory(PortFactory factory);
 
-    const State &state() const { return m_state; }
+    // The flags as they stand now.
+    State state() const { return m_state; }
     Mode mode() const { return m_mode; }
     // True when a request for the port would run at once: nothing talks to
     // the modem and no sequence is still ending.
     bool isPortFree() const;
-    const ReplyState &reply() const { return m_transaction.reply(); }
+    // True when the last reply was taken whole, up to its line end.
+    bool replyComplete() const { return m_transaction.reply().bReplyComplete; }
     // The port object of the last open attempt, to tell one attempt from
     // the next; null before the first.
     const SerialPort *port() const { return m_serPort.get(); }
@@ -96,8 +99,16 @@ public:
     void choosePort();
     // The port list is listed afresh and its first entry opened.
     void refreshPorts();
-    // One tick of the 800 ms presence poll: the modem is asked for its
-    // report, or the port opened again when none is open.
+    // The presence poll's timer starts (or stops): from then on, every
+    // 800 ms, pollTick() runs, announced by pollTickDue().
+    void startPolling();
+    void stopPolling();
+    bool isPollingActive() const { return m_pollTimer.isActive(); }
+    // Names the poll timer, so that whoever holds the session can find it
+    // among its objects by the name it knows it by.
+    void setPollTimerName(const QString &name) { m_pollTimer.setObjectName(name); }
+    // One tick of the presence poll: the modem is asked for its report, or
+    // the port opened again when none is open.
     void pollTick();
     // Reads the modem's settings into the form.
     void read();
@@ -146,6 +157,8 @@ signals:
     void modemHeard();
     // A poll recognised the modem by its report.
     void recognised();
+    // The poll timer fired; the tick itself runs right after.
+    void pollTickDue();
     // The session went from one mode to another.
     void modeChanged(ModemSession::Mode mode);
     // The steps under way have all run and nothing talks to the port.
@@ -156,6 +169,38 @@ private:
     // Sets the flags the mode implies and switches the controls that go
     // with entering it.
     void enterMode(Mode mode);
+
+    // What switches controls on or off: entering a mode, and the few
+    // moments whose effect lasts beyond one (a read that succeeded leaves
+    // the settings open, a failed one leaves the buttons off). What each
+    // switches is one table, beside enterMode().
+    enum class Moment {
+        // The window's first showing.
+        Shown,
+        // Read, Send or Reset pressed, before the port is free.
+        SequencePressed,
+        // Entering Running.
+        SequenceRunning,
+        // The read took every setting.
+        ReadSucceeded,
+        // Entering Releasing.
+        Releasing,
+        // The reset's closing line.
+        FactoryValuesRestored,
+        // A sequence ended in success, or a reset ended either way.
+        SequenceSettled,
+        // Entering Idle from a sequence or a port change.
+        BackToIdle,
+        // The operator picked a port or refreshed the list.
+        PortPicked,
+        // The port is being replaced.
+        PortChanging,
+        // A poll recognised the modem.
+        ModemRecognised,
+        // Polls have missed the modem's report too often.
+        ModemMissing,
+    };
+    void switchControls(Moment moment);
 
     // --- Requests for the port ---
     // True when op may talk to the port now. Otherwise it runs again, whole,
@@ -233,6 +278,7 @@ private:
     PortSlot m_serPort;
     Transaction m_transaction;
     StepRunner m_runner;
+    QTimer m_pollTimer;
     // The requests that came while the port was taken, in their order.
     QList<Operation> m_pending;
     bool m_pendingScheduled = false;

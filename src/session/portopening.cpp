@@ -84,9 +84,7 @@ void ModemSession::start()
 
 void ModemSession::choosePort()
 {
-    // The operator cannot start a second change while this one runs.
-    m_form.SetControlEnabled(ModemForm::Control::RefreshButton, false);
-    m_form.SetControlEnabled(ModemForm::Control::PortList, false);
+    switchControls(Moment::PortPicked);
     m_form.SetStatusText(kConnecting + m_form.SelectedPortName());
 
     // Whoever talks to the port now finishes first; this change then runs
@@ -98,13 +96,11 @@ void ModemSession::choosePort()
 
 void ModemSession::changePort()
 {
-    // The device on the new port has to be recognised again before it can
-    // be read.
     enterMode(Mode::ChangingPort);
     m_form.SetLogText(QString());
     if (m_serPort)
         m_serPort->close();
-    m_form.SetConfigControlsEnabled(false);
+    switchControls(Moment::PortChanging);
     m_state.bPortOpen = false;
 
     const bool opened = OpenAttempt(false);
@@ -123,8 +119,7 @@ void ModemSession::refreshPorts()
     m_form.SetPortNames(m_listPorts ? m_listPorts() : QStringList());
 
     // The first entry is reopened even when it is the port already open.
-    m_form.SetControlEnabled(ModemForm::Control::RefreshButton, false);
-    m_form.SetControlEnabled(ModemForm::Control::PortList, false);
+    switchControls(Moment::PortPicked);
     m_form.SetStatusText(kConnecting + m_form.SelectedPortName());
     changePort();
 }

@@ -67,7 +67,7 @@ void ModemSession::judgePoll(bool ok)
     if (cmd::HasBanner(m_transaction.ReplyText())) {
         m_form.SetStatusText(QStringLiteral("Equipamento conectado na porta ") +
                              m_form.SelectedPortName() + QStringLiteral("."));
-        m_form.SetControlEnabled(ModemForm::Control::ReceiveButton, true);
+        switchControls(Moment::ModemRecognised);
         enterMode(Mode::Idle);
         m_state.nPollMisses = 0;
         emit recognised();
@@ -78,7 +78,7 @@ void ModemSession::judgePoll(bool ok)
     // silent, not only at the first three.
     ++m_state.nPollMisses;
     if (m_state.nPollMisses == kMissLimit) {
-        m_form.SetConfigControlsEnabled(false);
+        switchControls(Moment::ModemMissing);
         m_state.nPollMisses = 0;
     }
     enterMode(Mode::Idle);

@@ -74,7 +74,7 @@ QList<Step> ModemSession::resetSteps()
         {kResetPauseMs,
          [this] {
              m_form.AppendLog(QStringLiteral("Resetado com sucesso!"));
-             m_form.SetActionButtonsEnabled(true);
+             switchControls(Moment::FactoryValuesRestored);
              m_form.AppendLog(Separator());
          }},
         {kResetPauseMs, {}},

@@ -81,15 +81,13 @@ FieldEdit *MakeEdit(QWidget *parent, const char *name, int left, int top, int wi
 } // namespace
 
 TfrmCorvella::TfrmCorvella(PortLister listPorts, QWidget *parent)
-    : QWidget(parent), m_session(*this, std::move(listPorts)),
+    : QWidget(parent), m_session(*this, std::move(listPorts), this),
       m_requestQuit([] { QCoreApplication::quit(); })
 {
     BuildLayout();
-    m_configControls = NamedChildren(ConfigControls);
-    m_actionButtons = NamedChildren(ActionButtons);
     BindEvents();
     // The poll timer runs from the window's creation to its end.
-    tmrConexao->start();
+    m_session.startPolling();
 }
 
 TfrmCorvella::~TfrmCorvella() = default;
@@ -136,9 +134,8 @@ void TfrmCorvella::BuildLayout()
     pnlLog->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     pnlLog->setLineWidth(1);
 
-    tmrConexao = new QTimer(this);
-    tmrConexao->setObjectName(QStringLiteral("tmrConexao"));
-    tmrConexao->setInterval(800);
+    // The session keeps the poll's timer; the window knows it by its name.
+    m_session.setPollTimerName(QStringLiteral("tmrConexao"));
 
     // --- Connection panel ---
     Label1 = MakeLabel(pnlConectar, "Label1", 73, 23, QStringLiteral("Porta:"));
@@ -262,13 +259,37 @@ void TfrmCorvella::BuildLayout()
             setTabOrder(tabOrder.at(i), tabOrder.at(i + 1));
 }
 
-template <std::size_t N>
-QList<QWidget *> TfrmCorvella::NamedChildren(const std::array<const char *, N> &names) const
+QWidget *TfrmCorvella::ControlWidget(Control control) const
 {
-    QList<QWidget *> children;
-    for (const char *name : names)
-        children.append(findChild<QWidget *>(QLatin1String(name)));
-    return children;
+    switch (control) {
+    case Control::Dns:
+        return rgDNS;
+    case Control::Port:
+        return edtPorta;
+    case Control::Server:
+        return edtServidor;
+    case Control::Operator:
+        return cbxOperadora;
+    case Control::ConfirmDisabled:
+        return rbDesabilitado;
+    case Control::ConfirmEnabled:
+        return rbHabilitado;
+    case Control::Idle:
+        return edtOcioso;
+    case Control::Signal:
+        return edtSinal;
+    case Control::Send:
+        return btnEnviarConf;
+    case Control::Reset:
+        return btnResetar;
+    case Control::Receive:
+        return btnReceberConf;
+    case Control::Refresh:
+        return btnAtualizar;
+    case Control::PortList:
+        return cbxPortas;
+    }
+    return nullptr;
 }
 
 void TfrmCorvella::BindEvents()
@@ -276,11 +297,8 @@ void TfrmCorvella::BindEvents()
     // Only the operator's pick runs the port change; selecting from code does not.
     connect(cbxPortas, &QComboBox::activated, this, [this] { cbxPortasChange(); });
     connect(btnAtualizar, &QPushButton::clicked, this, [this] { btnAtualizarClick(); });
-    connect(tmrConexao, &QTimer::timeout, this, [this] {
-        // The poll needs the port the start-up link opens.
-        StartLinkOnce();
-        tmrConexaoTimer();
-    });
+    // The poll needs the port the start-up link opens: it is taken first.
+    connect(&m_session, &ModemSession::pollTickDue, this, [this] { StartLinkOnce(); });
     connect(rgDNS, &RadioGroup::itemIndexChanged, this, [this] { rgDNSClick(); });
 
     // A change check runs on every change of the text, the program's writes

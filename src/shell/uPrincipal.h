@@ -21,7 +21,6 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
-class QTimer;
 class FieldEdit;
 class LogLabel;
 class RadioGroup;
@@ -84,9 +83,8 @@ protected:
 private:
     void BuildLayout();
     void BindEvents();
-    // The window's controls of the given names, in their order.
-    template <std::size_t N>
-    QList<QWidget *> NamedChildren(const std::array<const char *, N> &names) const;
+    // The widget the session switches as the given control.
+    QWidget *ControlWidget(Control control) const;
     void SetLabelText(QLabel *label, const QString &text);
     FieldEdit *Edit(Field field) const;
 
@@ -101,7 +99,6 @@ private:
     void WMStartLink() { m_session.start(); }
     void cbxPortasChange() { m_session.choosePort(); }
     void btnAtualizarClick() { m_session.refreshPorts(); }
-    void tmrConexaoTimer() { m_session.pollTick(); }
     void rgDNSClick() { m_session.fieldEdited(settings::Setting::Dns); }
     void edtServidorExit() { m_session.fieldLeft(settings::Setting::Server); }
     void edtPortaChange() { m_session.fieldEdited(settings::Setting::Port); }
@@ -121,7 +118,6 @@ private:
     QFrame *pnlConfiguracoes = nullptr;
     QPlainTextEdit *memoComandos = nullptr;
     QFrame *pnlLog = nullptr;
-    QTimer *tmrConexao = nullptr;
 
     QLabel *Label1 = nullptr;
     QComboBox *cbxPortas = nullptr;
@@ -152,10 +148,6 @@ private:
 
     QLabel *lblError = nullptr;
     LogLabel *lblLog = nullptr;
-
-    // The enable groups' controls.
-    QList<QWidget *> m_configControls;
-    QList<QWidget *> m_actionButtons;
 
     QHash<QString, QString> m_portNotes;
     ModemSession m_session;

@@ -16,14 +16,14 @@
 
 void TfrmCorvella::SetConfigControlsEnabled(bool enabled)
 {
-    for (QWidget *control : m_configControls)
-        control->setEnabled(enabled);
+    for (Control control : ConfigControls)
+        ControlWidget(control)->setEnabled(enabled);
 }
 
 void TfrmCorvella::SetActionButtonsEnabled(bool enabled)
 {
-    for (QWidget *button : m_actionButtons)
-        button->setEnabled(enabled);
+    for (Control button : ActionButtons)
+        ControlWidget(button)->setEnabled(enabled);
 }
 
 // --- Message areas ---
@@ -79,17 +79,7 @@ void TfrmCorvella::SetLabelText(QLabel *label, const QString &text)
 
 void TfrmCorvella::SetControlEnabled(Control control, bool enabled)
 {
-    switch (control) {
-    case Control::RefreshButton:
-        btnAtualizar->setEnabled(enabled);
-        break;
-    case Control::PortList:
-        cbxPortas->setEnabled(enabled);
-        break;
-    case Control::ReceiveButton:
-        btnReceberConf->setEnabled(enabled);
-        break;
-    }
+    ControlWidget(control)->setEnabled(enabled);
 }
 
 // --- The port list and the settings ---
