@@ -26,6 +26,8 @@ int RunRead(const QString &port, const ModemOptions &options);
 int RunWrite(const QStringList &ports, const GivenSettings &given, const ModemOptions &options,
              bool summary);
 int RunReset(const QString &port, const ModemOptions &options);
+// Prints the audit trail at path as a table, or as CSV.
+int RunAudit(const QString &path, bool csv);
 
 // Prints "corvella-cli: text" on standard error.
 void Diagnostic(const QString &text);

@@ -173,7 +173,8 @@ int Run(int argc, char *argv[])
     const QCommandLineOption set(QStringLiteral("set"), QStringLiteral("configuração"),
                                  QStringLiteral("nome=valor"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("confirmação"));
-    parser.addOptions({help, version, json, timeout, profile, set, yes});
+    const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("CSV"));
+    parser.addOptions({help, version, json, timeout, profile, set, yes, csv});
 
     // Asked for anywhere on the line (even where the parser takes it for
     // another option's value, or with a value of its own), every complaint
@@ -228,6 +229,14 @@ int Run(int argc, char *argv[])
         return usage(QStringLiteral("--profile e --set são de write e provision"));
     if (command != u"reset" && parser.isSet(yes))
         return usage(QStringLiteral("--yes é de reset"));
+
+    if (command != u"audit" && parser.isSet(csv))
+        return usage(QStringLiteral("--csv é de audit"));
+    if (command == u"audit") {
+        if (arguments.size() != 1)
+            return usage(QStringLiteral("audit recebe um arquivo de registro"));
+        return RunAudit(arguments.first(), parser.isSet(csv));
+    }
 
     if (command == u"ports") {
         if (!arguments.isEmpty())
