@@ -359,7 +359,7 @@ void PortJob::beginTask()
             finish(interrupted());
             return;
         }
-        if (checked.values.size() == StepCount())
+        if (checked.values.size() == StepCount() && !m_request.skipWhenHeld)
             send(checked.values);
         else
             read(Phase::ReadingCurrent);
@@ -405,12 +405,21 @@ void PortJob::afterRead()
         return;
     }
     case Phase::ReadingCurrent: {
+        if (m_read.size() == StepCount())
+            m_before = m_read;
         // The settings not given keep the modem's values; those must pass
         // the same checks, or the send would stop half-way at one of them.
         const CheckedSettings checked = CheckSettings(m_request.given, m_read);
         if (!checked.errors.isEmpty()) {
             JobOutcome outcome = Failure(InvalidValue, checked.errors.first(), refusedValueHint());
             outcome.details = checked.errors;
+            finish(outcome);
+            return;
+        }
+        if (m_request.skipWhenHeld && checked.values == m_read) {
+            JobOutcome outcome = Failure(Success, QString());
+            outcome.alreadyHeld = true;
+            outcome.settings = checked.values;
             finish(outcome);
             return;
         }
@@ -477,6 +486,7 @@ void PortJob::finish(JobOutcome outcome)
     if (outcome.settings.isEmpty())
         outcome.settings = m_request.task == Task::Write ? m_sent : m_read;
     outcome.stoppedDuring = m_stoppedDuring;
+    outcome.before = m_before;
     m_outcome = std::move(outcome);
     end();
 }

@@ -38,6 +38,9 @@ struct JobRequest {
     GivenSettings given;
     // How long the modem may take to answer the presence poll.
     int timeoutMs = 10000;
+    // A write reads the modem first and sends nothing when it already holds
+    // every value to be written (a bench that sees the same modem again).
+    bool skipWhenHeld = false;
 };
 
 // What became of one setting of a write whose first command went out.
@@ -73,6 +76,11 @@ struct JobOutcome {
     // 3/7"); empty when it was not interrupted or had ended already.
     QString stoppedDuring;
     qint64 durationMs = 0;
+    // A write that found the modem holding its values already: nothing was
+    // sent.
+    bool alreadyHeld = false;
+    // A write: what the modem held before it, once read; unset otherwise.
+    std::optional<WireSettings> before;
 };
 
 // An outcome that failed with exitCode, error and hint.
@@ -183,6 +191,8 @@ private:
     // Something came back to a presence poll, though never the banner.
     bool m_heardWhileWaiting = false;
     QString m_stoppedDuring;
+    // What the modem held before a write, once read.
+    std::optional<WireSettings> m_before;
     std::atomic<int> m_signal{0};
 };
 
