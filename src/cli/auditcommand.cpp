@@ -5,11 +5,11 @@
 #include "cli/commands.h"
 #include "cli/exitcodes.h"
 #include "cli/modemtext.h"
+#include "cli/outputstreams.h"
 #include "cli/terminal.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <cstdio>
 
 namespace cli
 {
@@ -27,9 +27,9 @@ int RunAudit(const QString &path, bool csv)
     }
     const AuditTrail trail = ReadAuditTrail(file.readAll());
     const QByteArray out = csv ? AuditCsv(trail) : Encoded(AuditTable(trail));
-    const bool written =
-        std::fwrite(out.constData(), 1, size_t(out.size()), stdout) == size_t(out.size()) &&
-        std::fflush(stdout) == 0;
+    // A reader that went away is told by the program's exit code for lost
+    // output.
+    WriteOut(stdout, out);
     // The CSV stays one header and one row per attachment; what the totals
     // and a torn line say goes to standard error. The table carries them
     // itself, and says a torn line again on standard error when it goes to
@@ -38,10 +38,6 @@ int RunAudit(const QString &path, bool csv)
         Diagnostic(AuditTotals(trail));
     else if ((trail.tornLast || !trail.damagedLines.isEmpty()) && !IsTerminal(stdout))
         Diagnostic(QStringLiteral("registro ") + shown + QStringLiteral(": ") + AuditTotals(trail));
-    if (!written) {
-        Diagnostic(QStringLiteral("não foi possível escrever a saída"));
-        return Unexpected;
-    }
     return Success;
 }
 

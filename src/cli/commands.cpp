@@ -35,8 +35,7 @@ void OutLine(const QByteArray &line)
     WriteOut(stdout, line + '\n');
 }
 
-// The result of a port in a JSON line, and in the summary table.
-QString ResultName(int code)
+QString PortResultName(int code)
 {
     switch (code) {
     case Success:
@@ -140,9 +139,7 @@ QString ReportTable(const QList<SettingReport> &report)
     return indented;
 }
 
-// One object per setting, its members in the documented order; what the
-// modem holds is always its text, as it came, or null.
-QByteArray ReportJson(const QList<SettingReport> &report)
+QByteArray ReportJsonArray(const QList<SettingReport> &report)
 {
     QByteArray lines = "[";
     for (const SettingReport &line : report) {
@@ -202,7 +199,7 @@ QByteArray PortLine(const QString &port, const JobOutcome &outcome)
     return OrderedJsonObject(
         QList<std::pair<QString, QByteArray>>{
             {QStringLiteral("port"), JsonString(port)},
-            {QStringLiteral("result"), JsonString(ResultName(outcome.exitCode))},
+            {QStringLiteral("result"), JsonString(PortResultName(outcome.exitCode))},
             {QStringLiteral("exit_code"), QByteArray::number(outcome.exitCode)},
             {QStringLiteral("duration_ms"), QByteArray::number(outcome.durationMs)},
             {QStringLiteral("error"), JsonText(TextOrNull(outcome.error))},
@@ -210,9 +207,9 @@ QByteArray PortLine(const QString &port, const JobOutcome &outcome)
             {QStringLiteral("details"), JsonText(details)},
             {QStringLiteral("cause"), outcome.causeCode == 0
                                           ? QByteArray("null")
-                                          : JsonString(ResultName(outcome.causeCode))},
+                                          : JsonString(PortResultName(outcome.causeCode))},
             {QStringLiteral("settings"),
-             outcome.report.isEmpty() ? QByteArray("null") : ReportJson(outcome.report)},
+             outcome.report.isEmpty() ? QByteArray("null") : ReportJsonArray(outcome.report)},
             {QStringLiteral("stopped_during"), JsonText(TextOrNull(outcome.stoppedDuring))}},
         false);
 }
@@ -254,6 +251,16 @@ void PrintSummary(const std::vector<std::unique_ptr<PortJob>> &jobs)
 
 } // namespace
 
+QString ResultName(int code)
+{
+    return PortResultName(code);
+}
+
+QByteArray ReportJson(const QList<SettingReport> &report)
+{
+    return ReportJsonArray(report);
+}
+
 void Diagnostic(const QString &text)
 {
     WriteOut(stderr,
@@ -266,7 +273,7 @@ void PrintJsonError(int exitCode, const QString &error, const QStringList &detai
     QJsonArray lines;
     for (const QString &detail : details)
         lines.append(detail);
-    OutLine(OrderedJsonObject({{QStringLiteral("result"), ResultName(exitCode)},
+    OutLine(OrderedJsonObject({{QStringLiteral("result"), PortResultName(exitCode)},
                                {QStringLiteral("exit_code"), exitCode},
                                {QStringLiteral("error"), error},
                                {QStringLiteral("hint"), TextOrNull(hint)},
