@@ -5,6 +5,7 @@
 #include "rules/replyverdict.h"
 #include "session/memoryform.h"
 
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -73,6 +74,7 @@ PortJob::~PortJob() = default;
 void PortJob::start()
 {
     m_clock.start();
+    m_device = QFileInfo(m_request.port).canonicalFilePath();
     m_form = std::make_unique<MemoryForm>();
     const QString port = m_request.port;
     m_session = std::make_unique<ModemSession>(*m_form, [port] { return QStringList{port}; });
@@ -94,11 +96,17 @@ void PortJob::start()
     connect(m_session.get(), &ModemSession::lateInputDiscarded, this, &PortJob::onSettled,
             Qt::QueuedConnection);
     connect(m_session.get(), &ModemSession::portFreed, this, &PortJob::end, Qt::QueuedConnection);
-    connect(m_session.get(), &ModemSession::modemHeard, this,
-            [this] { m_heardWhileWaiting = true; });
+    connect(m_session.get(), &ModemSession::modemHeard, this, [this] {
+        m_heardWhileWaiting = true;
+        if (m_request.task == Task::Presence && m_phase == Phase::Waiting && !m_ending)
+            m_deadline->start();
+    });
 
     m_pollTimer = std::make_unique<QTimer>();
     m_pollTimer->setInterval(kPollIntervalMs);
+    // Before the tick, which would open the port again.
+    if (m_request.task == Task::Presence)
+        connect(m_pollTimer.get(), &QTimer::timeout, this, &PortJob::checkStillThere);
     connect(m_pollTimer.get(), &QTimer::timeout, m_session.get(), &ModemSession::pollTick);
     m_deadline = std::make_unique<QTimer>();
     m_deadline->setSingleShot(true);
@@ -303,7 +311,7 @@ void PortJob::onInterrupted()
 
 void PortJob::onRecognised()
 {
-    if (m_ending || m_phase != Phase::Waiting)
+    if (m_ending || m_phase != Phase::Waiting || m_request.task == Task::Presence)
         return;
     // From here on the job's own sequences are the only talk on the port.
     m_pollTimer->stop();
@@ -320,6 +328,10 @@ void PortJob::onDeadline()
     if (m_ending || m_phase != Phase::Waiting)
         return;
     m_pollTimer->stop();
+    if (m_request.task == Task::Presence) {
+        finish(Failure(Success, QString()));
+        return;
+    }
     // A port that went away while we waited, and cannot be opened again, is
     // no silent modem.
     if (!m_session->state().bPortOpen && m_session->lastPortFailure().code > 0) {
@@ -327,6 +339,14 @@ void PortJob::onDeadline()
         return;
     }
     finish(silenceAtDeadline());
+}
+
+void PortJob::checkStillThere()
+{
+    if (m_ending || m_phase != Phase::Waiting)
+        return;
+    if (!m_session->state().bPortOpen || QFileInfo(m_request.port).canonicalFilePath() != m_device)
+        finish(Failure(Success, QString()));
 }
 
 void PortJob::settleThen(std::function<void()> next)
@@ -348,6 +368,8 @@ void PortJob::beginTask()
     switch (m_request.task) {
     case Task::Read:
         read(Phase::Reading);
+        return;
+    case Task::Presence:
         return;
     case Task::Reset:
         enterPhase(Phase::Resetting);

@@ -20,6 +20,9 @@ namespace
 
 // How often the ports are looked at again.
 constexpr int kScanIntervalMs = 1000;
+// How long an attached modem may leave its polls unanswered before it
+// counts as gone: several polls, so that one slow reply is no unplugging.
+constexpr int kGoneAfterSilenceMs = 5000;
 
 // A job that found no modem to talk to: the port is no modem, or not one
 // that answers; nothing was sent but polls.
@@ -89,7 +92,7 @@ void Watcher::stop(int signalNumber)
     m_signal = signalNumber;
     m_scanTimer.stop();
     for (auto &[identity, port] : m_ports)
-        if (port.state == State::Working && port.job)
+        if (port.job)
             port.job->interrupt(signalNumber);
     finishIfIdle();
 }
@@ -97,37 +100,42 @@ void Watcher::stop(int signalNumber)
 void Watcher::scan()
 {
     const QMap<QString, QString> present = PresentPorts(m_setup.patterns);
-    // A modem that went away frees its port for the next one; a port that
-    // was no modem is tried again when it comes back.
+    // A port that was no modem is tried again when it comes back. An
+    // attached modem's own job tells when it is gone.
     for (auto it = m_ports.begin(); it != m_ports.end();) {
-        Port &port = it->second;
-        if (present.contains(it->first) || port.state == State::Working) {
+        if (it->second.state == State::NotAModem && !present.contains(it->first))
+            it = m_ports.erase(it);
+        else
             ++it;
-            continue;
-        }
-        if (port.state == State::Attached)
-            say(TerminalSafe(port.name) + QStringLiteral(": modem retirado"));
-        it = m_ports.erase(it);
     }
+    // A name still held by a modem's job (its link now leading to another
+    // device) waits until that job has seen its modem go.
+    QStringList held;
+    for (const auto &[identity, port] : m_ports)
+        held << port.name;
     for (auto it = present.cbegin(); it != present.cend(); ++it)
-        if (m_ports.count(it.key()) == 0)
+        if (m_ports.count(it.key()) == 0 && !held.contains(it.value()))
             take(it.key(), it.value());
 }
 
 void Watcher::take(const QString &identity, const QString &name)
 {
-    JobRequest request;
-    request.task = Task::Write;
-    request.port = name;
-    request.typed = name;
-    request.given = m_setup.given;
-    request.timeoutMs = m_setup.timeoutMs;
-    request.skipWhenHeld = true;
-
     Port &port = m_ports[identity];
     port.name = name;
     port.state = State::Working;
     port.started = QDateTime::currentDateTimeUtc();
+    runJob(identity, port, Task::Write);
+}
+
+void Watcher::runJob(const QString &identity, Port &port, Task task)
+{
+    JobRequest request;
+    request.task = task;
+    request.port = port.name;
+    request.typed = port.name;
+    request.given = m_setup.given;
+    request.timeoutMs = task == Task::Presence ? kGoneAfterSilenceMs : m_setup.timeoutMs;
+    request.skipWhenHeld = true;
     port.job = std::make_unique<PortJob>(request);
     port.thread = std::make_unique<QThread>();
     connect(port.job.get(), &PortJob::done, this, [this, identity] { onJobDone(identity); });
@@ -148,15 +156,29 @@ void Watcher::onJobDone(const QString &identity)
     const JobOutcome outcome = port.job->outcome();
     port.job.reset();
 
+    if (port.state == State::Working) {
+        onProvisioned(identity, port, outcome);
+    } else if (!m_stopping) {
+        // The modem is gone: the port is free for the next one.
+        say(TerminalSafe(port.name) + QStringLiteral(": modem retirado"));
+        m_ports.erase(it);
+    }
+    finishIfIdle();
+}
+
+void Watcher::onProvisioned(const QString &identity, Port &port, const JobOutcome &outcome)
+{
     if (FoundNoModem(outcome) && !IsInterrupted(outcome.exitCode)) {
         port.state = State::NotAModem;
         say(TerminalSafe(port.name) + QStringLiteral(": nenhum modem respondeu (") + outcome.error +
             QStringLiteral("); a porta fica de lado até reaparecer"));
-    } else {
-        port.state = State::Attached;
-        record(port, outcome);
+        return;
     }
-    finishIfIdle();
+    record(port, outcome);
+    port.state = State::Attached;
+    // Until the modem goes, the port is watched, not provisioned again.
+    if (!m_stopping)
+        runJob(identity, port, Task::Presence);
 }
 
 void Watcher::record(const Port &port, const JobOutcome &outcome)
@@ -201,7 +223,7 @@ void Watcher::finishIfIdle()
     if (!m_stopping)
         return;
     for (const auto &[identity, port] : m_ports)
-        if (port.state == State::Working)
+        if (port.job)
             return;
     emit finished();
 }

@@ -52,6 +52,8 @@ signals:
     void finished();
 
 private:
+    // Working: provisioning the modem; Attached: watching that it is still
+    // there; NotAModem: nothing answered, left alone until the port goes.
     enum class State { Working, Attached, NotAModem };
     struct Port {
         QString name;
@@ -63,9 +65,13 @@ private:
 
     void scan();
     void take(const QString &identity, const QString &name);
+    // Runs a job of task on port's own thread.
+    void runJob(const QString &identity, Port &port, Task task);
     void onJobDone(const QString &identity);
+    void onProvisioned(const QString &identity, Port &port, const JobOutcome &outcome);
     void record(const Port &port, const JobOutcome &outcome);
     void say(const QString &line);
+    // Emits finished() once stopping and no job runs.
     void finishIfIdle();
 
     WatchSetup m_setup;
