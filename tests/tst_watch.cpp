@@ -5,10 +5,12 @@
 #include "modemsimulator.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -45,9 +47,12 @@ private slots:
     void cleanup();
 
     void modemProvisionedOncePerAttachment();
+    void modemGoneWithoutThePortVanishing();
     void twoPortsAtOnce();
     void portThatIsNoModem();
     void interruptedMidWrite();
+    void killedMidWriteAndRestarted();
+    void simulatorProgramComesAndGoes();
     void usageErrors_data();
     void usageErrors();
 
@@ -208,6 +213,24 @@ void TestWatch::modemProvisionedOncePerAttachment()
     QCOMPARE(records[1].value(QStringLiteral("before")), records[1].value(QStringLiteral("after")));
 }
 
+// The modem stops answering polls, its port still there (a cable pulled at
+// the modem's end): the attachment ended, and the next one is a new
+// attachment, read again (and left alone, since it holds the profile).
+void TestWatch::modemGoneWithoutThePortVanishing()
+{
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    sim.setResponder([](const QByteArray &) { return std::optional<Reply>(Reply{}); });
+    QVERIFY(waitForOutput(QStringLiteral("modem retirado"), 1, kModemLimitMs));
+    sim.setResponder([](const QByteArray &) { return std::optional<Reply>(); });
+    QVERIFY(waitForOutput(QStringLiteral("já estava com o perfil"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[1].value(QStringLiteral("result")).toString(), QStringLiteral("already_held"));
+}
+
 void TestWatch::twoPortsAtOnce()
 {
     addSimulator(QStringLiteral("modem-a"));
@@ -270,6 +293,77 @@ void TestWatch::interruptedMidWrite()
             QCOMPARE(line.value(QStringLiteral("modem")).toString(),
                      QString::fromLatin1(held.sinal));
     }
+}
+
+// A watcher killed outright in the middle of a write: nothing of that
+// attachment reaches the trail (no torn line after the earlier ones), and
+// the watcher started again takes the modem still plugged in as a new
+// attachment and writes what it lacks.
+void TestWatch::killedMidWriteAndRestarted()
+{
+    ModemSimulator &first = addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    first.stop();
+    QVERIFY(waitForOutput(QStringLiteral("modem retirado"), 1, kModemLimitMs));
+
+    first.setSettings(ModemSimulator::FactorySettings());
+    first.clearReceivedCommands();
+    QVERIFY(first.start());
+    QDeadlineTimer deadline(kModemLimitMs);
+    while (!first.receivedCommands().contains("AT+PORT=08080") && !deadline.hasExpired())
+        first.waitForCommand("AT+PORT=08080", 200);
+    QVERIFY2(first.receivedCommands().contains("AT+PORT=08080"),
+             "waited for the modem to be sent its port");
+    m_process->kill();
+    QVERIFY2(m_process->waitForFinished(kEndLimitMs), "the killed watcher did not end");
+    QCOMPARE(auditRecords().size(), 1);
+
+    m_out.clear();
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 2);
+    // The second attachment found the modem as the killed write left it.
+    QCOMPARE(records[1].value(QStringLiteral("before")).toObject().value(QStringLiteral("port")),
+             QJsonValue(8080));
+    QCOMPARE(records[1].value(QStringLiteral("result")).toString(), QStringLiteral("ok"));
+}
+
+// The simulator program as a bench demo: its modem unplugged (its port
+// gone) and plugged back in.
+void TestWatch::simulatorProgramComesAndGoes()
+{
+    const QString link = m_dir->filePath(QStringLiteral("modem-demo"));
+    QProcess sim;
+    sim.start(QStringLiteral(CORVELLA_SIM_BIN),
+              {QStringLiteral("--come-and-go"), QStringLiteral("1"), link});
+    QVERIFY2(sim.waitForStarted(kEndLimitMs), "the simulator did not start");
+    const auto stopSim = qScopeGuard([&sim] {
+        sim.terminate();
+        sim.waitForFinished(kEndLimitMs);
+    });
+    QString said;
+    const auto waitFor = [&sim, &said](const QString &text) {
+        QDeadlineTimer deadline(kEndLimitMs);
+        while (!said.contains(text) && !deadline.hasExpired() &&
+               sim.state() != QProcess::NotRunning) {
+            sim.waitForReadyRead(200);
+            said += QString::fromUtf8(sim.readAllStandardError());
+        }
+        return said.contains(text);
+    };
+    QVERIFY2(waitFor(QStringLiteral("modems desligados")), qPrintable(said));
+    // Looked at until it is seen gone: the modem comes back every other
+    // second.
+    QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(link), "the port gone while the modem is away",
+                              kEndLimitMs);
+    QVERIFY2(waitFor(QStringLiteral("modems ligados de novo")), qPrintable(said));
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(link), "the port back with the modem", kEndLimitMs);
+    sim.terminate();
+    QVERIFY2(sim.waitForFinished(kEndLimitMs), "the simulator did not end on SIGTERM");
+    QCOMPARE(sim.exitCode(), 0);
 }
 
 void TestWatch::usageErrors_data()
