@@ -1,6 +1,7 @@
 // corvella-modem-sim: simulated modems on pseudo-terminals.
 //
-//   corvella-modem-sim [--count N] [--refuse PREFIX]... [--record FOLDER] [link-path]
+//   corvella-modem-sim [--count N] [--refuse PREFIX]... [--record FOLDER]
+//                      [--come-and-go SECONDS] [link-path]
 //   corvella-modem-sim --version | --help
 //
 // Prints the name of each port to open (the link path when one is given),
@@ -8,7 +9,9 @@
 // --refuse makes the modems answer "ERROR" to every command that starts
 // with PREFIX; --record writes what modem N receives to FOLDER/modem-N.log,
 // one command a line, as it arrives (for checking a program that runs
-// elsewhere, such as the Windows build under Wine).
+// elsewhere, such as the Windows build under Wine). --come-and-go unplugs
+// the modems every SECONDS and plugs them back SECONDS later, with the
+// factory settings, as a bench sees one modem after another.
 
 #include "commandlineerror.h"
 #include "corvellaversion.h"
@@ -20,6 +23,7 @@
 #include <QFile>
 #include <QMutex>
 #include <QString>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <memory>
@@ -30,11 +34,12 @@ namespace
 {
 
 constexpr int kMaxCount = 256;
+constexpr int kMaxComeAndGoSeconds = 3600;
 
 // The help, written out (Qt's generated help is in English).
 const char kUsageText[] =
     "Uso: corvella-modem-sim [--count N] [--refuse PREFIXO]... [--record PASTA]\n"
-    "                        [caminho-do-link]\n"
+    "                        [--come-and-go SEGUNDOS] [caminho-do-link]\n"
     "     corvella-modem-sim --version | --help\n"
     "\n"
     "Atende modems simulados em pseudoterminais: mostra a porta de cada um, uma por\n"
@@ -46,6 +51,10 @@ const char kUsageText[] =
     "                      (pode vir mais de uma vez)\n"
     "  --record PASTA      grava o que o modem N recebe em PASTA/modem-N.log,\n"
     "                      um comando por linha\n"
+    "  --come-and-go SEGUNDOS\n"
+    "                      desliga os modems a cada SEGUNDOS e os liga de novo\n"
+    "                      SEGUNDOS depois, com a configuração de fábrica (de 1\n"
+    "                      a 3600): uma bancada vendo um modem depois do outro\n"
     "  caminho-do-link     cria também um link simbólico para o pseudoterminal\n"
     "                      aqui e mostra o link (um modem só)\n"
     "  -h, --help          mostra esta ajuda\n"
@@ -108,7 +117,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption version(QStringLiteral("version"));
     const QCommandLineOption refuse(QStringLiteral("refuse"), QString(), QStringLiteral("PREFIX"));
     const QCommandLineOption record(QStringLiteral("record"), QString(), QStringLiteral("FOLDER"));
-    parser.addOptions({help, count, version, refuse, record});
+    const QCommandLineOption comeAndGo(QStringLiteral("come-and-go"), QString(),
+                                       QStringLiteral("SECONDS"));
+    parser.addOptions({help, count, version, refuse, record, comeAndGo});
 
     if (!parser.parse(QCoreApplication::arguments()))
         return Usage(CommandLineError(parser));
@@ -130,6 +141,14 @@ int main(int argc, char *argv[])
     const QString linkPath = positional.value(0);
     if (!linkPath.isEmpty() && modems > 1)
         return Usage(QStringLiteral("um caminho de link é de um modem só; não o dê com --count"));
+
+    int period = 0;
+    if (parser.isSet(comeAndGo)) {
+        period = parser.value(comeAndGo).toInt(&number);
+        if (!number || period < 1 || period > kMaxComeAndGoSeconds)
+            return Usage(QStringLiteral("--come-and-go recebe um número de 1 a %1")
+                             .arg(kMaxComeAndGoSeconds));
+    }
 
     QList<QByteArray> refused;
     for (const QString &prefix : parser.values(refuse))
@@ -166,8 +185,37 @@ int main(int argc, char *argv[])
         std::printf("%s\n", simulator->portName().toLocal8Bit().constData());
     std::fflush(stdout);
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
+    // With come-and-go, the wait for a stop signal runs out every period,
+    // and the modems are unplugged or plugged back in.
+    bool plugged = true;
+    while (true) {
+        if (period == 0) {
+            int signal = 0;
+            sigwait(&stopSignals, &signal);
+            break;
+        }
+        const timespec wait{period, 0};
+        if (sigtimedwait(&stopSignals, nullptr, &wait) >= 0)
+            break;
+        // Another signal cut the wait short: the period begins again.
+        if (errno != EAGAIN)
+            continue;
+        plugged = !plugged;
+        for (const auto &simulator : simulators) {
+            if (plugged) {
+                simulator->setSettings(ModemSimulator::FactorySettings());
+                if (!simulator->start()) {
+                    std::fprintf(stderr,
+                                 "corvella-modem-sim: não foi possível criar o pseudoterminal\n");
+                    return 1;
+                }
+            } else {
+                simulator->stop();
+            }
+        }
+        std::fprintf(stderr, plugged ? "corvella-modem-sim: modems ligados de novo\n"
+                                     : "corvella-modem-sim: modems desligados\n");
+    }
     for (const auto &simulator : simulators)
         simulator->stop();
     return 0;

@@ -35,8 +35,7 @@ void OutLine(const QByteArray &line)
     WriteOut(stdout, line + '\n');
 }
 
-// The result of a port in a JSON line, and in the summary table.
-QString ResultName(int code)
+QString PortResultName(int code)
 {
     switch (code) {
     case Success:
@@ -145,7 +144,7 @@ QString ReportTable(const QList<SettingReport> &report)
 // its reply cannot make the line huge: its text is cut after
 // kShownValueLimit characters, and modem_length gives the whole length
 // (no value of a profile is that long, so such a setting never holds it).
-QByteArray ReportJson(const QList<SettingReport> &report)
+QByteArray ReportJsonArray(const QList<SettingReport> &report)
 {
     QByteArray lines = "[";
     for (const SettingReport &line : report) {
@@ -208,7 +207,7 @@ QByteArray PortLine(const QString &port, const JobOutcome &outcome)
     return OrderedJsonObject(
         QList<std::pair<QString, QByteArray>>{
             {QStringLiteral("port"), JsonString(port)},
-            {QStringLiteral("result"), JsonString(ResultName(outcome.exitCode))},
+            {QStringLiteral("result"), JsonString(PortResultName(outcome.exitCode))},
             {QStringLiteral("exit_code"), QByteArray::number(outcome.exitCode)},
             {QStringLiteral("duration_ms"), QByteArray::number(outcome.durationMs)},
             {QStringLiteral("error"), JsonText(TextOrNull(outcome.error))},
@@ -216,9 +215,9 @@ QByteArray PortLine(const QString &port, const JobOutcome &outcome)
             {QStringLiteral("details"), JsonText(details)},
             {QStringLiteral("cause"), outcome.causeCode == 0
                                           ? QByteArray("null")
-                                          : JsonString(ResultName(outcome.causeCode))},
+                                          : JsonString(PortResultName(outcome.causeCode))},
             {QStringLiteral("settings"),
-             outcome.report.isEmpty() ? QByteArray("null") : ReportJson(outcome.report)},
+             outcome.report.isEmpty() ? QByteArray("null") : ReportJsonArray(outcome.report)},
             {QStringLiteral("stopped_during"), JsonText(TextOrNull(outcome.stoppedDuring))}},
         false);
 }
@@ -260,6 +259,16 @@ void PrintSummary(const std::vector<std::unique_ptr<PortJob>> &jobs)
 
 } // namespace
 
+QString ResultName(int code)
+{
+    return PortResultName(code);
+}
+
+QByteArray ReportJson(const QList<SettingReport> &report)
+{
+    return ReportJsonArray(report);
+}
+
 void Diagnostic(const QString &text)
 {
     WriteOut(stderr,
@@ -272,7 +281,7 @@ void PrintJsonError(int exitCode, const QString &error, const QStringList &detai
     QJsonArray lines;
     for (const QString &detail : details)
         lines.append(detail);
-    OutLine(OrderedJsonObject({{QStringLiteral("result"), ResultName(exitCode)},
+    OutLine(OrderedJsonObject({{QStringLiteral("result"), PortResultName(exitCode)},
                                {QStringLiteral("exit_code"), exitCode},
                                {QStringLiteral("error"), error},
                                {QStringLiteral("hint"), TextOrNull(hint)},

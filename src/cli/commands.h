@@ -3,6 +3,7 @@
 // The commands of corvella-cli, each returning the program's exit code.
 // Data goes to standard output; progress and diagnostics to standard error.
 
+#include "cli/portjob.h"
 #include "cli/profile.h"
 
 #include <QString>
@@ -26,6 +27,21 @@ int RunRead(const QString &port, const ModemOptions &options);
 int RunWrite(const QStringList &ports, const GivenSettings &given, const ModemOptions &options,
              bool summary);
 int RunReset(const QString &port, const ModemOptions &options);
+// Prints the audit trail at path as a table, or as CSV.
+int RunAudit(const QString &path, bool csv);
+// Provisions every modem that appears on ports (names or patterns) with
+// given, once per attachment, and appends a line per attachment to the
+// audit trail at auditPath. profileName and profileBytes are what the trail
+// says of the profile.
+int RunWatch(const QStringList &ports, const GivenSettings &given, const QString &profileName,
+             const QByteArray &profileBytes, const QString &auditPath, const ModemOptions &options);
+
+// A port's result in a JSON line: "ok", "partial_write", ...
+QString ResultName(int code);
+// What the modem holds of the profile after a write, one JSON object per
+// setting, its members in the documented order; what the modem holds is
+// always its text, as it came, or null.
+QByteArray ReportJson(const QList<SettingReport> &report);
 
 // Prints "corvella-cli: text" on standard error.
 void Diagnostic(const QString &text);

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QSet>
+#include <QStandardPaths>
 #include <cmath>
 #include <cstdio>
 
@@ -43,6 +44,12 @@ const char kHelpBeforeKeys[] =
     "      restaura a configuração de fábrica do modem\n"
     "  provision --profile ARQUIVO PORTA...\n"
     "      grava e confere o perfil em todas as portas ao mesmo tempo\n"
+    "  watch --profile ARQUIVO [--audit ARQUIVO] PORTA...\n"
+    "      bancada: grava o perfil em cada modem que aparece nas portas (nomes ou\n"
+    "      padrões entre aspas, como '/dev/ttyUSB*'), salvo se ele já o tiver;\n"
+    "      uma linha por modem no registro; Ctrl+C encerra com os totais\n"
+    "  audit ARQUIVO [--csv]\n"
+    "      mostra o registro da bancada em tabela, ou em CSV, com os totais\n"
     "\n"
     "Opções:\n"
     "  --json               saída em JSON, um objeto por linha, erros também\n"
@@ -52,6 +59,9 @@ const char kHelpBeforeKeys[] =
     "  --set NOME=VALOR     uma configuração a gravar; vale sobre o perfil\n"
     "                       (write, provision)\n"
     "  --yes                confirma a restauração de fábrica (reset)\n"
+    "  --audit ARQUIVO      o registro da bancada (watch; padrão:\n"
+    "                       ~/.local/share/corvella-cli/auditoria.jsonl)\n"
+    "  --csv                o registro em CSV (audit)\n"
     "  -h, --help           mostra esta ajuda\n"
     "  -v, --version        mostra a versão\n"
     "\n"
@@ -155,7 +165,10 @@ int Run(int argc, char *argv[])
     const QCommandLineOption set(QStringLiteral("set"), QStringLiteral("configuração"),
                                  QStringLiteral("nome=valor"));
     const QCommandLineOption yes(QStringLiteral("yes"), QStringLiteral("confirmação"));
-    parser.addOptions({help, version, json, timeout, profile, set, yes});
+    const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("CSV"));
+    const QCommandLineOption audit(QStringLiteral("audit"), QStringLiteral("registro"),
+                                   QStringLiteral("arquivo"));
+    parser.addOptions({help, version, json, timeout, profile, set, yes, csv, audit});
 
     // Asked for anywhere on the line (even where the parser takes it for
     // another option's value, or with a value of its own), every complaint
@@ -205,11 +218,21 @@ int Run(int argc, char *argv[])
                      parser.value(timeout) + QStringLiteral("\""));
     options.timeoutMs = int(std::lround(seconds * 1000));
 
-    const bool writes = command == u"write" || command == u"provision";
+    const bool writes = command == u"write" || command == u"provision" || command == u"watch";
     if (!writes && (parser.isSet(profile) || parser.isSet(set)))
-        return usage(QStringLiteral("--profile e --set são de write e provision"));
+        return usage(QStringLiteral("--profile e --set são de write, provision e watch"));
+    if (command != u"watch" && parser.isSet(audit))
+        return usage(QStringLiteral("--audit é de watch"));
     if (command != u"reset" && parser.isSet(yes))
         return usage(QStringLiteral("--yes é de reset"));
+
+    if (command != u"audit" && parser.isSet(csv))
+        return usage(QStringLiteral("--csv é de audit"));
+    if (command == u"audit") {
+        if (arguments.size() != 1)
+            return usage(QStringLiteral("audit recebe um arquivo de registro"));
+        return RunAudit(arguments.first(), parser.isSet(csv));
+    }
 
     if (command == u"ports") {
         if (!arguments.isEmpty())
@@ -240,12 +263,17 @@ int Run(int argc, char *argv[])
         return usage(command + QStringLiteral(" precisa de ao menos uma porta"));
     if (command == u"write" && arguments.size() != 1)
         return usage(QStringLiteral("write recebe uma porta; para várias, use provision"));
-    if (command == u"provision" && !parser.isSet(profile))
-        return usage(QStringLiteral("provision precisa de --profile"));
+    if ((command == u"provision" || command == u"watch") && !parser.isSet(profile))
+        return usage(command + QStringLiteral(" precisa de --profile"));
+    // The trail names the profile file and its hash: nothing else may add to it.
+    if (command == u"watch" && parser.isSet(set))
+        return usage(QStringLiteral("watch grava só o perfil de --profile; --set não vale"));
+    if (command == u"watch" && options.json)
+        return usage(QStringLiteral("--json não é de watch; o registro já é JSON"));
     if (!parser.isSet(profile) && !parser.isSet(set))
         return usage(QStringLiteral("write precisa de --profile ou --set"));
     QSet<QString> devices;
-    for (const QString &port : arguments) {
+    for (const QString &port : command == u"watch" ? QStringList{} : arguments) {
         if (devices.contains(DeviceIdentity(port)))
             return usage(QStringLiteral("a porta ") + port +
                          QStringLiteral(" aparece mais de uma vez"));
@@ -254,10 +282,12 @@ int Run(int argc, char *argv[])
 
     GivenSettings given;
     QStringList errors;
+    QByteArray profileBytes;
     if (parser.isSet(profile)) {
         const ProfileFile file = ReadProfileFile(parser.value(profile));
         if (!file.error.isEmpty())
             return usage(file.error);
+        profileBytes = file.bytes;
         const ProfileParse parse = ParseProfile(file.bytes);
         given = parse.values;
         errors = parse.errors;
@@ -303,6 +333,16 @@ int Run(int argc, char *argv[])
         if (options.json)
             PrintJsonError(InvalidValue, errors.first(), errors);
         return InvalidValue;
+    }
+    if (command == u"watch") {
+        // Beside the user's other data, so that a bench's trail outlives the
+        // folder it was started from.
+        const QString auditPath =
+            parser.isSet(audit)
+                ? parser.value(audit)
+                : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+                      QStringLiteral("/auditoria.jsonl");
+        return RunWatch(arguments, given, parser.value(profile), profileBytes, auditPath, options);
     }
     return RunWrite(arguments, given, options, command == u"provision");
 }

@@ -5,6 +5,7 @@
 #include "rules/replyverdict.h"
 #include "session/memoryform.h"
 
+#include <QFileInfo>
 #include <QThread>
 #include <QTimer>
 
@@ -71,6 +72,7 @@ PortJob::~PortJob() = default;
 void PortJob::start()
 {
     m_clock.start();
+    m_device = QFileInfo(m_request.port).canonicalFilePath();
     m_form = std::make_unique<MemoryForm>();
     const QString port = m_request.port;
     m_session = std::make_unique<ModemSession>(*m_form, [port] { return QStringList{port}; });
@@ -92,9 +94,16 @@ void PortJob::start()
     connect(m_session.get(), &ModemSession::lateInputDiscarded, this, &PortJob::onSettled,
             Qt::QueuedConnection);
     connect(m_session.get(), &ModemSession::portFreed, this, &PortJob::end, Qt::QueuedConnection);
-    connect(m_session.get(), &ModemSession::modemHeard, this,
-            [this] { m_heardWhileWaiting = true; });
+    connect(m_session.get(), &ModemSession::modemHeard, this, [this] {
+        m_heardWhileWaiting = true;
+        if (m_request.task == Task::Presence && m_phase == Phase::Waiting && !m_ending)
+            m_deadline->start();
+    });
 
+    // Before the tick, which would open the port again: a port that is gone,
+    // or now leads to another device, ends the watch.
+    if (m_request.task == Task::Presence)
+        connect(m_session.get(), &ModemSession::pollTickDue, this, &PortJob::checkStillThere);
     m_deadline = std::make_unique<QTimer>();
     m_deadline->setSingleShot(true);
     m_deadline->setInterval(m_request.timeoutMs);
@@ -298,7 +307,7 @@ void PortJob::onInterrupted()
 
 void PortJob::onRecognised()
 {
-    if (m_ending || m_phase != Phase::Waiting)
+    if (m_ending || m_phase != Phase::Waiting || m_request.task == Task::Presence)
         return;
     // From here on the job's own sequences are the only talk on the port.
     m_session->stopPolling();
@@ -315,6 +324,10 @@ void PortJob::onDeadline()
     if (m_ending || m_phase != Phase::Waiting)
         return;
     m_session->stopPolling();
+    if (m_request.task == Task::Presence) {
+        finish(Failure(Success, QString()));
+        return;
+    }
     // A port that went away while we waited, and cannot be opened again, is
     // no silent modem.
     if (!m_session->state().bPortOpen && m_session->lastPortFailure().code > 0) {
@@ -322,6 +335,19 @@ void PortJob::onDeadline()
         return;
     }
     finish(silenceAtDeadline());
+}
+
+void PortJob::checkStillThere()
+{
+    if (m_ending || m_phase != Phase::Waiting)
+        return;
+    if (m_session->state().bPortOpen && QFileInfo(m_request.port).canonicalFilePath() == m_device)
+        return;
+    // Called while the session announces its tick: the tick is called off,
+    // and the job ends once the session's call has returned.
+    m_session->stopPolling();
+    QMetaObject::invokeMethod(
+        this, [this] { finish(Failure(Success, QString())); }, Qt::QueuedConnection);
 }
 
 void PortJob::settleThen(std::function<void()> next)
@@ -344,6 +370,8 @@ void PortJob::beginTask()
     case Task::Read:
         read(Phase::Reading);
         return;
+    case Task::Presence:
+        return;
     case Task::Reset:
         enterPhase(Phase::Resetting);
         m_session->restoreFactoryValues();
@@ -354,7 +382,7 @@ void PortJob::beginTask()
             finish(interrupted());
             return;
         }
-        if (checked.values.size() == StepCount())
+        if (checked.values.size() == StepCount() && !m_request.skipWhenHeld)
             send(checked.values);
         else
             read(Phase::ReadingCurrent);
@@ -400,12 +428,21 @@ void PortJob::afterRead()
         return;
     }
     case Phase::ReadingCurrent: {
+        if (m_read.size() == StepCount())
+            m_before = m_read;
         // The settings not given keep the modem's values; those must pass
         // the same checks, or the send would stop half-way at one of them.
         const CheckedSettings checked = CheckSettings(m_request.given, m_read);
         if (!checked.errors.isEmpty()) {
             JobOutcome outcome = Failure(InvalidValue, checked.errors.first(), refusedValueHint());
             outcome.details = checked.errors;
+            finish(outcome);
+            return;
+        }
+        if (m_request.skipWhenHeld && checked.values == m_read) {
+            JobOutcome outcome = Failure(Success, QString());
+            outcome.alreadyHeld = true;
+            outcome.settings = checked.values;
             finish(outcome);
             return;
         }
@@ -472,6 +509,7 @@ void PortJob::finish(JobOutcome outcome)
     if (outcome.settings.isEmpty())
         outcome.settings = m_request.task == Task::Write ? m_sent : m_read;
     outcome.stoppedDuring = m_stoppedDuring;
+    outcome.before = m_before;
     m_outcome = std::move(outcome);
     end();
 }

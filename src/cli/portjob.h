@@ -24,7 +24,10 @@ class QTimer;
 namespace cli
 {
 
-enum class Task { Read, Write, Reset };
+// Presence holds the port and keeps polling the modem that is there; it ends,
+// in success, once the modem is gone: the port closed under it, or no
+// answer for the request's time-out.
+enum class Task { Read, Write, Reset, Presence };
 
 struct JobRequest {
     Task task = Task::Read;
@@ -36,8 +39,12 @@ struct JobRequest {
     // For a write: the values to send, as given. A setting left out keeps
     // the value the modem has, read from it before the send.
     GivenSettings given;
-    // How long the modem may take to answer the presence poll.
+    // How long the modem may take to answer the presence poll (for
+    // Presence: how long it may stay silent before it counts as gone).
     int timeoutMs = 10000;
+    // A write reads the modem first and sends nothing when it already holds
+    // every value to be written (a bench that sees the same modem again).
+    bool skipWhenHeld = false;
 };
 
 // What became of one setting of a write whose first command went out.
@@ -73,6 +80,11 @@ struct JobOutcome {
     // 3/7"); empty when it was not interrupted or had ended already.
     QString stoppedDuring;
     qint64 durationMs = 0;
+    // A write that found the modem holding its values already: nothing was
+    // sent.
+    bool alreadyHeld = false;
+    // A write: what the modem held before it, once read; unset otherwise.
+    std::optional<WireSettings> before;
 };
 
 // An outcome that failed with exitCode, error and hint.
@@ -122,6 +134,10 @@ private:
     void onFinished(const Outcome &outcome);
     void onRecognised();
     void onDeadline();
+    // For Presence, on every tick: a port that closed under the session, or
+    // whose name now leads to another device, means the modem went, even if
+    // another comes back at once.
+    void checkStillThere();
     void onInterrupted();
     void onSendEnded(const Outcome &outcome);
 
@@ -182,6 +198,10 @@ private:
     // Something came back to a presence poll, though never the banner.
     bool m_heardWhileWaiting = false;
     QString m_stoppedDuring;
+    // The device the port's name led to when the job started.
+    QString m_device;
+    // What the modem held before a write, once read.
+    std::optional<WireSettings> m_before;
     std::atomic<int> m_signal{0};
 };
 

@@ -27,7 +27,10 @@ ModemSession::ModemSession(ModemForm &form, PortLister listPorts, QObject *paren
     m_pollTimer.setInterval(kPollIntervalMs);
     connect(&m_pollTimer, &QTimer::timeout, this, [this] {
         emit pollTickDue();
-        pollTick();
+        // Whoever drives the session may have stopped the poll on hearing
+        // that a tick is due.
+        if (m_pollTimer.isActive())
+            pollTick();
     });
 }
 

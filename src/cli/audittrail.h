@@ -1,0 +1,78 @@
+#pragma once
+
+// The provisioning bench's audit trail: one JSON object a line, one line per
+// modem attachment, appended whole and on disk before the next modem's line.
+//
+//   {"started":"2026-12-15T09:14:03.120Z","ended":"2026-12-15T09:14:18.500Z",
+//    "port":"/dev/ttyUSB0","host":"bancada-2","profile":"frota.json",
+//    "profile_sha256":"…","before":{…profile…},"after":{…profile…},
+//    "result":"ok","exit_code":0,"error":"","settings":[…]}
+//
+// A crash or a power cut can leave at most the last line torn (no closing
+// new line); the reader skips such a line and says so, and the writer starts
+// its next line on a line of its own, so the torn piece never swallows a
+// whole record.
+
+#include "cli/profile.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace cli
+{
+
+struct AuditRecord {
+    QDateTime started;
+    QDateTime ended;
+    QString port;
+    QString host;
+    // The profile's file name, and the sha256 of its bytes: the name says
+    // which profile a person meant, the hash which one was really used.
+    QString profileName;
+    QString profileSha256;
+    // What the modem held before and after; unset where it could not be
+    // read.
+    std::optional<WireSettings> before;
+    std::optional<WireSettings> after;
+    // As provision reports it ("ok", "partial_write", ...), or
+    // "already_held" when the modem held the profile and nothing was
+    // written.
+    QString result;
+    int exitCode = 0;
+    QString error;
+    // For a partial write, per setting: what the modem holds against the
+    // profile and what became of its command (the objects of provision's
+    // JSON line).
+    QJsonArray settings;
+};
+
+// The record as one JSON line, new line included.
+QByteArray AuditLine(const AuditRecord &record);
+
+struct AuditTrail {
+    // Every whole line that is a JSON object, in the file's order.
+    QList<QJsonObject> records;
+    // The last line had no closing new line: a write that a crash cut short.
+    bool tornLast = false;
+    // Whole lines elsewhere that are no JSON object, by line number (from 1):
+    // the torn end of an earlier run, or damage from outside.
+    QList<int> damagedLines;
+};
+// Reads a trail's bytes; never fails, whatever they are.
+AuditTrail ReadAuditTrail(const QByteArray &bytes);
+
+// The trail as a table for a terminal, and as CSV for a spreadsheet, each
+// closed by the totals (the CSV's totals go to the caller's stderr line, so
+// that the file stays one header and one row per attachment).
+QString AuditTable(const AuditTrail &trail);
+QByteArray AuditCsv(const AuditTrail &trail);
+// "12 ligações: 10 gravados, 1 já estava com o perfil, 1 falhou"
+QString AuditTotals(const AuditTrail &trail);
+
+} // namespace cli

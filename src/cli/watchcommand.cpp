@@ -1,0 +1,55 @@
+// corvella-cli watch: the provisioning bench, until it is asked to end.
+
+#include "cli/audittrail.h"
+#include "cli/commands.h"
+#include "cli/exitcodes.h"
+#include "cli/interruption.h"
+#include "cli/outputstreams.h"
+#include "cli/terminal.h"
+#include "cli/watcher.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFileInfo>
+
+namespace cli
+{
+
+int RunWatch(const QStringList &ports, const GivenSettings &given, const QString &profileName,
+             const QByteArray &profileBytes, const QString &auditPath, const ModemOptions &options)
+{
+    WatchSetup setup;
+    setup.patterns = ports;
+    setup.given = given;
+    setup.profileName = QFileInfo(profileName).fileName();
+    setup.profileSha256 = QString::fromLatin1(
+        QCryptographicHash::hash(profileBytes, QCryptographicHash::Sha256).toHex());
+    setup.auditPath = auditPath;
+    setup.timeoutMs = options.timeoutMs;
+
+    Watcher watcher(setup);
+    QObject::connect(&watcher, &Watcher::finished, &watcher, [] { QCoreApplication::exit(0); });
+    if (options.watch)
+        QObject::connect(options.watch, &InterruptWatch::interrupted, &watcher,
+                         [&watcher](int signalNumber) { watcher.stop(signalNumber); });
+    Diagnostic(QStringLiteral("aguardando modems em ") + ports.join(QStringLiteral(", ")) +
+               QStringLiteral("; registro em ") + auditPath + QStringLiteral(" (Ctrl+C encerra)"));
+    // Begun inside the main loop, so that an end asked for at once can end
+    // it.
+    QMetaObject::invokeMethod(
+        &watcher,
+        [&watcher, &options] {
+            watcher.start();
+            // A request that came before the watch was under way.
+            if (options.watch && options.watch->signalNumber() != 0)
+                watcher.stop(options.watch->signalNumber());
+        },
+        Qt::QueuedConnection);
+    QCoreApplication::exec();
+
+    WriteOut(stdout,
+             Encoded(QStringLiteral("total: ") + AuditTotals(watcher.trail()) + QLatin1Char('\n')));
+    return watcher.allSucceeded() ? Success : PartialWrite;
+}
+
+} // namespace cli

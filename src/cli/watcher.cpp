@@ -1,0 +1,231 @@
+#include "cli/watcher.h"
+
+#include "cli/commands.h"
+#include "cli/durableappend.h"
+#include "cli/modemtext.h"
+#include "cli/outputstreams.h"
+#include "cli/portpatterns.h"
+#include "cli/runjobs.h"
+#include "cli/terminal.h"
+
+#include <QJsonDocument>
+#include <QSysInfo>
+#include <QThread>
+
+namespace cli
+{
+
+namespace
+{
+
+// How often the ports are looked at again.
+constexpr int kScanIntervalMs = 1000;
+// How long an attached modem may leave its polls unanswered before it
+// counts as gone: several polls, so that one slow reply is no unplugging.
+constexpr int kGoneAfterSilenceMs = 5000;
+
+// A job that found no modem to talk to: the port is no modem, or not one
+// that answers; nothing was sent but polls.
+bool FoundNoModem(const JobOutcome &outcome)
+{
+    return !outcome.before && outcome.report.isEmpty() &&
+           (outcome.exitCode == NoAnswer || outcome.exitCode == PortUnavailable);
+}
+
+// What the modem holds after the job, where it is known whole.
+std::optional<WireSettings> HeldAfter(const JobOutcome &outcome)
+{
+    if (outcome.exitCode == Success)
+        return outcome.settings;
+    if (outcome.report.isEmpty())
+        return outcome.before;
+    WireSettings held;
+    for (const SettingReport &line : outcome.report) {
+        if (!line.modem)
+            return std::nullopt;
+        held.insert(line.setting, *line.modem);
+    }
+    return held;
+}
+
+QString ResultLine(const QString &port, const JobOutcome &outcome)
+{
+    if (outcome.alreadyHeld)
+        return port + QStringLiteral(": já estava com o perfil, nada gravado (") +
+               Duration(outcome.durationMs) + QStringLiteral(")");
+    if (outcome.exitCode == Success)
+        return port + QStringLiteral(": gravado e conferido (") + Duration(outcome.durationMs) +
+               QStringLiteral(")");
+    return port + QStringLiteral(": falhou (") + QString::number(outcome.exitCode) +
+           QStringLiteral("): ") + outcome.error;
+}
+
+} // namespace
+
+Watcher::Watcher(WatchSetup setup) : m_setup(std::move(setup))
+{
+    m_scanTimer.setInterval(kScanIntervalMs);
+    connect(&m_scanTimer, &QTimer::timeout, this, &Watcher::scan);
+}
+
+Watcher::~Watcher()
+{
+    for (auto &[identity, port] : m_ports) {
+        if (port.thread) {
+            port.thread->quit();
+            port.thread->wait();
+        }
+    }
+}
+
+void Watcher::start()
+{
+    scan();
+    m_scanTimer.start();
+}
+
+void Watcher::stop(int signalNumber)
+{
+    if (m_stopping)
+        return;
+    m_stopping = true;
+    m_signal = signalNumber;
+    m_scanTimer.stop();
+    for (auto &[identity, port] : m_ports)
+        if (port.job)
+            port.job->interrupt(signalNumber);
+    finishIfIdle();
+}
+
+void Watcher::scan()
+{
+    const QMap<QString, QString> present = PresentPorts(m_setup.patterns);
+    // A port that was no modem is tried again when it comes back. An
+    // attached modem's own job tells when it is gone.
+    for (auto it = m_ports.begin(); it != m_ports.end();) {
+        if (it->second.state == State::NotAModem && !present.contains(it->first))
+            it = m_ports.erase(it);
+        else
+            ++it;
+    }
+    // A name still held by a modem's job (its link now leading to another
+    // device) waits until that job has seen its modem go.
+    QStringList held;
+    for (const auto &[identity, port] : m_ports)
+        held << port.name;
+    for (auto it = present.cbegin(); it != present.cend(); ++it)
+        if (m_ports.count(it.key()) == 0 && !held.contains(it.value()))
+            take(it.key(), it.value());
+}
+
+void Watcher::take(const QString &identity, const QString &name)
+{
+    Port &port = m_ports[identity];
+    port.name = name;
+    port.state = State::Working;
+    port.started = QDateTime::currentDateTimeUtc();
+    runJob(identity, port, Task::Write);
+}
+
+void Watcher::runJob(const QString &identity, Port &port, Task task)
+{
+    JobRequest request;
+    request.task = task;
+    request.port = port.name;
+    request.typed = port.name;
+    request.given = m_setup.given;
+    request.timeoutMs = task == Task::Presence ? kGoneAfterSilenceMs : m_setup.timeoutMs;
+    request.skipWhenHeld = true;
+    port.job = std::make_unique<PortJob>(request);
+    port.thread = std::make_unique<QThread>();
+    connect(port.job.get(), &PortJob::done, this, [this, identity] { onJobDone(identity); });
+    port.job->moveToThread(port.thread.get());
+    port.thread->start();
+    QMetaObject::invokeMethod(port.job.get(), &PortJob::start, Qt::QueuedConnection);
+}
+
+void Watcher::onJobDone(const QString &identity)
+{
+    const auto it = m_ports.find(identity);
+    if (it == m_ports.end())
+        return;
+    Port &port = it->second;
+    port.thread->quit();
+    port.thread->wait();
+    port.thread.reset();
+    const JobOutcome outcome = port.job->outcome();
+    port.job.reset();
+
+    if (port.state == State::Working) {
+        onProvisioned(identity, port, outcome);
+    } else if (!m_stopping) {
+        // The modem is gone: the port is free for the next one.
+        say(TerminalSafe(port.name) + QStringLiteral(": modem retirado"));
+        m_ports.erase(it);
+    }
+    finishIfIdle();
+}
+
+void Watcher::onProvisioned(const QString &identity, Port &port, const JobOutcome &outcome)
+{
+    if (FoundNoModem(outcome) && !IsInterrupted(outcome.exitCode)) {
+        port.state = State::NotAModem;
+        say(TerminalSafe(port.name) + QStringLiteral(": nenhum modem respondeu (") + outcome.error +
+            QStringLiteral("); a porta fica de lado até reaparecer"));
+        return;
+    }
+    record(port, outcome);
+    port.state = State::Attached;
+    // Until the modem goes, the port is watched, not provisioned again.
+    if (!m_stopping)
+        runJob(identity, port, Task::Presence);
+}
+
+void Watcher::record(const Port &port, const JobOutcome &outcome)
+{
+    AuditRecord record;
+    record.started = port.started;
+    record.ended = QDateTime::currentDateTimeUtc();
+    record.port = port.name;
+    record.host = QSysInfo::machineHostName();
+    record.profileName = m_setup.profileName;
+    record.profileSha256 = m_setup.profileSha256;
+    record.before = outcome.before;
+    record.after = HeldAfter(outcome);
+    record.result =
+        outcome.alreadyHeld ? QStringLiteral("already_held") : ResultName(outcome.exitCode);
+    record.exitCode = outcome.exitCode;
+    record.error = outcome.error;
+    if (outcome.exitCode == PartialWrite)
+        record.settings = QJsonDocument::fromJson(ReportJson(outcome.report)).array();
+
+    const QByteArray line = AuditLine(record);
+    const QString failure = AppendDurably(m_setup.auditPath, line);
+    if (outcome.exitCode != Success || !failure.isEmpty())
+        m_allSucceeded = false;
+    m_trail.records << QJsonDocument::fromJson(line).object();
+
+    // The bell tells a technician at the bench to take the modem out.
+    say(TerminalSafe(ResultLine(port.name, outcome)) +
+        (IsTerminal(stdout) ? QStringLiteral("\a") : QString()));
+    if (!failure.isEmpty())
+        Diagnostic(QStringLiteral("não foi possível gravar o registro ") + m_setup.auditPath +
+                   QStringLiteral(": ") + failure);
+}
+
+void Watcher::say(const QString &line)
+{
+    WriteOut(stdout, Encoded(line + QLatin1Char('\n')));
+}
+
+void Watcher::finishIfIdle()
+{
+    if (!m_stopping)
+        return;
+    for (const auto &[identity, port] : m_ports)
+        if (port.job)
+            return;
+    emit finished();
+}
+
+} // namespace cli
