@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <array>
 
 class ModemForm
@@ -62,19 +63,13 @@ public:
                                                           Control::Receive, Control::Refresh};
     // Every control the session switches, each once: the configuration
     // group, then Refresh and the port list.
-    static constexpr std::array<Control, 13> SwitchedControls{Control::Dns,
-                                                              Control::Port,
-                                                              Control::Server,
-                                                              Control::Operator,
-                                                              Control::ConfirmDisabled,
-                                                              Control::ConfirmEnabled,
-                                                              Control::Idle,
-                                                              Control::Signal,
-                                                              Control::Send,
-                                                              Control::Reset,
-                                                              Control::Receive,
-                                                              Control::Refresh,
-                                                              Control::PortList};
+    static constexpr std::array<Control, 13> SwitchedControls = [] {
+        std::array<Control, 13> all{};
+        std::copy(ConfigControls.begin(), ConfigControls.end(), all.begin());
+        all[ConfigControls.size()] = Control::Refresh;
+        all[ConfigControls.size() + 1] = Control::PortList;
+        return all;
+    }();
 
     virtual ~ModemForm() = default;
 
