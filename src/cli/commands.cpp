@@ -35,7 +35,9 @@ void OutLine(const QByteArray &line)
     WriteOut(stdout, line + '\n');
 }
 
-QString PortResultName(int code)
+} // namespace
+
+QString ResultName(int code)
 {
     switch (code) {
     case Success:
@@ -60,6 +62,9 @@ QString PortResultName(int code)
         return QStringLiteral("error");
     }
 }
+
+namespace
+{
 
 QString ResultText(int code)
 {
@@ -139,12 +144,14 @@ QString ReportTable(const QList<SettingReport> &report)
     return indented;
 }
 
+} // namespace
+
 // One object per setting, its members in the documented order; what the
 // modem holds is always its text, as it came, or null. A modem that floods
 // its reply cannot make the line huge: its text is cut after
 // kShownValueLimit characters, and modem_length gives the whole length
 // (no value of a profile is that long, so such a setting never holds it).
-QByteArray ReportJsonArray(const QList<SettingReport> &report)
+QByteArray ReportJson(const QList<SettingReport> &report)
 {
     QByteArray lines = "[";
     for (const SettingReport &line : report) {
@@ -165,6 +172,9 @@ QByteArray ReportJsonArray(const QList<SettingReport> &report)
     }
     return lines + ']';
 }
+
+namespace
+{
 
 // A failed port's reason, its hint, its details and what the modem holds
 // on standard error.
@@ -207,7 +217,7 @@ QByteArray PortLine(const QString &port, const JobOutcome &outcome)
     return OrderedJsonObject(
         QList<std::pair<QString, QByteArray>>{
             {QStringLiteral("port"), JsonString(port)},
-            {QStringLiteral("result"), JsonString(PortResultName(outcome.exitCode))},
+            {QStringLiteral("result"), JsonString(ResultName(outcome.exitCode))},
             {QStringLiteral("exit_code"), QByteArray::number(outcome.exitCode)},
             {QStringLiteral("duration_ms"), QByteArray::number(outcome.durationMs)},
             {QStringLiteral("error"), JsonText(TextOrNull(outcome.error))},
@@ -215,9 +225,9 @@ QByteArray PortLine(const QString &port, const JobOutcome &outcome)
             {QStringLiteral("details"), JsonText(details)},
             {QStringLiteral("cause"), outcome.causeCode == 0
                                           ? QByteArray("null")
-                                          : JsonString(PortResultName(outcome.causeCode))},
+                                          : JsonString(ResultName(outcome.causeCode))},
             {QStringLiteral("settings"),
-             outcome.report.isEmpty() ? QByteArray("null") : ReportJsonArray(outcome.report)},
+             outcome.report.isEmpty() ? QByteArray("null") : ReportJson(outcome.report)},
             {QStringLiteral("stopped_during"), JsonText(TextOrNull(outcome.stoppedDuring))}},
         false);
 }
@@ -259,16 +269,6 @@ void PrintSummary(const std::vector<std::unique_ptr<PortJob>> &jobs)
 
 } // namespace
 
-QString ResultName(int code)
-{
-    return PortResultName(code);
-}
-
-QByteArray ReportJson(const QList<SettingReport> &report)
-{
-    return ReportJsonArray(report);
-}
-
 void Diagnostic(const QString &text)
 {
     WriteOut(stderr,
@@ -281,7 +281,7 @@ void PrintJsonError(int exitCode, const QString &error, const QStringList &detai
     QJsonArray lines;
     for (const QString &detail : details)
         lines.append(detail);
-    OutLine(OrderedJsonObject({{QStringLiteral("result"), PortResultName(exitCode)},
+    OutLine(OrderedJsonObject({{QStringLiteral("result"), ResultName(exitCode)},
                                {QStringLiteral("exit_code"), exitCode},
                                {QStringLiteral("error"), error},
                                {QStringLiteral("hint"), TextOrNull(hint)},
