@@ -10,8 +10,10 @@
 #include "otherreader.h"
 #include "rules/commandset.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,6 +23,7 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtTest>
 
 #include <atomic>
@@ -356,6 +359,8 @@ private slots:
     void jsonLinesForEveryOutcome_data();
     void jsonLinesForEveryOutcome();
     void interruptionSaysWhereEachPortStopped();
+    void interruptedAsSoonAsCaught_data();
+    void interruptedAsSoonAsCaught();
 
     // --- Output as part of the job ---
     void outputThatCannotBeWritten_data();
@@ -1870,6 +1875,70 @@ void TestCli::readerGoneMidWrite()
 
 // Started with standard input, output and error closed, the program's own
 // descriptors cannot be taken for them: the write is done as with them.
+// Whether the process runs the tool and has its own handler for the signal
+// (its caught-signals mask in /proc). Before the tool's binary is executed,
+// the child still has the test's own handlers.
+static bool CatchesSignal(qint64 pid, int signalNumber)
+{
+    const QString proc = QStringLiteral("/proc/%1/").arg(pid);
+    if (QFileInfo(proc + QStringLiteral("exe")).canonicalFilePath() !=
+        QFileInfo(QStringLiteral(CORVELLA_CLI_BIN)).canonicalFilePath())
+        return false;
+    QFile status(proc + QStringLiteral("status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("SigCgt:"))
+            return (line.mid(7).trimmed().toULongLong(nullptr, 16) >> (signalNumber - 1)) & 1;
+    return false;
+}
+
+// A request to end that comes while the tool is still starting (before its
+// options are read, its port opened or its modem polled) ends it as one in
+// the middle does: nothing written, and the one JSON line that says so.
+void TestCli::interruptedAsSoonAsCaught_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<int>("delayMs");
+    QTest::addColumn<int>("exitCode");
+
+    for (const int delayMs : {0, 1, 3, 10, 30})
+        QTest::addRow("SIGINT %d ms after it is caught", delayMs) << SIGINT << delayMs << 130;
+    QTest::newRow("SIGTERM as soon as it is caught") << SIGTERM << 0 << 143;
+    QTest::newRow("SIGHUP as soon as it is caught") << SIGHUP << 0 << 129;
+}
+
+void TestCli::interruptedAsSoonAsCaught()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(int, delayMs);
+    QFETCH(int, exitCode);
+
+    ModemSimulator &sim = addSimulator();
+    const auto process =
+        startCli({QStringLiteral("write"), sim.portName(), QStringLiteral("--json"),
+                  QStringLiteral("--profile"), writeProfile(kCustomProfile)});
+    const qint64 pid = process->processId();
+    // Polled without the event loop: the moment is a few milliseconds long.
+    QDeadlineTimer deadline(10000);
+    while (!CatchesSignal(pid, signalNumber) && !deadline.hasExpired())
+        QThread::usleep(100);
+    QVERIFY2(CatchesSignal(pid, signalNumber), "the tool never caught the signal");
+    QThread::usleep(ulong(delayMs) * 1000);
+    ::kill(pid_t(pid), signalNumber);
+    const Run run = finishRun(*process);
+
+    QVERIFY2(run.exitCode == exitCode, qPrintable(QString::number(run.exitCode) + run.err));
+    QVERIFY2(run.out.endsWith(QLatin1Char('\n')) && run.out.count(QLatin1Char('\n')) == 1,
+             qPrintable(run.out));
+    const QJsonObject line = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(line.value("result").toString(), QStringLiteral("interrupted"));
+    QCOMPARE(line.value("exit_code").toInt(-1), exitCode);
+    QVERIFY(Conversation(sim).isEmpty());
+    QVERIFY2(SameSettings(sim.settings(), ModemSimulator::FactorySettings()),
+             Describe(sim.settings()).constData());
+}
+
 void TestCli::closedStandardStreams()
 {
     ModemSimulator &sim = addSimulator();
