@@ -10,9 +10,13 @@ namespace cli
 namespace
 {
 
+// Controls, the two line separators that end a line for Unicode line
+// readers, and U+FEFF, which readers that take it for a byte-order mark
+// drop from the start of a text (Qt's own parser among them).
 bool Escaped(char16_t u)
 {
-    return u < 0x20 || u == 0x7f || (u >= 0x80 && u <= 0x9f) || u == 0x2028 || u == 0x2029;
+    return u < 0x20 || u == 0x7f || (u >= 0x80 && u <= 0x9f) || u == 0x2028 || u == 0x2029 ||
+           u == 0xfeff;
 }
 
 } // namespace
