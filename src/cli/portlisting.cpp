@@ -39,7 +39,14 @@ QList<ListedPort> ListPorts()
     QList<ListedPort> ports;
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
         ListedPort port;
+#ifdef Q_OS_WIN
+        // Windows gives the device's namespace path (\\.\COM3) as its
+        // location; the port is COM3 to a technician and to every program,
+        // and the tool opens it by that name too.
+        port.device = info.portName();
+#else
         port.device = info.systemLocation();
+#endif
         const QString canonical = QFileInfo(port.device).canonicalFilePath();
         port.stablePath = stable.value(canonical.isEmpty() ? port.device : canonical);
         port.vendorId = HexId(info.hasVendorIdentifier(), info.vendorIdentifier());
