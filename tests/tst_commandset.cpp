@@ -61,34 +61,44 @@ void TestCommandSet::builders_data()
 {
     QTest::addColumn<QByteArray>("built");
     QTest::addColumn<QByteArray>("expected");
+    using settings::Setting;
+    const auto entry = [](Setting setting, int index) {
+        return cmd::WriteCommand(setting, {.entry = index});
+    };
+    const auto text = [](Setting setting, const QString &text) {
+        return cmd::WriteCommand(setting, {.text = text});
+    };
 
-    QTest::newRow("dns off") << cmd::DnsCommand(0) << QByteArray("AT+DNS=0");
-    QTest::newRow("dns on") << cmd::DnsCommand(1) << QByteArray("AT+DNS=1");
+    QTest::newRow("dns off") << entry(Setting::Dns, 0) << QByteArray("AT+DNS=0");
+    QTest::newRow("dns on") << entry(Setting::Dns, 1) << QByteArray("AT+DNS=1");
 
     QTest::newRow("server untrimmed")
-        << cmd::ServCommand(" 10.0.0.1 \r") << QByteArray("AT+SERV= 10.0.0.1 \r");
-    QTest::newRow("server empty") << cmd::ServCommand(QString()) << QByteArray("AT+SERV=");
+        << text(Setting::Server, " 10.0.0.1 \r") << QByteArray("AT+SERV= 10.0.0.1 \r");
+    QTest::newRow("server empty") << text(Setting::Server, QString()) << QByteArray("AT+SERV=");
     QTest::newRow("server latin-1 byte")
-        << cmd::ServCommand(QStringLiteral("sé.br")) << QByteArray("AT+SERV=s\xe9.br");
+        << text(Setting::Server, QStringLiteral("sé.br")) << QByteArray("AT+SERV=s\xe9.br");
     QTest::newRow("server beyond latin-1")
-        << cmd::ServCommand(QStringLiteral("a€b")) << QByteArray("AT+SERV=a?b");
+        << text(Setting::Server, QStringLiteral("a€b")) << QByteArray("AT+SERV=a?b");
 
-    QTest::newRow("port trimmed") << cmd::PortCommand(" \t00080\r\n")
+    QTest::newRow("port trimmed") << text(Setting::Port, " \t00080\r\n")
                                   << QByteArray("AT+PORT=00080");
     QTest::newRow("port inner blank kept")
-        << cmd::PortCommand(" 1 2 ") << QByteArray("AT+PORT=1 2");
-    QTest::newRow("port negative") << cmd::PortCommand("-00005") << QByteArray("AT+PORT=-00005");
+        << text(Setting::Port, " 1 2 ") << QByteArray("AT+PORT=1 2");
+    QTest::newRow("port negative") << text(Setting::Port, "-00005") << QByteArray("AT+PORT=-00005");
 
-    QTest::newRow("operator none") << cmd::OperCommand(-1) << QByteArray("AT+OPER=0");
-    QTest::newRow("operator first") << cmd::OperCommand(0) << QByteArray("AT+OPER=1");
-    QTest::newRow("operator last") << cmd::OperCommand(6) << QByteArray("AT+OPER=7");
+    QTest::newRow("operator none") << entry(Setting::Operator, -1) << QByteArray("AT+OPER=0");
+    QTest::newRow("operator first") << entry(Setting::Operator, 0) << QByteArray("AT+OPER=1");
+    QTest::newRow("operator last") << entry(Setting::Operator, 6) << QByteArray("AT+OPER=7");
 
-    QTest::newRow("confirm disabled") << cmd::InicCommand(true) << QByteArray("AT+INIC=D");
-    QTest::newRow("confirm enabled or none") << cmd::InicCommand(false) << QByteArray("AT+INIC=H");
+    // The entries in the buttons' order: "Desabilitado", "Habilitado".
+    QTest::newRow("confirm disabled") << entry(Setting::Confirmation, 0) << QByteArray("AT+INIC=D");
+    QTest::newRow("confirm enabled or none")
+        << entry(Setting::Confirmation, 1) << QByteArray("AT+INIC=H");
+    QTest::newRow("confirm none") << entry(Setting::Confirmation, -1) << QByteArray("AT+INIC=H");
 
-    QTest::newRow("idle trimmed") << cmd::OcCommand("\r07 ") << QByteArray("AT+OC=07");
-    QTest::newRow("signal untrimmed") << cmd::SinalCommand(" 5") << QByteArray("AT+SINAL= 5");
-    QTest::newRow("signal plain") << cmd::SinalCommand("35") << QByteArray("AT+SINAL=35");
+    QTest::newRow("idle trimmed") << text(Setting::Idle, "\r07 ") << QByteArray("AT+OC=07");
+    QTest::newRow("signal untrimmed") << text(Setting::Signal, " 5") << QByteArray("AT+SINAL= 5");
+    QTest::newRow("signal plain") << text(Setting::Signal, "35") << QByteArray("AT+SINAL=35");
 }
 
 void TestCommandSet::builders()

@@ -96,7 +96,7 @@ QueryAnswer JudgeQueryReply(settings::Setting setting, const QString &replyText)
     }
     answer.kind = QueryAnswer::Kind::Value;
     const QString value = ExtractServer(replyText);
-    answer.value = setting == settings::Setting::Port ? TrimControls(value) : value;
+    answer.value = settings::Define(setting).replyTrimmed ? TrimControls(value) : value;
     return answer;
 }
 

@@ -81,12 +81,13 @@ void ModemSession::checkTwoDigitFieldOnExit(const TwoDigitField &f)
 {
     // Every run decides afresh; only a value in range makes the field valid.
     f.valid = false;
+    const settings::Definition &definition = settings::Define(f.setting);
 
     const QString text = m_form.FieldText(f.field);
     if (text.isEmpty()) {
         // The default is filled in but not yet judged: the next exit check
         // (the send sequence runs one) accepts it.
-        m_form.SetFieldText(f.field, QStringLiteral("05"));
+        m_form.SetFieldText(f.field, QString::fromUtf16(definition.emptied));
         return;
     }
 
@@ -99,13 +100,13 @@ void ModemSession::checkTwoDigitFieldOnExit(const TwoDigitField &f)
         return;
     }
 
-    if (!settings::Define(f.setting).range->holds(*number)) {
+    if (!definition.range->holds(*number)) {
         m_form.SetFieldMessage(f.label, settings::OutOfRangeMessage(f.setting));
         return;
     }
 
     m_form.SetFieldMessage(f.label, QString());
-    m_form.SetFieldText(f.field, fields::TwoDigits(*number));
+    m_form.SetFieldText(f.field, fields::InDigits(*number, definition.width));
     f.valid = true;
 }
 
@@ -196,9 +197,10 @@ void ModemSession::edtSinalExit()
 
 void ModemSession::edtPortaExit()
 {
+    const settings::Definition &definition = settings::Define(settings::Setting::Port);
     const QString text = m_form.FieldText(Field::Port);
     if (text.isEmpty()) {
-        m_form.SetFieldText(Field::Port, QStringLiteral("00000"));
+        m_form.SetFieldText(Field::Port, QString::fromUtf16(definition.emptied));
         return;
     }
 
@@ -211,11 +213,11 @@ void ModemSession::edtPortaExit()
 
     // Anything beyond a TCP port's range is pulled back to the nearest end
     // rather than refused.
-    const settings::Range range = *settings::Define(settings::Setting::Port).range;
+    const settings::Range range = *definition.range;
     const qint32 number = qBound(range.lowest, *converted, range.highest);
 
     m_form.SetFieldMessage(FieldMessage::Port, QString());
-    m_form.SetFieldText(Field::Port, fields::FiveDigits(number));
+    m_form.SetFieldText(Field::Port, fields::InDigits(number, definition.width));
 }
 
 void ModemSession::cbxOperadoraExit()

@@ -236,7 +236,7 @@ private:
     Outcome::Result failureOf(const QString &reply) const;
     bool acknowledged() const;
     QList<Step> readSteps();
-    void judgeRead(settings::Setting setting, QString (*extract)(const QString &));
+    void judgeRead(settings::Setting setting);
     QList<Step> sendSteps();
     QList<Step> resetSteps();
 

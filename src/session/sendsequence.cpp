@@ -1,6 +1,7 @@
 // Writing the configuration to the modem, one command per setting, stopping
 // at the first one the modem does not acknowledge.
 
+#include "rules/characters.h"
 #include "rules/commandset.h"
 #include "rules/settings.h"
 #include "session/modemsession.h"
@@ -36,25 +37,12 @@ struct ModemSession::SendStep {
 
 QByteArray ModemSession::writeCommand(settings::Setting setting) const
 {
-    using Field = ModemForm::Field;
-    using settings::Setting;
-    switch (setting) {
-    case Setting::Dns:
-        return cmd::DnsCommand(m_form.DnsIndex());
-    case Setting::Server:
-        return cmd::ServCommand(m_form.FieldText(Field::Server));
-    case Setting::Port:
-        return cmd::PortCommand(m_form.FieldText(Field::Port));
-    case Setting::Operator:
-        return cmd::OperCommand(m_form.OperatorIndex());
-    case Setting::Confirmation:
-        return cmd::InicCommand(m_form.ConfirmationChoice() == ModemForm::Confirmation::Disabled);
-    case Setting::Idle:
-        return cmd::OcCommand(m_form.FieldText(Field::Idle));
-    case Setting::Signal:
-        return cmd::SinalCommand(m_form.FieldText(Field::Signal));
-    }
-    return QByteArray();
+    cmd::FormValue value;
+    if (settings::Define(setting).kind == settings::Kind::Choice)
+        value.entry = m_form.ChoiceIndex(setting);
+    else
+        value.text = m_form.FieldText(ModemForm::FieldOf(setting));
+    return cmd::WriteCommand(setting, value);
 }
 
 // Only a text the server check accepts goes out, and never one holding a
@@ -63,7 +51,7 @@ void ModemSession::checkServerToSend()
 {
     edtServidorExit();
     if (m_state.bServerValid &&
-        settings::HoldsControlCharacter(m_form.FieldText(ModemForm::Field::Server)))
+        chars::HoldsControlCharacter(m_form.FieldText(ModemForm::Field::Server)))
         m_state.bServerValid = false;
 }
 
