@@ -9,8 +9,7 @@ namespace cli
 
 QString WholeValue(Setting setting, const QString &replyText)
 {
-    const QString value = cmd::ExtractServer(replyText);
-    return setting == Setting::Port ? cmd::TrimControls(value) : value;
+    return cmd::WholeReplyValue(setting, replyText);
 }
 
 bool IsRefusal(const QString &replyText)

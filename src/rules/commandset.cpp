@@ -51,6 +51,12 @@ QString ReplyValue(settings::Setting setting, const QString &replyText)
     return definition.replyTrimmed ? TrimControls(value) : value;
 }
 
+QString WholeReplyValue(settings::Setting setting, const QString &replyText)
+{
+    const QString value = ExtractServer(replyText);
+    return settings::Define(setting).replyTrimmed ? TrimControls(value) : value;
+}
+
 QString TrimControls(const QString &text)
 {
     qsizetype first = 0;

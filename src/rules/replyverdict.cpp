@@ -95,8 +95,7 @@ QueryAnswer JudgeQueryReply(settings::Setting setting, const QString &replyText)
         return answer;
     }
     answer.kind = QueryAnswer::Kind::Value;
-    const QString value = ExtractServer(replyText);
-    answer.value = settings::Define(setting).replyTrimmed ? TrimControls(value) : value;
+    answer.value = WholeReplyValue(setting, replyText);
     return answer;
 }
 
