@@ -67,6 +67,7 @@ const Definition kSettings[] = {
         // Each character takes some 10 ms on the wire; a longer text than a
         // host name can be would only keep the modem busy for minutes.
         .maxLength = 253,
+        .sendCheck = SendCheck::BeforeAndAfter,
         .receivedLine = u"Servidor recebido: ",
         .receiveErrorLine = u"Erro ao receber Servidor!",
         .receiveFailure = u"Falha ao receber Servidor. Tente novamente",
@@ -158,6 +159,9 @@ const Definition kSettings[] = {
         .range = Range{5, 99},
         .width = 2,
         .emptied = u"05",
+        .sendCheck = SendCheck::Before,
+        .sendPauseMs = 200,
+        .refusalEndsQuietly = true,
         .receivedLine = u"Checagem de conexão recebida: ",
         .receiveErrorLine = u"Erro ao receber Checagem de conexão!",
         .receiveFailure = u"Falha ao receber Checagem de conexão. Tente novamente",
@@ -182,6 +186,8 @@ const Definition kSettings[] = {
         .range = Range{5, 35},
         .width = 2,
         .emptied = u"05",
+        .sendCheck = SendCheck::BeforeAndAfter,
+        .sendPauseMs = 200,
         .receivedLine = u"Qualidade mínima do sinal recebida: ",
         .receiveErrorLine = u"Erro ao receber Qualidade Mínima do Sinal!",
         .receiveFailure = u"Falha ao receber Qualidade mínima do sinal. Tente novamente",

@@ -65,6 +65,18 @@ enum class ProfileForm {
     NumberOrName,
 };
 
+// How the send judges a field's value before its command goes out.
+enum class SendCheck {
+    // Not at all: a choice, or a number its change check keeps a number.
+    None,
+    // The field's check runs first, and a value it refuses goes no further.
+    Before,
+    // As Before, and the check's verdict is read again once the modem has
+    // answered: an edit while the command went out may have made the value
+    // a refused one.
+    BeforeAndAfter,
+};
+
 struct Definition {
     Setting setting;
     // The profile's key and the name for --set.
@@ -112,6 +124,15 @@ struct Definition {
     // --- A text ---
     // The longest text a profile may give; the window cuts no typing.
     int maxLength = 0;
+
+    // --- The send ---
+    SendCheck sendCheck = SendCheck::None;
+    // A pause before the field is judged, in milliseconds.
+    int sendPauseMs = 0;
+    // A value the check refused ends the send with the format line alone
+    // (the field's own label says what is wrong), where it would otherwise
+    // fail as a refused command does.
+    bool refusalEndsQuietly = false;
 
     // What the read logs before the value, and its failure line and label.
     const char16_t *receivedLine;

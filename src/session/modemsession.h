@@ -241,15 +241,15 @@ private:
     QList<Step> resetSteps();
 
     // --- The send's and the reset's steps ---
-    enum class Refusal;
-    struct SendStep;
+    struct FieldJudge;
+    static const FieldJudge &judgeOf(settings::Setting setting);
     QByteArray writeCommand(settings::Setting setting) const;
     void checkServerToSend();
-    void judgeBeforeSend(const SendStep &step);
-    void judgeSent(const SendStep &step);
+    void judgeBeforeSend(settings::Setting setting);
+    void judgeSent(settings::Setting setting);
     // True when asked to stop: the send then ends.
     bool stopRequestedHere();
-    void refuseValue(const SendStep &step);
+    void refuseValue(settings::Setting setting);
     static QString sendFailureText(const settings::Definition &setting, bool valid);
     void showFactoryValues();
 
