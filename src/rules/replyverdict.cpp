@@ -59,6 +59,13 @@ bool IsAcknowledgement(const QString &replyText)
     return false;
 }
 
+ReplyVerdict JudgeReply(const QString &replyText)
+{
+    if (IsAcknowledgement(replyText))
+        return ReplyVerdict::Acknowledged;
+    return TrimControls(replyText).isEmpty() ? ReplyVerdict::NoAnswer : ReplyVerdict::Refused;
+}
+
 QString CommandWord(settings::Setting setting)
 {
     // "AT+OC?" names the setting OC.

@@ -243,11 +243,14 @@ QStringList EntryCaptions(Setting setting)
 std::optional<int> EntryFor(Setting setting, const QString &wire)
 {
     const Definition &definition = Define(setting);
-    const std::optional<qint32> number =
-        definition.unlisted == Unlisted::ClearsChoice ? StrToIntStrict(wire) : std::nullopt;
+    // A list whose unlisted numbers clear it names its entries by number.
+    const bool byNumber = definition.unlisted == Unlisted::ClearsChoice;
+    const std::optional<qint32> number = byNumber ? StrToIntStrict(wire) : std::nullopt;
+    if (byNumber && !number)
+        return std::nullopt;
     for (int i = 0; i < int(definition.entries.size()); ++i) {
         const QString entry = QString::fromUtf16(definition.entries[i].wire);
-        if (number ? StrToIntStrict(entry) == number : entry == wire)
+        if (byNumber ? StrToIntStrict(entry) == number : entry == wire)
             return i;
     }
     return std::nullopt;

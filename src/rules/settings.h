@@ -159,10 +159,9 @@ std::optional<Setting> ForKey(const QString &key);
 
 // The caption of each entry of a choice, in order.
 QStringList EntryCaptions(Setting setting);
-// The entry a value in the modem's form names, by the choice's own rule:
-// -1 when it names none (a read then clears the choice, for a choice whose
-// unlisted numbers clear it), unset when it is no value of the choice at
-// all.
+// The position of the entry a value in the modem's form names, by the
+// choice's own rule (its exact text, or its number for a choice whose
+// unlisted numbers clear it); unset when it names none.
 std::optional<int> EntryFor(Setting setting, const QString &wire);
 // What a choice sends for the entry at index, -1 meaning none.
 QString ChoiceWire(Setting setting, int index);
