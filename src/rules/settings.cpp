@@ -113,6 +113,8 @@ const Definition kSettings[] = {
         .unlisted = Unlisted::ClearsChoice,
         .profileForm = ProfileForm::NumberOrName,
         .range = Range{1, 7},
+        // The modem needs an operator; "4 - Oi" stands in.
+        .emptied = u"4",
         .receivedLine = u"Operadora recebida: ",
         .receiveErrorLine = u"Erro ao receber Operadora!",
         .receiveFailure = u"Falha ao receber Operadora. Tente novamente",

@@ -118,7 +118,8 @@ struct Definition {
     std::optional<Range> range = std::nullopt;
     // The digits its value is written in; also what the operator may type.
     int width = 0;
-    // What an emptied field becomes when it is left.
+    // What an emptied field, or the operator list left with nothing
+    // selected, becomes when it is left (in the modem's form).
     const char16_t *emptied = nullptr;
 
     // --- A text ---

@@ -222,7 +222,8 @@ void ModemSession::edtPortaExit()
 
 void ModemSession::cbxOperadoraExit()
 {
-    // The modem needs an operator; "4 - Oi" stands in when none was chosen.
+    // The modem needs an operator: one stands in when none was chosen.
     if (m_form.OperatorIndex() < 0)
-        m_form.SetOperatorIndex(3);
+        showValue(settings::Setting::Operator,
+                  QString::fromUtf16(settings::Define(settings::Setting::Operator).emptied));
 }
