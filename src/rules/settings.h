@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <span>
 
@@ -114,7 +115,8 @@ struct Definition {
     char16_t noLetter = 0;
 
     // --- A number ---
-    // The numbers it may take; unset for a choice or a text.
+    // The numbers it may take (the operator list's, its entries' numbers);
+    // unset for a text and the other choices.
     std::optional<Range> range = std::nullopt;
     // The digits its value is written in; also what the operator may type.
     int width = 0;

@@ -82,11 +82,6 @@ QString HintOf(Setting setting)
     return QString::fromUtf16(settings::Define(setting).hint);
 }
 
-const settings::Entry &EntryOf(Setting setting, int index)
-{
-    return settings::Define(setting).entries[index];
-}
-
 // The field of a number or text setting, with its typing limit and hint.
 FieldEdit *MakeEdit(QWidget *parent, const char *name, int left, int top, int width, int height,
                     Setting setting)
@@ -101,7 +96,7 @@ FieldEdit *MakeEdit(QWidget *parent, const char *name, int left, int top, int wi
 QRadioButton *MakeChoiceButton(QWidget *parent, const char *name, int left, int top, int width,
                                int height, Setting setting, int index)
 {
-    const settings::Entry &entry = EntryOf(setting, index);
+    const settings::Entry &entry = settings::Define(setting).entries[index];
     auto *button = Place(new QRadioButton(QString::fromUtf16(entry.caption), parent), name, left,
                          top, width, height);
     button->setToolTip(QString::fromUtf16(entry.hint));
