@@ -44,7 +44,7 @@ void SplitText(QChar delimiter, const QString &text, QStringList *list)
             }
         } else {
             const qsizetype start = pos;
-            while (pos < end && text.at(pos) != delimiter && text.at(pos).unicode() > 32)
+            while (pos < end && text.at(pos) != delimiter && !chars::IsBlankOrControl(text.at(pos)))
                 ++pos;
             piece = text.mid(start, pos - start);
         }
