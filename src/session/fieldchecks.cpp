@@ -22,35 +22,38 @@ const QString kNoAddress = QStringLiteral("0.0.0.0");
 
 } // namespace
 
+const ModemSession::FieldChecks &ModemSession::checksOf(settings::Setting setting)
+{
+    using settings::Setting;
+    using S = ModemSession;
+    static const FieldChecks kChecks[] = {
+        {Setting::Dns, &S::rgDNSClick, nullptr, nullptr, nullptr},
+        {Setting::Server, nullptr, &S::edtServidorExit, &S::checkServerToSend,
+         &State::bServerValid},
+        {Setting::Port, &S::edtPortaChange, &S::edtPortaExit, nullptr, nullptr},
+        {Setting::Operator, nullptr, &S::cbxOperadoraExit, nullptr, nullptr},
+        {Setting::Confirmation, nullptr, nullptr, nullptr, nullptr},
+        {Setting::Idle, &S::edtOciosoChange, &S::edtOciosoExit, &S::edtOciosoExit,
+         &State::bIdleValid},
+        {Setting::Signal, &S::edtSinalChange, &S::edtSinalExit, &S::edtSinalExit,
+         &State::bSignalValid},
+    };
+    for (const FieldChecks &checks : kChecks)
+        if (checks.setting == setting)
+            return checks;
+    Q_UNREACHABLE();
+}
+
 void ModemSession::fieldEdited(settings::Setting setting)
 {
-    // The server and the choices other than DNS are judged only when left.
-    using settings::Setting;
-    static const std::pair<Setting, void (ModemSession::*)()> kChecks[] = {
-        {Setting::Dns, &ModemSession::rgDNSClick},
-        {Setting::Port, &ModemSession::edtPortaChange},
-        {Setting::Idle, &ModemSession::edtOciosoChange},
-        {Setting::Signal, &ModemSession::edtSinalChange},
-    };
-    for (const auto &[s, check] : kChecks)
-        if (s == setting)
-            (this->*check)();
+    if (const auto check = checksOf(setting).change)
+        (this->*check)();
 }
 
 void ModemSession::fieldLeft(settings::Setting setting)
 {
-    // The DNS and confirmation choices have no exit check.
-    using settings::Setting;
-    static const std::pair<Setting, void (ModemSession::*)()> kChecks[] = {
-        {Setting::Server, &ModemSession::edtServidorExit},
-        {Setting::Port, &ModemSession::edtPortaExit},
-        {Setting::Operator, &ModemSession::cbxOperadoraExit},
-        {Setting::Idle, &ModemSession::edtOciosoExit},
-        {Setting::Signal, &ModemSession::edtSinalExit},
-    };
-    for (const auto &[s, check] : kChecks)
-        if (s == setting)
-            (this->*check)();
+    if (const auto check = checksOf(setting).exit)
+        (this->*check)();
 }
 
 // What tells the idle-check field apart from the signal field: both hold a

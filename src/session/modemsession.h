@@ -241,8 +241,6 @@ private:
     QList<Step> resetSteps();
 
     // --- The send's and the reset's steps ---
-    struct FieldJudge;
-    static const FieldJudge &judgeOf(settings::Setting setting);
     QByteArray writeCommand(settings::Setting setting) const;
     void checkServerToSend();
     void judgeBeforeSend(settings::Setting setting);
@@ -257,6 +255,19 @@ private:
     void discardStep();
 
     // --- Field checks ---
+    // Each setting's checks: the one that runs as its field changes (the
+    // server and the choices other than DNS are judged only when left), the
+    // one that runs as it is left (the DNS and confirmation choices have
+    // none), the one the send runs before writing it, and the flag that one
+    // leaves; null where there is none.
+    struct FieldChecks {
+        settings::Setting setting;
+        void (ModemSession::*change)();
+        void (ModemSession::*exit)();
+        void (ModemSession::*beforeSend)();
+        bool State::*valid;
+    };
+    static const FieldChecks &checksOf(settings::Setting setting);
     void rgDNSClick();
     void edtServidorExit();
     void edtPortaChange();

@@ -11,28 +11,6 @@ void ModemSession::writeValues()
     pressSequenceButton(Operation::Send, &ModemSession::sendSteps);
 }
 
-// The check the send runs on a field it judges, and the flag the check
-// leaves.
-struct ModemSession::FieldJudge {
-    settings::Setting setting;
-    void (ModemSession::*check)();
-    bool State::*valid;
-};
-
-const ModemSession::FieldJudge &ModemSession::judgeOf(settings::Setting setting)
-{
-    using settings::Setting;
-    static const FieldJudge kJudges[] = {
-        {Setting::Server, &ModemSession::checkServerToSend, &State::bServerValid},
-        {Setting::Idle, &ModemSession::edtOciosoExit, &State::bIdleValid},
-        {Setting::Signal, &ModemSession::edtSinalExit, &State::bSignalValid},
-    };
-    for (const FieldJudge &judge : kJudges)
-        if (judge.setting == setting)
-            return judge;
-    Q_UNREACHABLE();
-}
-
 QByteArray ModemSession::writeCommand(settings::Setting setting) const
 {
     cmd::FormValue value;
@@ -66,9 +44,9 @@ bool ModemSession::stopRequestedHere()
 void ModemSession::judgeBeforeSend(settings::Setting setting)
 {
     if (settings::Define(setting).sendCheck != settings::SendCheck::None) {
-        const FieldJudge &judge = judgeOf(setting);
-        (this->*judge.check)();
-        if (!(m_state.*judge.valid)) {
+        const FieldChecks &checks = checksOf(setting);
+        (this->*checks.beforeSend)();
+        if (!(m_state.*checks.valid)) {
             refuseValue(setting);
             return;
         }
@@ -84,7 +62,7 @@ void ModemSession::judgeSent(settings::Setting setting)
     const QString reply = m_transaction.ReplyText();
     const bool taken = acknowledged();
     const bool valid = definition.sendCheck != settings::SendCheck::BeforeAndAfter ||
-                       m_state.*judgeOf(setting).valid;
+                       m_state.*checksOf(setting).valid;
     if (!taken || !valid) {
         const Outcome::Result result = taken ? Outcome::Result::InvalidValue : failureOf(reply);
         failSequence(QString::fromUtf16(definition.sendErrorLine),
