@@ -1,8 +1,9 @@
 #pragma once
 
-// The modem's command set: the command texts, the write commands made
-// from each setting's row, the acknowledgement rule and the value extraction from query
-// replies. Plain Qt Core, so a headless tool can speak to the modem too.
+// The modem's command set: the command texts, the write commands made from
+// each setting's row, the acknowledgement rule and the value extraction from
+// query replies. Plain Qt Core, so a headless tool can speak to the modem
+// too.
 
 #include "rules/settings.h"
 
@@ -20,7 +21,8 @@ inline constexpr char Config[] = "AT+CONFIG?";
 // The word by which the presence poll recognises the modem's report.
 inline constexpr char Banner[] = "CONFIGURACOES";
 
-// The seven operators, in list order; the wire number is the position + 1.
+// The seven operators, in list order (the operator row's entries); the wire
+// number is the position + 1.
 QStringList OperatorNames();
 
 // A setting's value as the form holds it: the position of a choice's
