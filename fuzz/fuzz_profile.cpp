@@ -44,7 +44,7 @@ void CheckAccepted(cli::Setting setting, const QString &wire, bool dnsOff)
             Fail("dns accepted as", wire);
         return;
     case Setting::Server:
-        if (wire.trimmed().isEmpty() || wire.size() > cli::kServerMaxLength)
+        if (wire.trimmed().isEmpty() || wire.size() > settings::Define(Setting::Server).maxLength)
             Fail("server of that length accepted", wire);
         for (const QChar c : wire)
             if (c.unicode() < 32 || c.unicode() == 127 ||

@@ -5,6 +5,7 @@
 
 Q_DECLARE_METATYPE(settings::Setting)
 Q_DECLARE_METATYPE(cmd::QueryAnswer::Kind)
+Q_DECLARE_METATYPE(cmd::ReplyVerdict)
 
 class TestCommandSet : public QObject
 {
@@ -27,12 +28,19 @@ private slots:
 
     void extraction_data();
     void extraction();
+    void replyValue_data();
+    void replyValue();
+    void entryFor_data();
+    void entryFor();
 
     void hasBanner_data();
     void hasBanner();
 
     void acknowledgement_data();
     void acknowledgement();
+
+    void replyVerdict_data();
+    void replyVerdict();
 
     void queryReply_data();
     void queryReply();
@@ -61,34 +69,44 @@ void TestCommandSet::builders_data()
 {
     QTest::addColumn<QByteArray>("built");
     QTest::addColumn<QByteArray>("expected");
+    using settings::Setting;
+    const auto entry = [](Setting setting, int index) {
+        return cmd::WriteCommand(setting, {.entry = index});
+    };
+    const auto text = [](Setting setting, const QString &text) {
+        return cmd::WriteCommand(setting, {.text = text});
+    };
 
-    QTest::newRow("dns off") << cmd::DnsCommand(0) << QByteArray("AT+DNS=0");
-    QTest::newRow("dns on") << cmd::DnsCommand(1) << QByteArray("AT+DNS=1");
+    QTest::newRow("dns off") << entry(Setting::Dns, 0) << QByteArray("AT+DNS=0");
+    QTest::newRow("dns on") << entry(Setting::Dns, 1) << QByteArray("AT+DNS=1");
 
     QTest::newRow("server untrimmed")
-        << cmd::ServCommand(" 10.0.0.1 \r") << QByteArray("AT+SERV= 10.0.0.1 \r");
-    QTest::newRow("server empty") << cmd::ServCommand(QString()) << QByteArray("AT+SERV=");
+        << text(Setting::Server, " 10.0.0.1 \r") << QByteArray("AT+SERV= 10.0.0.1 \r");
+    QTest::newRow("server empty") << text(Setting::Server, QString()) << QByteArray("AT+SERV=");
     QTest::newRow("server latin-1 byte")
-        << cmd::ServCommand(QStringLiteral("sé.br")) << QByteArray("AT+SERV=s\xe9.br");
+        << text(Setting::Server, QStringLiteral("sé.br")) << QByteArray("AT+SERV=s\xe9.br");
     QTest::newRow("server beyond latin-1")
-        << cmd::ServCommand(QStringLiteral("a€b")) << QByteArray("AT+SERV=a?b");
+        << text(Setting::Server, QStringLiteral("a€b")) << QByteArray("AT+SERV=a?b");
 
-    QTest::newRow("port trimmed") << cmd::PortCommand(" \t00080\r\n")
+    QTest::newRow("port trimmed") << text(Setting::Port, " \t00080\r\n")
                                   << QByteArray("AT+PORT=00080");
     QTest::newRow("port inner blank kept")
-        << cmd::PortCommand(" 1 2 ") << QByteArray("AT+PORT=1 2");
-    QTest::newRow("port negative") << cmd::PortCommand("-00005") << QByteArray("AT+PORT=-00005");
+        << text(Setting::Port, " 1 2 ") << QByteArray("AT+PORT=1 2");
+    QTest::newRow("port negative") << text(Setting::Port, "-00005") << QByteArray("AT+PORT=-00005");
 
-    QTest::newRow("operator none") << cmd::OperCommand(-1) << QByteArray("AT+OPER=0");
-    QTest::newRow("operator first") << cmd::OperCommand(0) << QByteArray("AT+OPER=1");
-    QTest::newRow("operator last") << cmd::OperCommand(6) << QByteArray("AT+OPER=7");
+    QTest::newRow("operator none") << entry(Setting::Operator, -1) << QByteArray("AT+OPER=0");
+    QTest::newRow("operator first") << entry(Setting::Operator, 0) << QByteArray("AT+OPER=1");
+    QTest::newRow("operator last") << entry(Setting::Operator, 6) << QByteArray("AT+OPER=7");
 
-    QTest::newRow("confirm disabled") << cmd::InicCommand(true) << QByteArray("AT+INIC=D");
-    QTest::newRow("confirm enabled or none") << cmd::InicCommand(false) << QByteArray("AT+INIC=H");
+    // The entries in the buttons' order: "Desabilitado", "Habilitado".
+    QTest::newRow("confirm disabled") << entry(Setting::Confirmation, 0) << QByteArray("AT+INIC=D");
+    QTest::newRow("confirm enabled or none")
+        << entry(Setting::Confirmation, 1) << QByteArray("AT+INIC=H");
+    QTest::newRow("confirm none") << entry(Setting::Confirmation, -1) << QByteArray("AT+INIC=H");
 
-    QTest::newRow("idle trimmed") << cmd::OcCommand("\r07 ") << QByteArray("AT+OC=07");
-    QTest::newRow("signal untrimmed") << cmd::SinalCommand(" 5") << QByteArray("AT+SINAL= 5");
-    QTest::newRow("signal plain") << cmd::SinalCommand("35") << QByteArray("AT+SINAL=35");
+    QTest::newRow("idle trimmed") << text(Setting::Idle, "\r07 ") << QByteArray("AT+OC=07");
+    QTest::newRow("signal untrimmed") << text(Setting::Signal, " 5") << QByteArray("AT+SINAL= 5");
+    QTest::newRow("signal plain") << text(Setting::Signal, "35") << QByteArray("AT+SINAL=35");
 }
 
 void TestCommandSet::builders()
@@ -274,6 +292,73 @@ void TestCommandSet::extraction()
     QCOMPARE(cmd::ExtractServer(reply), server);
 }
 
+// Each setting takes its value out of a reply as its row says: its width,
+// and whether it is trimmed.
+void TestCommandSet::replyValue_data()
+{
+    using settings::Setting;
+    QTest::addColumn<Setting>("setting");
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("dns") << Setting::Dns << "OK\r\n+DNS: 1\r\n"
+                         << "1";
+    QTest::newRow("server, all but the end") << Setting::Server << "OK\r\n+SERV: 10.0.0.1\r\n"
+                                             << "10.0.0.1";
+    QTest::newRow("port") << Setting::Port << "OK\r\n+PORT: 08080\r\n"
+                          << "08080";
+    QTest::newRow("short port, trimmed") << Setting::Port << "OK\r\n+PORT: 808\r\n"
+                                         << "808";
+    QTest::newRow("operator") << Setting::Operator << "OK\r\n+OPER: 3\r\n"
+                              << "3";
+    QTest::newRow("confirmation") << Setting::Confirmation << "OK\r\n+INIC: H\r\n"
+                                  << "H";
+    QTest::newRow("idle") << Setting::Idle << "OK\r\n+OC: 15\r\n"
+                          << "15";
+    QTest::newRow("short idle, untrimmed") << Setting::Idle << "OK\r\n+OC: 7\r\n"
+                                           << "7\r";
+    QTest::newRow("signal") << Setting::Signal << "OK\r\n+SINAL: 10\r\n"
+                            << "10";
+}
+
+void TestCommandSet::replyValue()
+{
+    QFETCH(settings::Setting, setting);
+    QFETCH(QString, reply);
+    QFETCH(QString, value);
+    QCOMPARE(cmd::ReplyValue(setting, reply), value);
+}
+
+// The entry a value names: by its exact text, or, in the operator list, by
+// its number.
+void TestCommandSet::entryFor_data()
+{
+    using settings::Setting;
+    QTest::addColumn<Setting>("setting");
+    QTest::addColumn<QString>("wire");
+    QTest::addColumn<int>("entry"); // -1 for none
+
+    QTest::newRow("dns off") << Setting::Dns << "0" << 0;
+    QTest::newRow("dns on") << Setting::Dns << "1" << 1;
+    QTest::newRow("dns, another digit") << Setting::Dns << "2" << -1;
+    QTest::newRow("dns, padded") << Setting::Dns << "01" << -1;
+    QTest::newRow("operator 3") << Setting::Operator << "3" << 2;
+    QTest::newRow("operator, padded") << Setting::Operator << "03" << 2;
+    QTest::newRow("operator 8") << Setting::Operator << "8" << -1;
+    QTest::newRow("operator, no number") << Setting::Operator << "x" << -1;
+    QTest::newRow("confirmation D") << Setting::Confirmation << "D" << 0;
+    QTest::newRow("confirmation H") << Setting::Confirmation << "H" << 1;
+    QTest::newRow("confirmation, lower case") << Setting::Confirmation << "h" << -1;
+}
+
+void TestCommandSet::entryFor()
+{
+    QFETCH(settings::Setting, setting);
+    QFETCH(QString, wire);
+    QFETCH(int, entry);
+    QCOMPARE(settings::EntryFor(setting, wire).value_or(-1), entry);
+}
+
 void TestCommandSet::hasBanner_data()
 {
     QTest::addColumn<QString>("reply");
@@ -322,6 +407,30 @@ void TestCommandSet::acknowledgement()
     QFETCH(bool, saysError);
     QCOMPARE(cmd::IsAcknowledgement(reply), taken);
     QCOMPARE(cmd::SaysError(reply), saysError);
+}
+
+void TestCommandSet::replyVerdict_data()
+{
+    using V = cmd::ReplyVerdict;
+    QTest::addColumn<QString>("reply");
+    QTest::addColumn<V>("verdict");
+
+    QTest::newRow("OK") << "OK\r\n" << V::Acknowledged;
+    QTest::newRow("OK, then a value") << "OK\r\n+OC: 25\r\n" << V::Acknowledged;
+    QTest::newRow("nothing") << "" << V::NoAnswer;
+    QTest::newRow("line ends only") << "\r\n\r\n" << V::NoAnswer;
+    QTest::newRow("blanks and controls only") << " \t\r\n\x1b" << V::NoAnswer;
+    QTest::newRow("NOK") << "NOK\r\n" << V::Refused;
+    QTest::newRow("ERROR") << "ERROR\r\n" << V::Refused;
+    QTest::newRow("ERROR, then OK") << "ERROR\r\nOK\r\n" << V::Refused;
+    QTest::newRow("a value without OK") << "+OC: 25\r\n" << V::Refused;
+}
+
+void TestCommandSet::replyVerdict()
+{
+    QFETCH(QString, reply);
+    QFETCH(cmd::ReplyVerdict, verdict);
+    QCOMPARE(cmd::JudgeReply(reply), verdict);
 }
 
 void TestCommandSet::queryReply_data()

@@ -1,22 +1,40 @@
-// The configuration field checks, run by a session with no port on an
-// in-memory form: the exit checks an operator's leaving a field runs, the
-// change checks every write runs nested inside it (a keystroke, a paste or
-// the program's own write), and the DNS switch. The form runs the checks on
-// its writes as the window's controls do; the window's own tests drive the
-// real widgets.
+// The configuration field checks, each row run twice: through the real
+// window, where the operator types and pastes (within the fields' typing
+// limits), leaves a field by the keyboard or a click and clicks the DNS
+// items, every result read back from the widgets by their object names; and
+// on a session with an in-memory form, whose writes run the checks as the
+// window's controls do. Both run the change checks every write runs nested
+// inside it (a keystroke, a paste or the program's own write), the exit
+// checks leaving a field runs, and the DNS switch.
+//
+// The window gets no serial ports, so the start-up link finds none, stays
+// busy and the presence poll never runs: nothing but these checks touches
+// the fields.
 
 #include "rules/commandset.h"
 #include "session/memoryform.h"
 #include "session/modemsession.h"
+#include "shell/uPrincipal.h"
+#include "shell/widgets.h"
+#include "windowprobe.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
 #include <QMap>
+#include <QRadioButton>
+#include <QSignalBlocker>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 using Field = ModemForm::Field;
 using FieldMessage = ModemForm::FieldMessage;
+using settings::Setting;
 
 namespace
 {
@@ -27,6 +45,9 @@ const QString kIdleRange = QStringLiteral("Número Inválido (05 à 99)!");
 const QString kSignalRange = QStringLiteral("Número Inválido (05 à 35)!");
 // What a label shows before a check, to tell "left alone" from "cleared".
 const QString kEarlier = QStringLiteral("mensagem anterior");
+
+// Where each row runs.
+enum class Target { Window, Memory };
 
 Field FieldNamed(const QString &name)
 {
@@ -54,6 +75,198 @@ FieldMessage MessageOf(Field field)
     return FieldMessage::Server;
 }
 
+// How a test reaches the form, the operator's way where there is one. Every
+// step that can fail on the way (a focus change, a click) says so.
+class Driver
+{
+public:
+    virtual ~Driver() = default;
+
+    virtual ModemForm &form() = 0;
+    virtual ModemSession &session() = 0;
+    // The label beside the field.
+    virtual QString message(Field field) const = 0;
+    // The operator list's shown entry.
+    virtual QString operatorText() const = 0;
+    // Where the operator's next character goes.
+    virtual int caret(Field field) const = 0;
+    virtual bool placeCaret(Field field, int position) = 0;
+
+    // The operator's input at the caret: typed one character (one change)
+    // at a time, or pasted in one change.
+    virtual bool type(Field field, const QString &text) = 0;
+    virtual bool paste(Field field, const QString &text) = 0;
+    // The program's write of the whole text, which runs the change check.
+    virtual bool write(Field field, const QString &text) = 0;
+    // A write whose change check does not run.
+    virtual bool writeSilently(Field field, const QString &text) = 0;
+    // The focus leaves the setting's field: its exit check runs.
+    virtual bool leave(Setting setting) = 0;
+    // The operator picks a DNS item; from the server field, which is left
+    // before the choice changes.
+    virtual bool selectDns(int index) = 0;
+    // Runs what changes the form with no change check running.
+    virtual void quietly(const std::function<void()> &change) = 0;
+};
+
+// The real window, driven by its widgets.
+class WindowDriver : public Driver
+{
+public:
+    bool start()
+    {
+        m_window = std::make_unique<TfrmCorvella>([] { return QStringList{}; });
+        m_window->SetQuitRequest([] {});
+        m_window->show();
+        if (!QTest::qWaitForWindowExposed(m_window.get()))
+            return false;
+        m_window->activateWindow();
+        if (!QTest::qWaitForWindowActive(m_window.get()))
+            return false;
+        // The start-up link reports in the status label once it has run;
+        // only then is the window settled, with the configuration fields
+        // disabled.
+        if (!QTest::qWaitFor(
+                [this] { return !WindowProbe(m_window).lblStatus()->text().isEmpty(); }, 10000))
+            return false;
+        m_window->SetConfigControlsEnabled(true);
+        return true;
+    }
+
+    ModemForm &form() override { return *m_window; }
+    ModemSession &session() override { return m_window->session(); }
+    QString message(Field field) const override { return label(field)->text(); }
+    QString operatorText() const override { return combo()->currentText(); }
+    int caret(Field field) const override { return edit(field)->cursorPosition(); }
+
+    bool placeCaret(Field field, int position) override
+    {
+        FieldEdit *e = edit(field);
+        if (!enter(e))
+            return false;
+        QTest::keyClick(e, Qt::Key_Home);
+        for (int i = 0; i < position; ++i)
+            QTest::keyClick(e, Qt::Key_Right);
+        return e->cursorPosition() == position;
+    }
+
+    bool type(Field field, const QString &text) override
+    {
+        if (!enter(edit(field)))
+            return false;
+        QTest::keyClicks(edit(field), text);
+        return true;
+    }
+
+    bool paste(Field field, const QString &text) override
+    {
+        if (!enter(edit(field)))
+            return false;
+        QApplication::clipboard()->setText(text);
+        QTest::keyClick(edit(field), Qt::Key_V, Qt::ControlModifier);
+        return true;
+    }
+
+    bool write(Field field, const QString &text) override
+    {
+        if (!enter(edit(field)))
+            return false;
+        edit(field)->setText(text);
+        return true;
+    }
+
+    bool writeSilently(Field field, const QString &text) override
+    {
+        if (!enter(edit(field)))
+            return false;
+        const QSignalBlocker quiet(edit(field));
+        edit(field)->setText(text);
+        return true;
+    }
+
+    bool leave(Setting setting) override
+    {
+        QWidget *widget = setting == Setting::Operator
+                              ? static_cast<QWidget *>(combo())
+                              : static_cast<QWidget *>(edit(ModemForm::FieldOf(setting)));
+        if (!enter(widget))
+            return false;
+        QTest::keyClick(widget, Qt::Key_Tab);
+        return QTest::qWaitFor([widget] { return QApplication::focusWidget() != widget; }, 5000);
+    }
+
+    // Clicks the item (0 "Desativado", 1 "Ativado") on its indicator.
+    bool selectDns(int index) override
+    {
+        QRadioButton *item = WindowProbe(m_window).rgDNS()->items().value(index);
+        if (!item)
+            return false;
+        QTest::mouseClick(item, Qt::LeftButton, {}, QPoint(6, item->height() / 2));
+        return QTest::qWaitFor(
+            [this, index] { return WindowProbe(m_window).rgDNS()->itemIndex() == index; }, 5000);
+    }
+
+    void quietly(const std::function<void()> &change) override
+    {
+        const QSignalBlocker quietDns(WindowProbe(m_window).rgDNS());
+        std::vector<std::unique_ptr<QSignalBlocker>> quietEdits;
+        for (const Field field : {Field::Server, Field::Port, Field::Idle, Field::Signal})
+            quietEdits.push_back(std::make_unique<QSignalBlocker>(edit(field)));
+        change();
+    }
+
+private:
+    static QString nameOf(Field field)
+    {
+        switch (field) {
+        case Field::Server:
+            return "edtServidor";
+        case Field::Port:
+            return "edtPorta";
+        case Field::Idle:
+            return "edtOcioso";
+        case Field::Signal:
+            return "edtSinal";
+        }
+        return QString();
+    }
+    static QString labelNameOf(Field field)
+    {
+        switch (field) {
+        case Field::Port:
+            return "lblErrPorta";
+        case Field::Idle:
+            return "lblErrOcioso";
+        case Field::Signal:
+            return "lblErrSinal";
+        case Field::Server:
+            break;
+        }
+        return "lblError";
+    }
+    FieldEdit *edit(Field field) const { return m_window->findChild<FieldEdit *>(nameOf(field)); }
+    QLabel *label(Field field) const { return m_window->findChild<QLabel *>(labelNameOf(field)); }
+    QComboBox *combo() const { return m_window->findChild<QComboBox *>("cbxOperadora"); }
+
+    // Clicks into the widget as the operator would (a drop-down list takes
+    // the focus from the keyboard instead, so that no popup opens); nothing
+    // when it has the focus already.
+    static bool enter(QWidget *widget)
+    {
+        if (!widget)
+            return false;
+        if (QApplication::focusWidget() == widget)
+            return true;
+        if (qobject_cast<QComboBox *>(widget))
+            widget->setFocus(Qt::TabFocusReason);
+        else
+            QTest::mouseClick(widget, Qt::LeftButton);
+        return QTest::qWaitFor([widget] { return QApplication::focusWidget() == widget; }, 5000);
+    }
+
+    std::unique_ptr<TfrmCorvella> m_window;
+};
+
 // The in-memory form with a caret in each field, where the operator's next
 // character goes, as a line edit has.
 class CaretForm : public MemoryForm
@@ -67,13 +280,92 @@ private:
     QMap<Field, int> m_carets;
 };
 
+// A session with no port on the in-memory form.
+class MemoryDriver : public Driver
+{
+public:
+    MemoryDriver() : m_session(m_form, [] { return QStringList{}; }) { m_form.attach(&m_session); }
+
+    ModemForm &form() override { return m_form; }
+    ModemSession &session() override { return m_session; }
+    QString message(Field field) const override { return m_form.fieldMessage(MessageOf(field)); }
+    QString operatorText() const override
+    {
+        return cmd::OperatorNames().value(m_form.OperatorIndex());
+    }
+    int caret(Field field) const override { return m_form.caret(field); }
+
+    bool placeCaret(Field field, int position) override
+    {
+        m_form.setCaret(field, position);
+        return true;
+    }
+
+    bool type(Field field, const QString &text) override
+    {
+        for (const QChar c : text)
+            paste(field, QString(c));
+        return true;
+    }
+
+    bool paste(Field field, const QString &text) override
+    {
+        const int at = m_form.caret(field);
+        const QString changed = QString(m_form.FieldText(field)).insert(at, text);
+        // The caret follows the input unless the check places it.
+        m_form.setCaret(field, at + text.size());
+        m_form.SetFieldText(field, changed);
+        return true;
+    }
+
+    bool write(Field field, const QString &text) override
+    {
+        m_form.setCaret(field, text.size());
+        m_form.SetFieldText(field, text);
+        return true;
+    }
+
+    bool writeSilently(Field field, const QString &text) override
+    {
+        quietly([&] { write(field, text); });
+        return true;
+    }
+
+    bool leave(Setting setting) override
+    {
+        m_session.fieldLeft(setting);
+        return true;
+    }
+
+    bool selectDns(int index) override
+    {
+        leave(Setting::Server);
+        m_form.SetDnsIndex(index);
+        return true;
+    }
+
+    void quietly(const std::function<void()> &change) override
+    {
+        m_form.attach(nullptr);
+        change();
+        m_form.attach(&m_session);
+    }
+
+private:
+    CaretForm m_form;
+    ModemSession m_session;
+};
+
 } // namespace
+
+Q_DECLARE_METATYPE(Target)
 
 class TestFieldChecks : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void initTestCase_data();
     void init();
     void cleanup();
 
@@ -101,40 +393,39 @@ private:
     std::optional<bool> flagOf(Field field) const;
     void seedFlag(Field field, bool valid);
 
-    // The operator's input at the caret: typed one character (one change)
-    // at a time, or pasted in one change.
-    void type(Field field, const QString &text);
-    void paste(Field field, const QString &text);
-    // The program's write of the whole text, which runs the change check.
-    void write(Field field, const QString &text);
-    // A write whose change check does not run.
-    void writeSilently(Field field, const QString &text);
-    // The focus leaves the field: its exit check runs.
-    void leave(Field field);
-    // A click on a DNS item while the server field has the focus: the field
-    // is left before the choice changes.
-    void clickDnsItemFromServer(int index);
+    ModemForm &form() { return m_driver->form(); }
 
-    std::unique_ptr<CaretForm> m_form;
-    std::unique_ptr<ModemSession> m_session;
+    std::unique_ptr<Driver> m_driver;
 };
+
+// Every row runs on the window and on the in-memory form.
+void TestFieldChecks::initTestCase_data()
+{
+    QTest::addColumn<Target>("target");
+    QTest::newRow("window") << Target::Window;
+    QTest::newRow("memory") << Target::Memory;
+}
 
 void TestFieldChecks::init()
 {
-    m_form = std::make_unique<CaretForm>();
-    m_session = std::make_unique<ModemSession>(*m_form, [] { return QStringList{}; });
-    m_form->attach(m_session.get());
+    QFETCH_GLOBAL(Target, target);
+    if (target == Target::Memory) {
+        m_driver = std::make_unique<MemoryDriver>();
+        return;
+    }
+    auto window = std::make_unique<WindowDriver>();
+    QVERIFY2(window->start(), "the window did not settle after its start-up link");
+    m_driver = std::move(window);
 }
 
 void TestFieldChecks::cleanup()
 {
-    m_session.reset();
-    m_form.reset();
+    m_driver.reset();
 }
 
 std::optional<bool> TestFieldChecks::flagOf(Field field) const
 {
-    const ModemSession::State &state = m_session->state();
+    const ModemSession::State &state = m_driver->session().state();
     switch (field) {
     case Field::Server:
         return state.bServerValid;
@@ -153,80 +444,25 @@ std::optional<bool> TestFieldChecks::flagOf(Field field) const
 // choice and the label back as they were, running no check on the way.
 void TestFieldChecks::seedFlag(Field field, bool valid)
 {
-    const QString text = m_form->FieldText(field);
-    const QString shown = m_form->fieldMessage(MessageOf(field));
-    const int dnsItem = m_form->DnsIndex();
-    m_form->attach(nullptr);
-    if (field == Field::Server) {
-        // Any text is a valid server with DNS on; three pieces are not an
-        // address with DNS off.
-        m_form->SetDnsIndex(valid ? 1 : 0);
-        m_form->SetFieldText(field, valid ? QStringLiteral("servidor") : QStringLiteral("1.2.3"));
-        m_session->fieldLeft(settings::Setting::Server);
-    } else {
-        m_form->SetFieldText(field, valid ? QStringLiteral("10") : QStringLiteral("1"));
-        if (field == Field::Idle)
-            m_session->fieldLeft(settings::Setting::Idle);
-        else
-            m_session->fieldLeft(settings::Setting::Signal);
-    }
-    m_form->SetDnsIndex(dnsItem);
-    m_form->SetFieldText(field, text);
-    m_form->SetFieldMessage(MessageOf(field), shown);
-    m_form->attach(m_session.get());
+    const QString text = form().FieldText(field);
+    const QString shown = m_driver->message(field);
+    const int dnsItem = form().DnsIndex();
+    m_driver->quietly([&] {
+        if (field == Field::Server) {
+            // Any text is a valid server with DNS on; three pieces are not
+            // an address with DNS off.
+            form().SetDnsIndex(valid ? 1 : 0);
+            form().SetFieldText(field,
+                                valid ? QStringLiteral("servidor") : QStringLiteral("1.2.3"));
+        } else {
+            form().SetFieldText(field, valid ? QStringLiteral("10") : QStringLiteral("1"));
+        }
+        m_driver->session().fieldLeft(ModemForm::SettingOf(field));
+        form().SetDnsIndex(dnsItem);
+        form().SetFieldText(field, text);
+    });
+    form().SetFieldMessage(MessageOf(field), shown);
     QCOMPARE(flagOf(field), std::optional<bool>(valid));
-}
-
-void TestFieldChecks::type(Field field, const QString &text)
-{
-    for (const QChar c : text)
-        paste(field, QString(c));
-}
-
-void TestFieldChecks::paste(Field field, const QString &text)
-{
-    const int at = m_form->caret(field);
-    const QString changed = QString(m_form->FieldText(field)).insert(at, text);
-    // The caret follows the input unless the check places it.
-    m_form->setCaret(field, at + text.size());
-    m_form->SetFieldText(field, changed);
-}
-
-void TestFieldChecks::write(Field field, const QString &text)
-{
-    m_form->setCaret(field, text.size());
-    m_form->SetFieldText(field, text);
-}
-
-void TestFieldChecks::writeSilently(Field field, const QString &text)
-{
-    m_form->attach(nullptr);
-    write(field, text);
-    m_form->attach(m_session.get());
-}
-
-void TestFieldChecks::leave(Field field)
-{
-    switch (field) {
-    case Field::Server:
-        m_session->fieldLeft(settings::Setting::Server);
-        break;
-    case Field::Port:
-        m_session->fieldLeft(settings::Setting::Port);
-        break;
-    case Field::Idle:
-        m_session->fieldLeft(settings::Setting::Idle);
-        break;
-    case Field::Signal:
-        m_session->fieldLeft(settings::Setting::Signal);
-        break;
-    }
-}
-
-void TestFieldChecks::clickDnsItemFromServer(int index)
-{
-    leave(Field::Server);
-    m_form->SetDnsIndex(index);
 }
 
 // --- The form stands in for the window -----------------------------------------
@@ -235,29 +471,29 @@ void TestFieldChecks::clickDnsItemFromServer(int index)
 // changes; the DNS choice runs its check only when it changes.
 void TestFieldChecks::writesRunTheChecksAsTheControlsDo()
 {
-    m_form->SetFieldText(Field::Idle, QStringLiteral("7a"));
-    QCOMPARE(m_form->FieldText(Field::Idle), QStringLiteral("7"));
-    QCOMPARE(m_form->fieldMessage(FieldMessage::Idle), kInvalidCharacter);
+    form().SetFieldText(Field::Idle, QStringLiteral("7a"));
+    QCOMPARE(form().FieldText(Field::Idle), QStringLiteral("7"));
+    QCOMPARE(m_driver->message(Field::Idle), kInvalidCharacter);
 
-    m_form->SetFieldMessage(FieldMessage::Port, kEarlier);
-    m_form->SetFieldText(Field::Port, QStringLiteral("12"));
-    QCOMPARE(m_form->fieldMessage(FieldMessage::Port), QString());
-    m_form->SetFieldMessage(FieldMessage::Port, kEarlier);
-    m_form->SetFieldText(Field::Port, QStringLiteral("12"));
-    QCOMPARE(m_form->fieldMessage(FieldMessage::Port), kEarlier);
+    form().SetFieldMessage(FieldMessage::Port, kEarlier);
+    form().SetFieldText(Field::Port, QStringLiteral("12"));
+    QCOMPARE(m_driver->message(Field::Port), QString());
+    form().SetFieldMessage(FieldMessage::Port, kEarlier);
+    form().SetFieldText(Field::Port, QStringLiteral("12"));
+    QCOMPARE(m_driver->message(Field::Port), kEarlier);
 
     // Selecting the item already selected checks nothing.
-    m_form->SetDnsIndex(0);
-    QVERIFY(m_form->FieldText(Field::Server).isEmpty());
+    form().SetDnsIndex(0);
+    QVERIFY(form().FieldText(Field::Server).isEmpty());
     // Another item runs the server check: an empty server becomes 0.0.0.0.
-    m_form->SetDnsIndex(1);
-    QCOMPARE(m_form->FieldText(Field::Server), QStringLiteral("0.0.0.0"));
-    m_form->SetFieldText(Field::Server, QStringLiteral("modem.example"));
-    m_form->SetDnsIndex(1);
-    QCOMPARE(m_form->FieldText(Field::Server), QStringLiteral("modem.example"));
+    form().SetDnsIndex(1);
+    QCOMPARE(form().FieldText(Field::Server), QStringLiteral("0.0.0.0"));
+    form().SetFieldText(Field::Server, QStringLiteral("modem.example"));
+    form().SetDnsIndex(1);
+    QCOMPARE(form().FieldText(Field::Server), QStringLiteral("modem.example"));
     // Back to "Desativado": a name is no address.
-    m_form->SetDnsIndex(0);
-    QCOMPARE(m_form->FieldText(Field::Server), QStringLiteral("0.0.0.0"));
+    form().SetDnsIndex(0);
+    QCOMPARE(form().FieldText(Field::Server), QStringLiteral("0.0.0.0"));
 }
 
 // --- Server address ---------------------------------------------------------
@@ -334,19 +570,19 @@ void TestFieldChecks::serverExit()
     QFETCH(bool, expectedValid);
 
     if (dnsOn)
-        m_form->SetDnsIndex(1);
+        QVERIFY(m_driver->selectDns(1));
     // Switching DNS runs the check on the (empty) field; start afresh.
-    write(Field::Server, QString());
+    QVERIFY(m_driver->write(Field::Server, QString()));
     seedFlag(Field::Server, validBefore);
-    m_form->SetFieldMessage(FieldMessage::Server, kEarlier);
+    form().SetFieldMessage(FieldMessage::Server, kEarlier);
 
-    type(Field::Server, typed);
-    QCOMPARE(m_form->FieldText(Field::Server), typed);
-    leave(Field::Server);
+    QVERIFY(m_driver->type(Field::Server, typed));
+    QCOMPARE(form().FieldText(Field::Server), typed);
+    QVERIFY(m_driver->leave(Setting::Server));
 
-    QCOMPARE(m_form->FieldText(Field::Server), expectedText);
-    QCOMPARE(m_form->fieldMessage(FieldMessage::Server), expectedLabel);
-    QCOMPARE(m_session->state().bServerValid, expectedValid);
+    QCOMPARE(form().FieldText(Field::Server), expectedText);
+    QCOMPARE(m_driver->message(Field::Server), expectedLabel);
+    QCOMPARE(m_driver->session().state().bServerValid, expectedValid);
 }
 
 void TestFieldChecks::dnsSwitch_data()
@@ -379,18 +615,19 @@ void TestFieldChecks::dnsSwitch()
     QFETCH(QString, expectedLabel);
     QFETCH(bool, expectedValid);
 
-    m_form->SetDnsIndex(startItem);
-    write(Field::Server, QString());
+    if (startItem != form().DnsIndex())
+        QVERIFY(m_driver->selectDns(startItem));
+    QVERIFY(m_driver->write(Field::Server, QString()));
     seedFlag(Field::Server, false);
-    m_form->SetFieldMessage(FieldMessage::Server, kEarlier);
+    form().SetFieldMessage(FieldMessage::Server, kEarlier);
 
-    type(Field::Server, typed);
-    clickDnsItemFromServer(clickedItem);
+    QVERIFY(m_driver->type(Field::Server, typed));
+    QVERIFY(m_driver->selectDns(clickedItem));
 
-    QCOMPARE(m_form->DnsIndex(), clickedItem);
-    QCOMPARE(m_form->FieldText(Field::Server), expectedText);
-    QCOMPARE(m_form->fieldMessage(FieldMessage::Server), expectedLabel);
-    QCOMPARE(m_session->state().bServerValid, expectedValid);
+    QCOMPARE(form().DnsIndex(), clickedItem);
+    QCOMPARE(form().FieldText(Field::Server), expectedText);
+    QCOMPARE(m_driver->message(Field::Server), expectedLabel);
+    QCOMPARE(m_driver->session().state().bServerValid, expectedValid);
 }
 
 // The read writes the modem's own server text into the field; tabs and zero
@@ -404,6 +641,7 @@ void TestFieldChecks::serverWrittenByProgram_data()
     QTest::addColumn<QString>("expectedLabel");
     QTest::addColumn<bool>("expectedValid");
 
+    // The field keeps the characters as written, for its exit check to judge.
     const QString zero(QChar(0));
     QTest::newRow("tab inside a piece")
         << "10.0.0.1\t0" << false << "10.0.0.1\t0" << kBadAddress << false;
@@ -428,18 +666,18 @@ void TestFieldChecks::serverWrittenByProgram()
     QFETCH(bool, expectedValid);
 
     if (dnsOn)
-        m_form->SetDnsIndex(1);
-    write(Field::Server, QString());
+        QVERIFY(m_driver->selectDns(1));
+    QVERIFY(m_driver->write(Field::Server, QString()));
     seedFlag(Field::Server, !expectedValid);
-    m_form->SetFieldMessage(FieldMessage::Server, kEarlier);
+    form().SetFieldMessage(FieldMessage::Server, kEarlier);
 
-    write(Field::Server, written);
-    QCOMPARE(m_form->FieldText(Field::Server), written);
-    leave(Field::Server);
+    QVERIFY(m_driver->write(Field::Server, written));
+    QCOMPARE(form().FieldText(Field::Server), written);
+    QVERIFY(m_driver->leave(Setting::Server));
 
-    QCOMPARE(m_form->FieldText(Field::Server), expectedText);
-    QCOMPARE(m_form->fieldMessage(FieldMessage::Server), expectedLabel);
-    QCOMPARE(m_session->state().bServerValid, expectedValid);
+    QCOMPARE(form().FieldText(Field::Server), expectedText);
+    QCOMPARE(m_driver->message(Field::Server), expectedLabel);
+    QCOMPARE(m_driver->session().state().bServerValid, expectedValid);
 }
 
 // --- Invalid characters while typing, pasting or written ----------------------
@@ -465,10 +703,14 @@ void TestFieldChecks::invalidCharacter_data()
     QTest::newRow("port, letter after digits")     << "edtPorta" << "80" << -1 << "a" << "typed" << "80" << "";
     QTest::newRow("port, letter into empty field") << "edtPorta" << ""   << -1 << "a" << "typed" << ""   << kInvalidCharacter;
     QTest::newRow("port, sign alone")              << "edtPorta" << ""   << -1 << "-" << "typed" << ""   << kInvalidCharacter;
-    // The repair removes from the end, not the offending character.
+    // The repair removes from the end, not the offending character, and
+    // the caret goes to the end.
     QTest::newRow("port, letter in the middle") << "edtPorta"  << "123" << 1 << "a"   << "typed"  << "1"  << "";
     QTest::newRow("idle, two letters pasted")   << "edtOcioso" << ""   << -1 << "ab"  << "pasted" << ""   << kInvalidCharacter;
     QTest::newRow("port, pasted into digits")   << "edtPorta"  << "1"  << -1 << "9x9" << "pasted" << "19" << "";
+    // The window's typing limit cuts the paste first; the check sees what
+    // is left. (The in-memory form has no limit: the check cuts the rest.)
+    QTest::newRow("idle, paste cut to the limit") << "edtOcioso" << "" << -1 << "1a2" << "pasted" << "1" << kInvalidCharacter;
     // A leading hexadecimal marker is part of a number, not an invalid
     // character.
     QTest::newRow("port, hexadecimal marker pasted") << "edtPorta" << "" << -1 << "x12" << "pasted" << "x12" << "";
@@ -491,44 +733,43 @@ void TestFieldChecks::invalidCharacter()
     QFETCH(QString, expectedText);
     QFETCH(QString, expectedLabel);
     const Field field = FieldNamed(fieldName);
-    const FieldMessage label = MessageOf(field);
 
-    type(field, typed);
-    QCOMPARE(m_form->FieldText(field), typed);
-    QCOMPARE(m_form->fieldMessage(label), QString());
+    QVERIFY(m_driver->type(field, typed));
+    QCOMPARE(form().FieldText(field), typed);
+    QCOMPARE(m_driver->message(field), QString());
     if (caret >= 0)
-        m_form->setCaret(field, caret);
+        QVERIFY(m_driver->placeCaret(field, caret));
 
     if (how == "typed")
-        type(field, input);
+        QVERIFY(m_driver->type(field, input));
     else if (how == "pasted")
-        paste(field, input);
+        QVERIFY(m_driver->paste(field, input));
     else
-        write(field, input);
+        QVERIFY(m_driver->write(field, input));
 
-    QCOMPARE(m_form->FieldText(field), expectedText);
-    QCOMPARE(m_form->fieldMessage(label), expectedLabel);
+    QCOMPARE(form().FieldText(field), expectedText);
+    QCOMPARE(m_driver->message(field), expectedLabel);
     // The operator goes on typing at the end of what is left.
-    QCOMPARE(m_form->caret(field), int(m_form->FieldText(field).size()));
-    type(field, "4");
-    QCOMPARE(m_form->FieldText(field), expectedText + "4");
+    QCOMPARE(m_driver->caret(field), int(form().FieldText(field).size()));
+    QVERIFY(m_driver->type(field, "4"));
+    QCOMPARE(form().FieldText(field), expectedText + "4");
 }
 
 void TestFieldChecks::invalidCharacterKeptUntilExitPasses()
 {
-    type(Field::Idle, "1a");
-    QCOMPARE(m_form->FieldText(Field::Idle), QString("1"));
-    QCOMPARE(m_form->fieldMessage(FieldMessage::Idle), kInvalidCharacter);
+    QVERIFY(m_driver->type(Field::Idle, "1a"));
+    QCOMPARE(form().FieldText(Field::Idle), QString("1"));
+    QCOMPARE(m_driver->message(Field::Idle), kInvalidCharacter);
 
     // A valid digit does not take the message away; only the exit check does.
-    type(Field::Idle, "5");
-    QCOMPARE(m_form->FieldText(Field::Idle), QString("15"));
-    QCOMPARE(m_form->fieldMessage(FieldMessage::Idle), kInvalidCharacter);
+    QVERIFY(m_driver->type(Field::Idle, "5"));
+    QCOMPARE(form().FieldText(Field::Idle), QString("15"));
+    QCOMPARE(m_driver->message(Field::Idle), kInvalidCharacter);
 
-    leave(Field::Idle);
-    QCOMPARE(m_form->FieldText(Field::Idle), QString("15"));
-    QCOMPARE(m_form->fieldMessage(FieldMessage::Idle), QString());
-    QVERIFY(m_session->state().bIdleValid);
+    QVERIFY(m_driver->leave(Setting::Idle));
+    QCOMPARE(form().FieldText(Field::Idle), QString("15"));
+    QCOMPARE(m_driver->message(Field::Idle), QString());
+    QVERIFY(m_driver->session().state().bIdleValid);
 }
 
 // --- Exit checks of the number fields ----------------------------------------
@@ -552,6 +793,7 @@ void TestFieldChecks::exitChecks_data()
     QTest::newRow("idle 4")     << "edtOcioso" << "type" << "4"  << "4"  << kIdleRange << false;
     QTest::newRow("idle 00")    << "edtOcioso" << "type" << "00" << "00" << kIdleRange << false;
     QTest::newRow("idle empty") << "edtOcioso" << "type" << ""   << "05" << kEarlier   << false;
+    // Program writes are not cut to the typing limit.
     QTest::newRow("idle 100 written")           << "edtOcioso" << "program" << "100"  << "100" << kIdleRange << false;
     QTest::newRow("idle hexadecimal written")   << "edtOcioso" << "program" << "0x0A" << "10"  << ""         << true;
     QTest::newRow("idle leading blank written") << "edtOcioso" << "program" << " 7"   << "07"  << ""         << true;
@@ -594,39 +836,38 @@ void TestFieldChecks::exitChecks()
     QFETCH(QString, expectedLabel);
     QFETCH(bool, expectedValid);
     const Field field = FieldNamed(fieldName);
-    const FieldMessage label = MessageOf(field);
     const bool hasFlag = flagOf(field).has_value();
 
     // Each run decides afresh, so a flag set beforehand must not survive a
     // refused value.
     if (hasFlag)
         seedFlag(field, true);
-    m_form->SetFieldMessage(label, kEarlier);
+    form().SetFieldMessage(MessageOf(field), kEarlier);
 
     if (how == "type")
-        type(field, text);
+        QVERIFY(m_driver->type(field, text));
     else if (how == "program")
-        write(field, text);
+        QVERIFY(m_driver->write(field, text));
     else
-        writeSilently(field, text);
-    QCOMPARE(m_form->FieldText(field), text);
-    leave(field);
+        QVERIFY(m_driver->writeSilently(field, text));
+    QCOMPARE(form().FieldText(field), text);
+    QVERIFY(m_driver->leave(ModemForm::SettingOf(field)));
 
-    QCOMPARE(m_form->FieldText(field), expectedText);
-    QCOMPARE(m_form->fieldMessage(label), expectedLabel);
+    QCOMPARE(form().FieldText(field), expectedText);
+    QCOMPARE(m_driver->message(field), expectedLabel);
     if (hasFlag)
         QCOMPARE(*flagOf(field), expectedValid);
 }
 
 void TestFieldChecks::emptyIdleBecomesValidOnSecondExit()
 {
-    leave(Field::Idle);
-    QCOMPARE(m_form->FieldText(Field::Idle), QString("05"));
-    QVERIFY(!m_session->state().bIdleValid);
+    QVERIFY(m_driver->leave(Setting::Idle));
+    QCOMPARE(form().FieldText(Field::Idle), QString("05"));
+    QVERIFY(!m_driver->session().state().bIdleValid);
 
-    leave(Field::Idle);
-    QCOMPARE(m_form->FieldText(Field::Idle), QString("05"));
-    QVERIFY(m_session->state().bIdleValid);
+    QVERIFY(m_driver->leave(Setting::Idle));
+    QCOMPARE(form().FieldText(Field::Idle), QString("05"));
+    QVERIFY(m_driver->session().state().bIdleValid);
 }
 
 // --- Operator list -------------------------------------------------------------
@@ -645,13 +886,13 @@ void TestFieldChecks::operatorListExit()
     QFETCH(int, selected);
     QFETCH(QString, expectedText);
 
-    QCOMPARE(m_form->OperatorIndex(), -1);
-    m_form->SetOperatorIndex(selected);
+    QCOMPARE(form().OperatorIndex(), -1);
+    form().SetOperatorIndex(selected);
 
-    m_session->fieldLeft(settings::Setting::Operator);
+    QVERIFY(m_driver->leave(Setting::Operator));
 
-    QCOMPARE(cmd::OperatorNames().value(m_form->OperatorIndex()), expectedText);
+    QCOMPARE(m_driver->operatorText(), expectedText);
 }
 
-QTEST_GUILESS_MAIN(TestFieldChecks)
+QTEST_MAIN(TestFieldChecks)
 #include "tst_fieldchecks.moc"

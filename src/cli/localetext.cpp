@@ -1,5 +1,7 @@
 #include "cli/localetext.h"
 
+#include "rules/characters.h"
+
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QtGlobal>
@@ -38,13 +40,8 @@ QString FromLocale(const QByteArray &bytes)
 
 QByteArray ToLocale(const QString &text)
 {
-    if (LocaleEncoding() == QStringConverter::Latin1) {
-        QByteArray bytes;
-        bytes.reserve(text.size());
-        for (const QChar c : text)
-            bytes += c.unicode() <= 0xff ? char(c.unicode()) : '?';
-        return bytes;
-    }
+    if (LocaleEncoding() == QStringConverter::Latin1)
+        return chars::ToSingleBytes(text);
     return text.toUtf8();
 }
 

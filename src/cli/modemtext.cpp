@@ -1,5 +1,6 @@
 #include "cli/modemtext.h"
 
+#include "rules/characters.h"
 #include "rules/commandset.h"
 #include "rules/replyverdict.h"
 
@@ -8,8 +9,7 @@ namespace cli
 
 QString WholeValue(Setting setting, const QString &replyText)
 {
-    const QString value = cmd::ExtractServer(replyText);
-    return setting == Setting::Port ? cmd::TrimControls(value) : value;
+    return cmd::WholeReplyValue(setting, replyText);
 }
 
 bool IsRefusal(const QString &replyText)
@@ -34,7 +34,7 @@ QString Escaped(const QString &text, bool doubleBackslash)
             shown += QStringLiteral("\\n");
         } else if (u == u'\t') {
             shown += QStringLiteral("\\t");
-        } else if (u < 0x20 || u == 0x7f || (u >= 0x80 && u <= 0x9f)) {
+        } else if (chars::IsControlCharacter(c, chars::Controls::Latin1)) {
             shown +=
                 QStringLiteral("\\x") + QString::number(u, 16).rightJustified(2, QLatin1Char('0'));
         } else {

@@ -1,5 +1,7 @@
 #include "cli/orderedjson.h"
 
+#include "rules/characters.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -15,8 +17,8 @@ namespace
 // drop from the start of a text (Qt's own parser among them).
 bool Escaped(char16_t u)
 {
-    return u < 0x20 || u == 0x7f || (u >= 0x80 && u <= 0x9f) || u == 0x2028 || u == 0x2029 ||
-           u == 0xfeff;
+    return chars::IsControlCharacter(QChar(u), chars::Controls::Latin1) || u == 0x2028 ||
+           u == 0x2029 || u == 0xfeff;
 }
 
 } // namespace

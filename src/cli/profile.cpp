@@ -2,7 +2,7 @@
 
 #include "cli/localetext.h"
 #include "cli/orderedjson.h"
-#include "rules/commandset.h"
+#include "rules/characters.h"
 #include "rules/fieldrules.h"
 #include "rules/numbers.h"
 
@@ -70,16 +70,6 @@ std::optional<qint32> AsNumber(const QJsonValue &value)
     return std::nullopt;
 }
 
-// The first character the modem's line cannot carry: the program sends one
-// byte per character, the character's own code, so only codes up to 255.
-std::optional<QChar> FirstBeyondLatin1(const QString &text)
-{
-    for (const QChar c : text)
-        if (c.unicode() > 0xff)
-            return c;
-    return std::nullopt;
-}
-
 // The keys of the top-level object of a document already known to be a
 // valid JSON object, in the order written, repeats included (the parser
 // keeps only the last of two equal keys). Each key is decoded by the JSON
@@ -135,19 +125,23 @@ Verdict Refuse(const QString &reason)
     return {QString(), reason};
 }
 
-Verdict CheckDns(const QJsonValue &value)
+// A choice given as true or false, for the entry each selects.
+Verdict CheckYesNo(const settings::Definition &definition, const QJsonValue &value)
 {
-    const std::optional<bool> on = AsBoolean(value);
-    if (!on)
-        return Refuse(QStringLiteral("use true ou false (também on/off ou 1/0)"));
-    return Accept(*on ? QStringLiteral("1") : QStringLiteral("0"));
-}
-
-// One or more decimal digits and nothing else.
-bool AllDigits(const QString &text)
-{
-    return !text.isEmpty() &&
-           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    const char16_t yesLetter = definition.yesLetter;
+    const char16_t noLetter = definition.noLetter;
+    const std::optional<bool> yes = AsBoolean(value, QChar(yesLetter), QChar(noLetter));
+    if (!yes) {
+        const QString letters = yesLetter
+                                    ? QString(QChar(yesLetter)).toUpper() + QLatin1Char('/') +
+                                          QString(QChar(noLetter)).toUpper() + QStringLiteral(", ")
+                                    : QString();
+        return Refuse(QStringLiteral("use true ou false (também ") + letters +
+                      QStringLiteral("on/off ou 1/0)"));
+    }
+    // The other entry of the two is the one false selects.
+    const int entry = *yes ? definition.yesEntry : 1 - definition.yesEntry;
+    return Accept(settings::ChoiceWire(definition.setting, entry));
 }
 
 // dnsOn: unset while the DNS choice is not known yet.
@@ -159,18 +153,17 @@ Verdict CheckServer(const QJsonValue &value, std::optional<bool> dnsOn)
     if (text.trimmed().isEmpty())
         return Refuse(QStringLiteral("o servidor não pode ficar vazio"));
     // On the wire it would end the command early.
-    if (settings::HoldsControlCharacter(text, settings::Controls::Latin1))
+    if (chars::HoldsControlCharacter(text, chars::Controls::Latin1))
         return Refuse(QStringLiteral("o servidor tem um caractere de controle"));
     // It would go out as "?" and the modem would keep another name.
-    if (const std::optional<QChar> c = FirstBeyondLatin1(text))
+    if (const std::optional<QChar> c = chars::FirstBeyondLatin1(text))
         return Refuse(QStringLiteral("o servidor tem o caractere \"") + *c +
                       QStringLiteral("\", que a linha do modem não leva (só Latin-1)"));
-    // Each character takes some 10 ms on the wire; a text no host name can
-    // be would only keep the modem busy for minutes.
-    if (text.size() > kServerMaxLength)
+    const int maxLength = settings::Define(Setting::Server).maxLength;
+    if (text.size() > maxLength)
         return Refuse(QStringLiteral("o servidor tem ") + QString::number(text.size()) +
                       QStringLiteral(" caracteres; um nome de servidor tem no máximo ") +
-                      QString::number(kServerMaxLength));
+                      QString::number(maxLength));
     QString copy = text;
     copy.remove(QLatin1Char(' '));
     const QStringList pieces = copy.split(QLatin1Char('.'));
@@ -178,7 +171,7 @@ Verdict CheckServer(const QJsonValue &value, std::optional<bool> dnsOn)
     // DNS choice (no host name is all numbers): refused before the modem is
     // even asked for its DNS choice.
     const bool fourNumbers =
-        pieces.size() == 4 && std::all_of(pieces.begin(), pieces.end(), AllDigits);
+        pieces.size() == 4 && std::all_of(pieces.begin(), pieces.end(), chars::AllDecimalDigits);
     if (fourNumbers && !dnsOn)
         for (const QString &piece : pieces)
             if (!IsByteValue(piece))
@@ -218,81 +211,75 @@ Verdict CheckServer(const QJsonValue &value, std::optional<bool> dnsOn)
     return Accept(verdict.normalized);
 }
 
-Verdict CheckPort(const QJsonValue &value)
+// How the tool names a number or a list when it refuses its value.
+QString Noun(Setting setting)
 {
-    const std::optional<qint32> n = AsNumber(value);
-    if (!n)
-        return Refuse(QStringLiteral("a porta deve ser um número"));
-    const settings::Range range = *settings::Define(Setting::Port).range;
-    if (!range.holds(*n))
-        return Refuse(QStringLiteral("a porta vai de ") + QString::number(range.lowest) +
-                      QStringLiteral(" a ") + QString::number(range.highest));
-    return Accept(fields::FiveDigits(*n));
+    static const std::pair<Setting, const char16_t *> kNouns[] = {
+        {Setting::Port, u"a porta"},
+        {Setting::Operator, u"a operadora"},
+        {Setting::Idle, u"a checagem de conexão (minutos)"},
+        {Setting::Signal, u"a qualidade mínima do sinal"},
+    };
+    for (const auto &[s, noun] : kNouns)
+        if (s == setting)
+            return QString::fromUtf16(noun);
+    return QString();
 }
 
-Verdict CheckOperator(const QJsonValue &value)
+QString RangeText(const settings::Definition &definition)
 {
-    const QStringList entries = cmd::OperatorNames();
+    return Noun(definition.setting) + QStringLiteral(" vai de ") +
+           QString::number(definition.range->lowest) + QStringLiteral(" a ") +
+           QString::number(definition.range->highest);
+}
+
+// A list's entry by its number, by its whole entry ("3 - Claro") or by its
+// name alone ("Claro").
+Verdict CheckNumberOrName(const settings::Definition &definition, const QJsonValue &value)
+{
+    const QStringList entries = settings::EntryCaptions(definition.setting);
     std::optional<qint32> n = AsNumber(value);
     if (!n && value.isString()) {
-        // By the list entry ("3 - Claro") or the name alone ("Claro").
         const QString given = value.toString().trimmed();
         for (int i = 0; i < entries.size(); ++i) {
             const QString name = entries[i].section(QStringLiteral(" - "), 1);
             if (given.compare(entries[i], Qt::CaseInsensitive) == 0 ||
                 given.compare(name, Qt::CaseInsensitive) == 0)
-                n = i + 1;
+                n = StrToIntStrict(QString::fromUtf16(definition.entries[i].wire));
         }
     }
-    const settings::Range range = *settings::Define(Setting::Operator).range;
-    if (!n || !range.holds(*n)) {
+    if (!n || !definition.range->holds(*n)) {
         QStringList names;
         for (const QString &entry : entries)
             names << entry.section(QStringLiteral(" - "), 1);
-        return Refuse(QStringLiteral("a operadora vai de ") + QString::number(range.lowest) +
-                      QStringLiteral(" a ") + QString::number(range.highest) +
-                      QStringLiteral(" ou é um destes nomes: ") + names.join(QStringLiteral(", ")));
+        return Refuse(RangeText(definition) + QStringLiteral(" ou é um destes nomes: ") +
+                      names.join(QStringLiteral(", ")));
     }
     return Accept(QString::number(*n));
 }
 
-Verdict CheckConfirmation(const QJsonValue &value)
-{
-    const std::optional<bool> on = AsBoolean(value, u'h', u'd');
-    if (!on)
-        return Refuse(QStringLiteral("use true ou false (também H/D, on/off ou 1/0)"));
-    return Accept(*on ? QStringLiteral("H") : QStringLiteral("D"));
-}
-
-Verdict CheckTwoDigits(const QJsonValue &value, Setting setting, const QString &what)
+Verdict CheckNumber(const settings::Definition &definition, const QJsonValue &value)
 {
     const std::optional<qint32> n = AsNumber(value);
     if (!n)
-        return Refuse(what + QStringLiteral(" deve ser um número"));
-    const settings::Range range = *settings::Define(setting).range;
-    if (!range.holds(*n))
-        return Refuse(what + QStringLiteral(" vai de ") + QString::number(range.lowest) +
-                      QStringLiteral(" a ") + QString::number(range.highest));
-    return Accept(fields::TwoDigits(*n));
+        return Refuse(Noun(definition.setting) + QStringLiteral(" deve ser um número"));
+    if (!definition.range->holds(*n))
+        return Refuse(RangeText(definition));
+    return Accept(fields::InDigits(*n, definition.width));
 }
 
 Verdict Check(Setting setting, const QJsonValue &value, std::optional<bool> dnsOn)
 {
-    switch (setting) {
-    case Setting::Dns:
-        return CheckDns(value);
-    case Setting::Server:
+    const settings::Definition &definition = settings::Define(setting);
+    switch (definition.kind) {
+    case settings::Kind::Choice:
+        return definition.profileForm == settings::ProfileForm::YesNo
+                   ? CheckYesNo(definition, value)
+                   : CheckNumberOrName(definition, value);
+    case settings::Kind::Number:
+        return CheckNumber(definition, value);
+    case settings::Kind::Text:
         return CheckServer(value, dnsOn);
-    case Setting::Port:
-        return CheckPort(value);
-    case Setting::Operator:
-        return CheckOperator(value);
-    case Setting::Confirmation:
-        return CheckConfirmation(value);
-    case Setting::Idle:
-        return CheckTwoDigits(value, setting, QStringLiteral("a checagem de conexão (minutos)"));
-    case Setting::Signal:
-        return CheckTwoDigits(value, setting, QStringLiteral("a qualidade mínima do sinal"));
     }
     return Refuse(QString());
 }
@@ -552,24 +539,14 @@ CheckedSettings CheckSettings(const GivenSettings &given, const WireSettings &cu
 
 QJsonValue WireToJson(Setting setting, const QString &wire)
 {
-    switch (setting) {
-    case Setting::Dns:
-        if (wire == u"0" || wire == u"1")
-            return wire == u"1";
-        break;
-    case Setting::Confirmation:
-        if (wire == u"H" || wire == u"D")
-            return wire == u"H";
-        break;
-    case Setting::Port:
-    case Setting::Operator:
-    case Setting::Idle:
-    case Setting::Signal:
+    const settings::Definition &definition = settings::Define(setting);
+    if (definition.kind == settings::Kind::Choice &&
+        definition.profileForm == settings::ProfileForm::YesNo) {
+        if (const std::optional<int> entry = settings::EntryFor(setting, wire))
+            return *entry == definition.yesEntry;
+    } else if (definition.kind != settings::Kind::Text) {
         if (const std::optional<qint32> n = StrToIntStrict(wire))
             return *n;
-        break;
-    case Setting::Server:
-        break;
     }
     return wire;
 }
@@ -584,30 +561,9 @@ QByteArray ProfileJson(const WireSettings &settings)
 
 QString WireToDisplay(Setting setting, const QString &wire)
 {
-    switch (setting) {
-    case Setting::Dns:
-        if (wire == u"0")
-            return QStringLiteral("Desativado");
-        if (wire == u"1")
-            return QStringLiteral("Ativado");
-        break;
-    case Setting::Operator:
-        if (const std::optional<qint32> n = StrToIntStrict(wire);
-            n && *n >= 1 && *n <= cmd::OperatorNames().size())
-            return cmd::OperatorNames().at(*n - 1);
-        break;
-    case Setting::Confirmation:
-        if (wire == u"H")
-            return QStringLiteral("Habilitado");
-        if (wire == u"D")
-            return QStringLiteral("Desabilitado");
-        break;
-    case Setting::Server:
-    case Setting::Port:
-    case Setting::Idle:
-    case Setting::Signal:
-        break;
-    }
+    if (settings::Define(setting).kind == settings::Kind::Choice)
+        if (const std::optional<int> entry = settings::EntryFor(setting, wire))
+            return settings::EntryCaptions(setting).at(*entry);
     return wire;
 }
 

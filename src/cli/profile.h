@@ -65,9 +65,6 @@ struct ProfileFile {
 // end) of at most kProfileMaxBytes.
 ProfileFile ReadProfileFile(const QString &path);
 
-// A host name is at most this long; nothing longer is a server.
-constexpr int kServerMaxLength = 253;
-
 enum class Assignment { Taken, Malformed, UnknownName };
 // Takes one --set NAME=VALUE into settings (a later one for the same name
 // wins).

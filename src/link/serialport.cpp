@@ -1,6 +1,7 @@
 #include "link/serialport.h"
 
 #include "link/platformerrors.h"
+#include "rules/characters.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -33,8 +34,7 @@ QString DeviceName(const QString &name)
     if (name.size() > 3 && name.left(3).compare(QLatin1String("COM"), Qt::CaseInsensitive) == 0) {
         bool number = false;
         const QString digits = name.mid(3);
-        const bool allDigits = std::all_of(digits.begin(), digits.end(),
-                                           [](QChar c) { return c >= u'0' && c <= u'9'; });
+        const bool allDigits = chars::AllDecimalDigits(digits);
         const qulonglong n = digits.toULongLong(&number);
         if (allDigits && number && n >= 1)
             return QStringLiteral("\\\\.\\COM") + QString::number(n);

@@ -1,6 +1,7 @@
 // The one place that asks the operating system which serial ports exist.
 
 #include "link/systemports.h"
+#include "rules/characters.h"
 #include "rules/portnames.h"
 
 #include <algorithm>
@@ -20,7 +21,7 @@ namespace
 QString commaTextEntry(const QString &name)
 {
     const bool needsQuotes = std::any_of(name.cbegin(), name.cend(), [](QChar c) {
-        return c.unicode() <= 32 || c == u',' || c == u'"';
+        return chars::IsBlankOrControl(c) || c == u',' || c == u'"';
     });
     if (!needsQuotes)
         return name;

@@ -1,29 +1,12 @@
 #include "rules/commandset.h"
 
-#include "rules/settings.h"
+#include "rules/characters.h"
 
 namespace cmd
 {
 
 namespace
 {
-
-// Commands travel one byte per character. A character the modem's single-byte
-// set cannot hold goes out as '?' rather than being dropped, so the command
-// keeps its length.
-QByteArray toWire(const QString &text)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar c : text)
-        bytes.append(c.unicode() <= 0xFF ? char(c.unicode()) : '?');
-    return bytes;
-}
-
-QByteArray withArgument(const char *command, const QString &argument)
-{
-    return QByteArray(command) + toWire(argument);
-}
 
 // Where a query's value starts, counted from 0: two characters past the first
 // ": ", or the reply's second character when it has none.
@@ -32,11 +15,6 @@ qsizetype valueStart(const QString &replyText)
     const qsizetype separator = replyText.indexOf(QLatin1String(": "));
     const qsizetype oneBased = separator + 1; // 0 when there is no ": "
     return oneBased + 1;
-}
-
-const char *WriteCommand(settings::Setting setting)
-{
-    return settings::Define(setting).write;
 }
 
 QString valueFrom(const QString &replyText)
@@ -51,62 +29,41 @@ QString valueFrom(const QString &replyText)
 
 QStringList OperatorNames()
 {
-    return {
-        QStringLiteral("1 - Amazônia Celular"),
-        QStringLiteral("2 - Brasil Telecom"),
-        QStringLiteral("3 - Claro"),
-        QStringLiteral("4 - Oi"),
-        QStringLiteral("5 - Telemig"),
-        QStringLiteral("6 - Tim"),
-        QStringLiteral("7 - Vivo"),
-    };
+    return settings::EntryCaptions(settings::Setting::Operator);
 }
 
-QByteArray DnsCommand(int dnsItemIndex)
+QByteArray WriteCommand(settings::Setting setting, const FormValue &value)
 {
-    return QByteArray(WriteCommand(settings::Setting::Dns)) + QByteArray::number(dnsItemIndex);
+    const settings::Definition &definition = settings::Define(setting);
+    QString argument = definition.kind == settings::Kind::Choice
+                           ? settings::ChoiceWire(setting, value.entry)
+                           : value.text;
+    if (definition.argumentTrimmed)
+        argument = TrimControls(argument);
+    return QByteArray(definition.write) + chars::ToSingleBytes(argument);
 }
 
-QByteArray ServCommand(const QString &serverText)
+QString ReplyValue(settings::Setting setting, const QString &replyText)
 {
-    return withArgument(WriteCommand(settings::Setting::Server), serverText);
+    const settings::Definition &definition = settings::Define(setting);
+    const QString value = definition.replyWidth > 0 ? ExtractFixed(replyText, definition.replyWidth)
+                                                    : ExtractServer(replyText);
+    return definition.replyTrimmed ? TrimControls(value) : value;
 }
 
-QByteArray PortCommand(const QString &portText)
+QString WholeReplyValue(settings::Setting setting, const QString &replyText)
 {
-    return withArgument(WriteCommand(settings::Setting::Port), TrimControls(portText));
-}
-
-QByteArray OperCommand(int operatorListIndex)
-{
-    // No selection is index -1, which goes out as operator 0.
-    return QByteArray(WriteCommand(settings::Setting::Operator)) +
-           QByteArray::number(operatorListIndex + 1);
-}
-
-QByteArray InicCommand(bool disabledSelected)
-{
-    return QByteArray(WriteCommand(settings::Setting::Confirmation)) +
-           (disabledSelected ? "D" : "H");
-}
-
-QByteArray OcCommand(const QString &idleText)
-{
-    return withArgument(WriteCommand(settings::Setting::Idle), TrimControls(idleText));
-}
-
-QByteArray SinalCommand(const QString &signalText)
-{
-    return withArgument(WriteCommand(settings::Setting::Signal), signalText);
+    const QString value = ExtractServer(replyText);
+    return settings::Define(setting).replyTrimmed ? TrimControls(value) : value;
 }
 
 QString TrimControls(const QString &text)
 {
     qsizetype first = 0;
     qsizetype last = text.size();
-    while (first < last && text.at(first).unicode() <= 32)
+    while (first < last && chars::IsBlankOrControl(text.at(first)))
         ++first;
-    while (last > first && text.at(last - 1).unicode() <= 32)
+    while (last > first && chars::IsBlankOrControl(text.at(last - 1)))
         --last;
     return text.mid(first, last - first);
 }

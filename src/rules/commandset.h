@@ -1,8 +1,11 @@
 #pragma once
 
-// The modem's command set: the command texts, the arguments the program
-// appends, the acknowledgement rule and the value extraction from query
-// replies. Plain Qt Core, so a headless tool can speak to the modem too.
+// The modem's command set: the command texts, the write commands made from
+// each setting's row, the acknowledgement rule and the value extraction from
+// query replies. Plain Qt Core, so a headless tool can speak to the modem
+// too.
+
+#include "rules/settings.h"
 
 #include <QByteArray>
 #include <QString>
@@ -18,18 +21,27 @@ inline constexpr char Config[] = "AT+CONFIG?";
 // The word by which the presence poll recognises the modem's report.
 inline constexpr char Banner[] = "CONFIGURACOES";
 
-// The seven operators, in list order; the wire number is the position + 1.
+// The seven operators, in list order (the operator row's entries); the wire
+// number is the position + 1.
 QStringList OperatorNames();
 
-// The argument builders. Each returns the complete command text: the
-// setting's write command and its argument.
-QByteArray DnsCommand(int dnsItemIndex);            // the write command + index
-QByteArray ServCommand(const QString &serverText);  // untrimmed
-QByteArray PortCommand(const QString &portText);    // blanks and controls trimmed
-QByteArray OperCommand(int operatorListIndex);      // index + 1; -1 (none) gives "0"
-QByteArray InicCommand(bool disabledSelected);      // "D" or "H"
-QByteArray OcCommand(const QString &idleText);      // trimmed
-QByteArray SinalCommand(const QString &signalText); // untrimmed
+// A setting's value as the form holds it: the position of a choice's
+// selected entry (-1 for none), or a field's text.
+struct FormValue {
+    int entry = -1;
+    QString text = {};
+};
+
+// The setting's complete write command: its write text and the argument its
+// row makes of the form's value (the choice's wire value, or the field's
+// text, trimmed where the row says so).
+QByteArray WriteCommand(settings::Setting setting, const FormValue &value);
+
+// The value a query's reply holds for the setting, taken out as its row says.
+QString ReplyValue(settings::Setting setting, const QString &replyText);
+// The whole value the reply holds, whatever the setting's width: all of it
+// but the reply's two closing characters, trimmed where the row says.
+QString WholeReplyValue(settings::Setting setting, const QString &replyText);
 
 // Leading and trailing characters with codes up to 32 removed.
 QString TrimControls(const QString &text);

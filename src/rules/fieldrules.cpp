@@ -1,5 +1,6 @@
 #include "rules/fieldrules.h"
 
+#include "rules/characters.h"
 #include "rules/ipv4address.h"
 
 namespace fields
@@ -14,21 +15,27 @@ QString TwoDigits(qint32 number)
 
 QString FiveDigits(qint32 number)
 {
-    return QString::asprintf("%.5d", number);
+    return InDigits(number, 5);
+}
+
+QString InDigits(qint32 number, int width)
+{
+    return QString::asprintf("%.*d", width, number);
 }
 
 namespace
 {
 
 // The rewrite takes its pieces apart as the text splitter does, which also
-// breaks at a double quote and at every control character and stops at a
-// zero character. In a text holding none of those its pieces are exactly the
-// dot-separated pieces the operator sees; in any other, three dots no longer
-// mean four pieces and the rewrite would send an address nobody typed.
+// breaks at a double quote and at every blank or control character and stops
+// at a zero character (the blanks are gone already). In a text holding none
+// of those its pieces are exactly the dot-separated pieces the operator sees;
+// in any other, three dots no longer mean four pieces and the rewrite would
+// send an address nobody typed.
 bool SplitsOnlyAtDots(const QString &copyWithoutBlanks)
 {
     for (const QChar c : copyWithoutBlanks) {
-        if (c == u'"' || c.unicode() < 32)
+        if (c == u'"' || chars::IsBlankOrControl(c))
             return false;
     }
     return true;

@@ -14,6 +14,10 @@ QString TwoDigits(qint32 number);
 // a minus sign ahead of the digits for a negative number (-5 gives -00005).
 QString FiveDigits(qint32 number);
 
+// A number in at least width digits, zero-filled, a minus sign ahead of the
+// digits for a negative number: how a number setting's value is written.
+QString InDigits(qint32 number, int width);
+
 // The server check with DNS off, on the text with its blanks already removed.
 // A text whose pieces the rewrite would take apart differently from its dots
 // (a double quote, a control character or a zero character in it) is

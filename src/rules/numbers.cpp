@@ -1,19 +1,16 @@
 #include "rules/numbers.h"
 
+#include "rules/characters.h"
+
 #include <limits>
 
 namespace
 {
 
-bool isDecimalDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
 // The value of a hexadecimal digit of either case, or -1.
 int hexDigitValue(QChar c)
 {
-    if (isDecimalDigit(c))
+    if (chars::IsDecimalDigit(c))
         return c.unicode() - u'0';
     if (c >= u'a' && c <= u'f')
         return c.unicode() - u'a' + 10;
@@ -62,7 +59,7 @@ std::optional<qint32> readDecimal(const QString &text, qsizetype pos, bool negat
     qint64 value = 0;
     for (qsizetype i = pos; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (!isDecimalDigit(c))
+        if (!chars::IsDecimalDigit(c))
             return std::nullopt;
         value = value * 10 + (c.unicode() - u'0');
         if (value > limit)

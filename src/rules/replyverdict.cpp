@@ -59,6 +59,13 @@ bool IsAcknowledgement(const QString &replyText)
     return false;
 }
 
+ReplyVerdict JudgeReply(const QString &replyText)
+{
+    if (IsAcknowledgement(replyText))
+        return ReplyVerdict::Acknowledged;
+    return TrimControls(replyText).isEmpty() ? ReplyVerdict::NoAnswer : ReplyVerdict::Refused;
+}
+
 QString CommandWord(settings::Setting setting)
 {
     // "AT+OC?" names the setting OC.
@@ -95,8 +102,7 @@ QueryAnswer JudgeQueryReply(settings::Setting setting, const QString &replyText)
         return answer;
     }
     answer.kind = QueryAnswer::Kind::Value;
-    const QString value = ExtractServer(replyText);
-    answer.value = setting == settings::Setting::Port ? TrimControls(value) : value;
+    answer.value = WholeReplyValue(setting, replyText);
     return answer;
 }
 

@@ -19,6 +19,18 @@ bool SaysError(const QString &replyText);
 // "ERROR". A write command or the reset counts as taken only then.
 bool IsAcknowledgement(const QString &replyText);
 
+// What a reply to a write command or the reset says, for the session's
+// sequences and so for everyone who follows their outcomes.
+enum class ReplyVerdict {
+    // An acknowledgement, as IsAcknowledgement() has it.
+    Acknowledged,
+    // Nothing but blanks, control characters and line ends came back.
+    NoAnswer,
+    // Anything else.
+    Refused,
+};
+ReplyVerdict JudgeReply(const QString &replyText);
+
 // What a query's reply says about the setting asked for.
 struct QueryAnswer {
     enum class Kind {

@@ -1,5 +1,7 @@
 #include "rules/settings.h"
 
+#include "rules/numbers.h"
+
 #include <QStringList>
 
 namespace settings
@@ -8,43 +10,194 @@ namespace settings
 namespace
 {
 
+constexpr Entry kDnsEntries[] = {{u"0", u"Desativado"}, {u"1", u"Ativado"}};
+
+constexpr Entry kOperatorEntries[] = {
+    {u"1", u"1 - Amazônia Celular"},
+    {u"2", u"2 - Brasil Telecom"},
+    {u"3", u"3 - Claro"},
+    {u"4", u"4 - Oi"},
+    {u"5", u"5 - Telemig"},
+    {u"6", u"6 - Tim"},
+    {u"7", u"7 - Vivo"},
+};
+
+// In the window's order: "Desabilitado" first.
+constexpr Entry kConfirmationEntries[] = {
+    {u"D", u"Desabilitado", u"Quando desativado, o modem apenas realiza a conexão com sucesso."},
+    {u"H", u"Habilitado",
+     u"Quando ativo, após a conexão com sucesso, o modem envia um pacote confirmando a conexão."},
+};
+
 const Definition kSettings[] = {
-    {Setting::Dns, "dns", u"DNS", "AT+DNS?", "AT+DNS=", std::nullopt, u"0", u"DNS recebido: ",
-     u"Erro ao receber DNS!", u"Falha ao receber DNS. Tente novamente", u"DNS enviado com sucesso!",
-     u"Erro ao enviar DNS!", u"Falha ao enviar DNS. Tente novamente", nullptr, nullptr},
-    {Setting::Server, "server", u"IP ou nome do servidor", "AT+SERV?", "AT+SERV=", std::nullopt,
-     u"000.000.000.000", u"Servidor recebido: ", u"Erro ao receber Servidor!",
-     u"Falha ao receber Servidor. Tente novamente", u"Servidor enviado com sucesso!",
-     u"Erro ao enviar Servidor!", u"Falha ao enviar Servidor. Tente noavmente",
-     u"Falha ao enviar Servidor: IP Inválido!", nullptr},
-    {Setting::Port, "port", u"Porta", "AT+PORT?", "AT+PORT=", Range{0, 65535}, u"00000",
-     u"Porta recebida: ", u"Erro ao receber Porta!", u"Falha ao receber Porta. Tente novamente",
-     u"Porta enviada com sucesso!", u"Erro ao enviar Porta!",
-     u"Falha ao enviar Porta. Tente novamente", nullptr, nullptr},
-    {Setting::Operator, "operator", u"Operadora", "AT+OPER?", "AT+OPER=", Range{1, 7}, u"4",
-     u"Operadora recebida: ", u"Erro ao receber Operadora!",
-     u"Falha ao receber Operadora. Tente novamente", u"Operadora enviada com sucesso!",
-     u"Erro ao enviar Operadora!", u"Falha ao enviar Operadora. Tente novamente", nullptr, nullptr},
-    {Setting::Confirmation, "confirmation", u"Confirmar conexão", "AT+INIC?",
-     "AT+INIC=", std::nullopt, u"D", u"Confirmar conexão recebida: ",
-     u"Erro ao receber status de Confirmar conexão!",
-     u"Falha ao receber status de Confirmar conexão. Tente novamente",
-     u"Confirmar conexão enviada com sucesso!", u"Erro ao enviar Confirmar Conexão!",
-     u"Falha ao enviar Confirmar conexão. Tente novamente", nullptr, nullptr},
-    {Setting::Idle, "idle", u"Checagem de conexão", "AT+OC?", "AT+OC=", Range{5, 99}, u"15",
-     u"Checagem de conexão recebida: ", u"Erro ao receber Checagem de conexão!",
-     u"Falha ao receber Checagem de conexão. Tente novamente",
-     u"Checagem de conexão enviada com sucesso!", u"Erro ao enviar Checagem de conexão!",
-     u"Falha ao enviar Checagem de conexão. Tente novamente", nullptr,
-     u"Erro de formatação da Checagem de conexão!"},
-    {Setting::Signal, "signal", u"Qualidade mínima do sinal", "AT+SINAL?",
-     "AT+SINAL=", Range{5, 35}, u"10", u"Qualidade mínima do sinal recebida: ",
-     u"Erro ao receber Qualidade Mínima do Sinal!",
-     u"Falha ao receber Qualidade mínima do sinal. Tente novamente",
-     u"Qualidade mínima do sinal enviado com sucesso!",
-     u"Erro ao enviar Qualidade mínima do sinal!",
-     u"Falha ao enviar Qualidade mínima do sinal. Tente novamente", nullptr,
-     u"Erro de formatação da Qualidade mínima do sinal!"},
+    {
+        .setting = Setting::Dns,
+        .key = "dns",
+        .kind = Kind::Choice,
+        .caption = u"DNS",
+        .hint = u"Ativa ou desativa o DNS",
+        .query = "AT+DNS?",
+        .write = "AT+DNS=",
+        .replyWidth = 1,
+        .factoryValue = u"0",
+        .entries = kDnsEntries,
+        // The group keeps an item selected from the window's start; were it
+        // ever without one, its position would go out as it is.
+        .noneWire = u"-1",
+        .unlisted = Unlisted::KeepsChoice,
+        .profileForm = ProfileForm::YesNo,
+        .yesEntry = 1,
+        .receivedLine = u"DNS recebido: ",
+        .receiveErrorLine = u"Erro ao receber DNS!",
+        .receiveFailure = u"Falha ao receber DNS. Tente novamente",
+        .sentLine = u"DNS enviado com sucesso!",
+        .sendErrorLine = u"Erro ao enviar DNS!",
+        .sendFailure = u"Falha ao enviar DNS. Tente novamente",
+    },
+    {
+        .setting = Setting::Server,
+        .key = "server",
+        .kind = Kind::Text,
+        .caption = u"IP ou nome do servidor",
+        .hint = u"Configura o ip ou nome do servidor",
+        .query = "AT+SERV?",
+        .write = "AT+SERV=",
+        .replyWidth = 0,
+        .factoryValue = u"000.000.000.000",
+        // Each character takes some 10 ms on the wire; a longer text than a
+        // host name can be would only keep the modem busy for minutes.
+        .maxLength = 253,
+        .sendCheck = SendCheck::BeforeAndAfter,
+        .receivedLine = u"Servidor recebido: ",
+        .receiveErrorLine = u"Erro ao receber Servidor!",
+        .receiveFailure = u"Falha ao receber Servidor. Tente novamente",
+        .sentLine = u"Servidor enviado com sucesso!",
+        .sendErrorLine = u"Erro ao enviar Servidor!",
+        .sendFailure = u"Falha ao enviar Servidor. Tente noavmente",
+        .invalidValueFailure = u"Falha ao enviar Servidor: IP Inválido!",
+    },
+    {
+        .setting = Setting::Port,
+        .key = "port",
+        .kind = Kind::Number,
+        .caption = u"Porta",
+        .hint = u"Campo do número da porta de conexão liberada",
+        .query = "AT+PORT?",
+        .write = "AT+PORT=",
+        .replyWidth = 5,
+        .replyTrimmed = true,
+        .argumentTrimmed = true,
+        .factoryValue = u"00000",
+        .range = Range{0, 65535},
+        .width = 5,
+        .emptied = u"00000",
+        .receivedLine = u"Porta recebida: ",
+        .receiveErrorLine = u"Erro ao receber Porta!",
+        .receiveFailure = u"Falha ao receber Porta. Tente novamente",
+        .sentLine = u"Porta enviada com sucesso!",
+        .sendErrorLine = u"Erro ao enviar Porta!",
+        .sendFailure = u"Falha ao enviar Porta. Tente novamente",
+    },
+    {
+        .setting = Setting::Operator,
+        .key = "operator",
+        .kind = Kind::Choice,
+        .caption = u"Operadora",
+        .hint = u"Configura a operadora selecionada.",
+        .query = "AT+OPER?",
+        .write = "AT+OPER=",
+        .replyWidth = 1,
+        .factoryValue = u"4",
+        .entries = kOperatorEntries,
+        .noneWire = u"0",
+        .unlisted = Unlisted::ClearsChoice,
+        .profileForm = ProfileForm::NumberOrName,
+        .range = Range{1, 7},
+        // The modem needs an operator; "4 - Oi" stands in.
+        .emptied = u"4",
+        .receivedLine = u"Operadora recebida: ",
+        .receiveErrorLine = u"Erro ao receber Operadora!",
+        .receiveFailure = u"Falha ao receber Operadora. Tente novamente",
+        .sentLine = u"Operadora enviada com sucesso!",
+        .sendErrorLine = u"Erro ao enviar Operadora!",
+        .sendFailure = u"Falha ao enviar Operadora. Tente novamente",
+    },
+    {
+        .setting = Setting::Confirmation,
+        .key = "confirmation",
+        .kind = Kind::Choice,
+        .caption = u"Confirmar conexão",
+        .query = "AT+INIC?",
+        .write = "AT+INIC=",
+        .replyWidth = 1,
+        .factoryValue = u"D",
+        .entries = kConfirmationEntries,
+        // Neither button selected goes out as "Habilitado".
+        .noneWire = u"H",
+        .unlisted = Unlisted::KeepsChoice,
+        .profileForm = ProfileForm::YesNo,
+        .yesEntry = 1,
+        .yesLetter = u'h',
+        .noLetter = u'd',
+        .receivedLine = u"Confirmar conexão recebida: ",
+        .receiveErrorLine = u"Erro ao receber status de Confirmar conexão!",
+        .receiveFailure = u"Falha ao receber status de Confirmar conexão. Tente novamente",
+        .sentLine = u"Confirmar conexão enviada com sucesso!",
+        .sendErrorLine = u"Erro ao enviar Confirmar Conexão!",
+        .sendFailure = u"Falha ao enviar Confirmar conexão. Tente novamente",
+    },
+    {
+        .setting = Setting::Idle,
+        .key = "idle",
+        .kind = Kind::Number,
+        .caption = u"Checagem de conexão",
+        .hint = u"Configura o tempo de checagem de status da conexão, caso não haja tráfego de "
+                u"dados (05 à 99 minutos)",
+        .query = "AT+OC?",
+        .write = "AT+OC=",
+        .replyWidth = 2,
+        .argumentTrimmed = true,
+        .factoryValue = u"15",
+        .range = Range{5, 99},
+        .width = 2,
+        .emptied = u"05",
+        .sendCheck = SendCheck::Before,
+        .sendPauseMs = 200,
+        .refusalEndsQuietly = true,
+        .receivedLine = u"Checagem de conexão recebida: ",
+        .receiveErrorLine = u"Erro ao receber Checagem de conexão!",
+        .receiveFailure = u"Falha ao receber Checagem de conexão. Tente novamente",
+        .sentLine = u"Checagem de conexão enviada com sucesso!",
+        .sendErrorLine = u"Erro ao enviar Checagem de conexão!",
+        .sendFailure = u"Falha ao enviar Checagem de conexão. Tente novamente",
+        .formatErrorLine = u"Erro de formatação da Checagem de conexão!",
+    },
+    {
+        .setting = Setting::Signal,
+        .key = "signal",
+        .kind = Kind::Number,
+        .caption = u"Qualidade mínima do sinal",
+        // The hint's lines break where the window has always broken them.
+        .hint = u"Se a qualidade do sinal da operadora for inferior ao valor configurado, \ro "
+                u"modem fará retentativas de checagem de sinal da operadora até\r que encontre "
+                u"uma qualidade superior. (05 à 35 )",
+        .query = "AT+SINAL?",
+        .write = "AT+SINAL=",
+        .replyWidth = 2,
+        .factoryValue = u"10",
+        .range = Range{5, 35},
+        .width = 2,
+        .emptied = u"05",
+        .sendCheck = SendCheck::BeforeAndAfter,
+        .sendPauseMs = 200,
+        .receivedLine = u"Qualidade mínima do sinal recebida: ",
+        .receiveErrorLine = u"Erro ao receber Qualidade Mínima do Sinal!",
+        .receiveFailure = u"Falha ao receber Qualidade mínima do sinal. Tente novamente",
+        .sentLine = u"Qualidade mínima do sinal enviado com sucesso!",
+        .sendErrorLine = u"Erro ao enviar Qualidade mínima do sinal!",
+        .sendFailure = u"Falha ao enviar Qualidade mínima do sinal. Tente novamente",
+        .formatErrorLine = u"Erro de formatação da Qualidade mínima do sinal!",
+    },
 };
 
 } // namespace
@@ -81,6 +234,44 @@ std::optional<Setting> ForKey(const QString &key)
     return std::nullopt;
 }
 
+QStringList EntryCaptions(Setting setting)
+{
+    QStringList captions;
+    for (const Entry &entry : Define(setting).entries)
+        captions << QString::fromUtf16(entry.caption);
+    return captions;
+}
+
+std::optional<int> EntryFor(Setting setting, const QString &wire)
+{
+    const Definition &definition = Define(setting);
+    // A list whose unlisted numbers clear it names its entries by number.
+    const bool byNumber = definition.unlisted == Unlisted::ClearsChoice;
+    const std::optional<qint32> number = byNumber ? StrToIntStrict(wire) : std::nullopt;
+    if (byNumber && !number)
+        return std::nullopt;
+    for (int i = 0; i < int(definition.entries.size()); ++i) {
+        const QString entry = QString::fromUtf16(definition.entries[i].wire);
+        if (byNumber ? StrToIntStrict(entry) == number : entry == wire)
+            return i;
+    }
+    return std::nullopt;
+}
+
+QString ChoiceWire(Setting setting, int index)
+{
+    const Definition &definition = Define(setting);
+    if (index >= 0 && index < int(definition.entries.size()))
+        return QString::fromUtf16(definition.entries[index].wire);
+    return QString::fromUtf16(definition.noneWire);
+}
+
+int TypingLimit(Setting setting)
+{
+    const Definition &definition = Define(setting);
+    return definition.kind == Kind::Number ? definition.width : 0;
+}
+
 QString OutOfRangeMessage(Setting setting)
 {
     const Range range = Define(setting).range.value();
@@ -89,22 +280,6 @@ QString OutOfRangeMessage(Setting setting)
     };
     return QStringLiteral("Número Inválido (") + twoDigits(range.lowest) + QStringLiteral(" à ") +
            twoDigits(range.highest) + QStringLiteral(")!");
-}
-
-bool IsControlCharacter(QChar c, Controls which)
-{
-    const char16_t u = c.unicode();
-    if (u < 32 || u == 127)
-        return true;
-    return which == Controls::Latin1 && u >= 0x80 && u <= 0x9f;
-}
-
-bool HoldsControlCharacter(const QString &text, Controls which)
-{
-    for (const QChar c : text)
-        if (IsControlCharacter(c, which))
-            return true;
-    return false;
 }
 
 } // namespace settings

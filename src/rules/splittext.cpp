@@ -1,5 +1,7 @@
 #include "rules/splittext.h"
 
+#include "rules/characters.h"
+
 #include <QtGlobal>
 
 void SplitText(QChar delimiter, const QString &text, QStringList *list)
@@ -17,7 +19,7 @@ void SplitText(QChar delimiter, const QString &text, QStringList *list)
 
     qsizetype pos = 0;
     auto skipBlanksAndControls = [&] {
-        while (pos < end && text.at(pos).unicode() >= 1 && text.at(pos).unicode() <= 32)
+        while (pos < end && chars::IsBlankOrControl(text.at(pos)))
             ++pos;
     };
 
@@ -42,7 +44,7 @@ void SplitText(QChar delimiter, const QString &text, QStringList *list)
             }
         } else {
             const qsizetype start = pos;
-            while (pos < end && text.at(pos) != delimiter && text.at(pos).unicode() > 32)
+            while (pos < end && text.at(pos) != delimiter && !chars::IsBlankOrControl(text.at(pos)))
                 ++pos;
             piece = text.mid(start, pos - start);
         }

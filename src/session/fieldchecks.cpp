@@ -22,35 +22,38 @@ const QString kNoAddress = QStringLiteral("0.0.0.0");
 
 } // namespace
 
+const ModemSession::FieldChecks &ModemSession::checksOf(settings::Setting setting)
+{
+    using settings::Setting;
+    using S = ModemSession;
+    static const FieldChecks kChecks[] = {
+        {Setting::Dns, &S::rgDNSClick, nullptr, nullptr, nullptr},
+        {Setting::Server, nullptr, &S::edtServidorExit, &S::checkServerToSend,
+         &State::bServerValid},
+        {Setting::Port, &S::edtPortaChange, &S::edtPortaExit, nullptr, nullptr},
+        {Setting::Operator, nullptr, &S::cbxOperadoraExit, nullptr, nullptr},
+        {Setting::Confirmation, nullptr, nullptr, nullptr, nullptr},
+        {Setting::Idle, &S::edtOciosoChange, &S::edtOciosoExit, &S::edtOciosoExit,
+         &State::bIdleValid},
+        {Setting::Signal, &S::edtSinalChange, &S::edtSinalExit, &S::edtSinalExit,
+         &State::bSignalValid},
+    };
+    for (const FieldChecks &checks : kChecks)
+        if (checks.setting == setting)
+            return checks;
+    Q_UNREACHABLE();
+}
+
 void ModemSession::fieldEdited(settings::Setting setting)
 {
-    // The server and the choices other than DNS are judged only when left.
-    using settings::Setting;
-    static const std::pair<Setting, void (ModemSession::*)()> kChecks[] = {
-        {Setting::Dns, &ModemSession::rgDNSClick},
-        {Setting::Port, &ModemSession::edtPortaChange},
-        {Setting::Idle, &ModemSession::edtOciosoChange},
-        {Setting::Signal, &ModemSession::edtSinalChange},
-    };
-    for (const auto &[s, check] : kChecks)
-        if (s == setting)
-            (this->*check)();
+    if (const auto check = checksOf(setting).change)
+        (this->*check)();
 }
 
 void ModemSession::fieldLeft(settings::Setting setting)
 {
-    // The DNS and confirmation choices have no exit check.
-    using settings::Setting;
-    static const std::pair<Setting, void (ModemSession::*)()> kChecks[] = {
-        {Setting::Server, &ModemSession::edtServidorExit},
-        {Setting::Port, &ModemSession::edtPortaExit},
-        {Setting::Operator, &ModemSession::cbxOperadoraExit},
-        {Setting::Idle, &ModemSession::edtOciosoExit},
-        {Setting::Signal, &ModemSession::edtSinalExit},
-    };
-    for (const auto &[s, check] : kChecks)
-        if (s == setting)
-            (this->*check)();
+    if (const auto check = checksOf(setting).exit)
+        (this->*check)();
 }
 
 // What tells the idle-check field apart from the signal field: both hold a
@@ -81,12 +84,13 @@ void ModemSession::checkTwoDigitFieldOnExit(const TwoDigitField &f)
 {
     // Every run decides afresh; only a value in range makes the field valid.
     f.valid = false;
+    const settings::Definition &definition = settings::Define(f.setting);
 
     const QString text = m_form.FieldText(f.field);
     if (text.isEmpty()) {
         // The default is filled in but not yet judged: the next exit check
         // (the send sequence runs one) accepts it.
-        m_form.SetFieldText(f.field, QStringLiteral("05"));
+        m_form.SetFieldText(f.field, QString::fromUtf16(definition.emptied));
         return;
     }
 
@@ -99,13 +103,13 @@ void ModemSession::checkTwoDigitFieldOnExit(const TwoDigitField &f)
         return;
     }
 
-    if (!settings::Define(f.setting).range->holds(*number)) {
+    if (!definition.range->holds(*number)) {
         m_form.SetFieldMessage(f.label, settings::OutOfRangeMessage(f.setting));
         return;
     }
 
     m_form.SetFieldMessage(f.label, QString());
-    m_form.SetFieldText(f.field, fields::TwoDigits(*number));
+    m_form.SetFieldText(f.field, fields::InDigits(*number, definition.width));
     f.valid = true;
 }
 
@@ -196,9 +200,10 @@ void ModemSession::edtSinalExit()
 
 void ModemSession::edtPortaExit()
 {
+    const settings::Definition &definition = settings::Define(settings::Setting::Port);
     const QString text = m_form.FieldText(Field::Port);
     if (text.isEmpty()) {
-        m_form.SetFieldText(Field::Port, QStringLiteral("00000"));
+        m_form.SetFieldText(Field::Port, QString::fromUtf16(definition.emptied));
         return;
     }
 
@@ -211,16 +216,17 @@ void ModemSession::edtPortaExit()
 
     // Anything beyond a TCP port's range is pulled back to the nearest end
     // rather than refused.
-    const settings::Range range = *settings::Define(settings::Setting::Port).range;
+    const settings::Range range = *definition.range;
     const qint32 number = qBound(range.lowest, *converted, range.highest);
 
     m_form.SetFieldMessage(FieldMessage::Port, QString());
-    m_form.SetFieldText(Field::Port, fields::FiveDigits(number));
+    m_form.SetFieldText(Field::Port, fields::InDigits(number, definition.width));
 }
 
 void ModemSession::cbxOperadoraExit()
 {
-    // The modem needs an operator; "4 - Oi" stands in when none was chosen.
+    // The modem needs an operator: one stands in when none was chosen.
     if (m_form.OperatorIndex() < 0)
-        m_form.SetOperatorIndex(3);
+        showValue(settings::Setting::Operator,
+                  QString::fromUtf16(settings::Define(settings::Setting::Operator).emptied));
 }

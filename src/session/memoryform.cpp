@@ -69,17 +69,5 @@ void MemoryForm::SetFieldText(Field field, const QString &text)
     if (!m_session)
         return;
     // The change check runs nested inside the write, as a control's does.
-    switch (field) {
-    case Field::Port:
-        m_session->fieldEdited(settings::Setting::Port);
-        break;
-    case Field::Idle:
-        m_session->fieldEdited(settings::Setting::Idle);
-        break;
-    case Field::Signal:
-        m_session->fieldEdited(settings::Setting::Signal);
-        break;
-    case Field::Server:
-        break;
-    }
+    m_session->fieldEdited(SettingOf(field));
 }

@@ -11,10 +11,13 @@
 // check. Writing the value a setting already has runs nothing; selecting an
 // operator or a confirmation choice runs nothing either.
 
+#include "rules/settings.h"
+
 #include <QString>
 #include <QStringList>
 #include <algorithm>
 #include <array>
+#include <optional>
 
 class ModemForm
 {
@@ -105,4 +108,20 @@ public:
     virtual void SetOperatorIndex(int index) = 0;
     virtual Confirmation ConfirmationChoice() const = 0;
     virtual void SetConfirmation(Confirmation choice) = 0;
+
+    // --- Each setting where the form keeps it ---
+    // The field of a number or text setting, and the setting a field holds.
+    static Field FieldOf(settings::Setting setting);
+    static settings::Setting SettingOf(Field field);
+    // A choice's selected entry, by its position among the setting's
+    // entries; -1 for none. Selecting runs what the control's own change
+    // would (the DNS choice's check).
+    int ChoiceIndex(settings::Setting setting) const;
+    void SelectChoice(settings::Setting setting, int index);
+
+private:
+    struct ChoiceControl;
+    static const ChoiceControl &choiceControl(settings::Setting setting);
+    int confirmationIndex() const;
+    void selectConfirmation(int index);
 };

@@ -268,7 +268,7 @@ bool ModemSession::acknowledged() const
 {
     // A write or the reset is taken only by an "OK" line of its own: "NOK"
     // or "ERROR NOK" hold the letters too, and refuse.
-    return cmd::IsAcknowledgement(m_transaction.ReplyText());
+    return cmd::JudgeReply(m_transaction.ReplyText()) == cmd::ReplyVerdict::Acknowledged;
 }
 
 void ModemSession::failSequence(const QString &logLine, const QString &labelText, Outcome outcome)
@@ -283,8 +283,8 @@ Outcome::Result ModemSession::failureOf(const QString &reply) const
     if (m_serPort && m_serPort->deviceLost())
         return Outcome::Result::PortLost;
     // Line ends alone are no answer.
-    return cmd::TrimControls(reply).isEmpty() ? Outcome::Result::NoAnswer
-                                              : Outcome::Result::Refused;
+    return cmd::JudgeReply(reply) == cmd::ReplyVerdict::NoAnswer ? Outcome::Result::NoAnswer
+                                                                 : Outcome::Result::Refused;
 }
 
 // The steps still to come give way to the failure's own ending.

@@ -236,20 +236,18 @@ private:
     Outcome::Result failureOf(const QString &reply) const;
     bool acknowledged() const;
     QList<Step> readSteps();
-    void judgeRead(settings::Setting setting, QString (*extract)(const QString &));
+    void judgeRead(settings::Setting setting);
     QList<Step> sendSteps();
     QList<Step> resetSteps();
 
     // --- The send's and the reset's steps ---
-    enum class Refusal;
-    struct SendStep;
     QByteArray writeCommand(settings::Setting setting) const;
     void checkServerToSend();
-    void judgeBeforeSend(const SendStep &step);
-    void judgeSent(const SendStep &step);
+    void judgeBeforeSend(settings::Setting setting);
+    void judgeSent(settings::Setting setting);
     // True when asked to stop: the send then ends.
     bool stopRequestedHere();
-    void refuseValue(const SendStep &step);
+    void refuseValue(settings::Setting setting);
     static QString sendFailureText(const settings::Definition &setting, bool valid);
     void showFactoryValues();
 
@@ -257,6 +255,19 @@ private:
     void discardStep();
 
     // --- Field checks ---
+    // Each setting's checks: the one that runs as its field changes (the
+    // server and the choices other than DNS are judged only when left), the
+    // one that runs as it is left (the DNS and confirmation choices have
+    // none), the one the send runs before writing it, and the flag that one
+    // leaves; null where there is none.
+    struct FieldChecks {
+        settings::Setting setting;
+        void (ModemSession::*change)();
+        void (ModemSession::*exit)();
+        void (ModemSession::*beforeSend)();
+        bool State::*valid;
+    };
+    static const FieldChecks &checksOf(settings::Setting setting);
     void rgDNSClick();
     void edtServidorExit();
     void edtPortaChange();

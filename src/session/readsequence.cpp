@@ -7,75 +7,24 @@
 #include "rules/settings.h"
 #include "session/modemsession.h"
 
-namespace
-{
-
-QString OneChar(const QString &reply)
-{
-    return cmd::ExtractFixed(reply, 1);
-}
-
-QString TwoChars(const QString &reply)
-{
-    return cmd::ExtractFixed(reply, 2);
-}
-
-// How the read takes each setting's value out of its reply; the query and
-// the texts are the setting's own.
-struct ReadStep {
-    settings::Setting setting;
-    QString (*extract)(const QString &reply);
-};
-
-const ReadStep kReadSteps[] = {
-    {settings::Setting::Dns, OneChar},           {settings::Setting::Server, cmd::ExtractServer},
-    {settings::Setting::Port, cmd::ExtractPort}, {settings::Setting::Operator, OneChar},
-    {settings::Setting::Confirmation, OneChar},  {settings::Setting::Idle, TwoChars},
-    {settings::Setting::Signal, TwoChars},
-};
-
-} // namespace
-
 bool ModemSession::showValue(settings::Setting setting, const QString &value)
 {
-    using Field = ModemForm::Field;
-    using settings::Setting;
-    switch (setting) {
-    case Setting::Dns:
-        // Any other value leaves the choice as it is.
-        if (value == QLatin1String("0"))
-            m_form.SetDnsIndex(0);
-        else if (value == QLatin1String("1"))
-            m_form.SetDnsIndex(1);
-        return true;
-    case Setting::Server:
-        m_form.SetFieldText(Field::Server, value);
-        return true;
-    case Setting::Port:
-        m_form.SetFieldText(Field::Port, value);
-        return true;
-    case Setting::Operator: {
-        const std::optional<qint32> n = StrToIntStrict(value);
-        if (!n)
-            return false; // not an operator number: the read cannot go on
-        const int index = *n - 1;
-        m_form.SetOperatorIndex(index >= 0 && index < cmd::OperatorNames().size() ? index : -1);
+    const settings::Definition &definition = settings::Define(setting);
+    if (definition.kind != settings::Kind::Choice) {
+        m_form.SetFieldText(ModemForm::FieldOf(setting), value);
         return true;
     }
-    case Setting::Confirmation:
-        if (value == QLatin1String("H"))
-            m_form.SetConfirmation(ModemForm::Confirmation::Enabled);
-        else if (value == QLatin1String("D"))
-            m_form.SetConfirmation(ModemForm::Confirmation::Disabled);
-        return true;
-    case Setting::Idle:
-        m_form.SetFieldText(Field::Idle, value);
-        return true;
-    case Setting::Signal:
-        m_form.SetFieldText(Field::Signal, value);
+    if (const std::optional<int> entry = settings::EntryFor(setting, value)) {
+        m_form.SelectChoice(setting, *entry);
         return true;
     }
-    return false;
+    if (definition.unlisted == settings::Unlisted::KeepsChoice)
+        return true;
+    // Not a number of the choice at all: the read cannot go on.
+    if (!StrToIntStrict(value))
+        return false;
+    m_form.SelectChoice(setting, -1);
+    return true;
 }
 
 void ModemSession::read()
@@ -89,12 +38,10 @@ QList<Step> ModemSession::readSteps()
 {
     QList<Step> steps{{0, [this] { beginSequence(QStringLiteral("Recebendo dados...")); }}};
     int pauseMs = 800;
-    for (const ReadStep &step : kReadSteps) {
-        const settings::Setting setting = step.setting;
-        const auto extract = step.extract;
+    for (const settings::Setting setting : settings::All()) {
         steps.append({pauseMs, [this, setting] { emit stepStarted(Operation::Receive, setting); },
                       [setting] { return QByteArray(settings::Define(setting).query); },
-                      [this, setting, extract](bool) { judgeRead(setting, extract); }});
+                      [this, setting](bool) { judgeRead(setting); }});
         pauseMs = 200;
     }
     steps.append(
@@ -102,14 +49,14 @@ QList<Step> ModemSession::readSteps()
     return steps;
 }
 
-void ModemSession::judgeRead(settings::Setting setting, QString (*extract)(const QString &))
+void ModemSession::judgeRead(settings::Setting setting)
 {
     const settings::Definition &definition = settings::Define(setting);
     const QString reply = m_transaction.ReplyText();
     Outcome failure = Outcome::Of(Operation::Receive, failureOf(reply), setting, reply);
     bool ok = cmd::IsAcknowledged(reply);
     if (ok) {
-        const QString value = extract(reply);
+        const QString value = cmd::ReplyValue(setting, reply);
         // The value is logged before it is applied.
         m_form.AppendLog(QString::fromUtf16(definition.receivedLine) + value);
         emit settingRead(setting, reply, value);

@@ -1,7 +1,7 @@
 #include "shell/uPrincipal.h"
 
 #include "corvellaversion.h"
-#include "rules/commandset.h"
+#include "rules/settings.h"
 #include "shell/captionfit.h"
 #include "shell/fonts.h"
 #include "shell/widgets.h"
@@ -69,13 +69,38 @@ QPushButton *MakeButton(QWidget *parent, const char *name, const QString &captio
     return button;
 }
 
+// A setting's caption, hint and entries are its row's.
+using settings::Setting;
+
+QString CaptionOf(Setting setting)
+{
+    return QString::fromUtf16(settings::Define(setting).caption) + QLatin1Char(':');
+}
+
+QString HintOf(Setting setting)
+{
+    return QString::fromUtf16(settings::Define(setting).hint);
+}
+
+// The field of a number or text setting, with its typing limit and hint.
 FieldEdit *MakeEdit(QWidget *parent, const char *name, int left, int top, int width, int height,
-                    int typingLimit, const QString &hint)
+                    Setting setting)
 {
     auto *edit = Place(new FieldEdit(parent), name, left, top, width, height);
-    edit->setTypingLimit(typingLimit);
-    edit->setToolTip(hint);
+    edit->setTypingLimit(settings::TypingLimit(setting));
+    edit->setToolTip(HintOf(setting));
     return edit;
+}
+
+// One button of a choice whose entries are separate buttons.
+QRadioButton *MakeChoiceButton(QWidget *parent, const char *name, int left, int top, int width,
+                               int height, Setting setting, int index)
+{
+    const settings::Entry &entry = settings::Define(setting).entries[index];
+    auto *button = Place(new QRadioButton(QString::fromUtf16(entry.caption), parent), name, left,
+                         top, width, height);
+    button->setToolTip(QString::fromUtf16(entry.hint));
+    return button;
 }
 
 } // namespace
@@ -154,57 +179,41 @@ void TfrmCorvella::BuildLayout()
                    32, 196, 217, 25, QStringLiteral("Reseta as configurações para default"));
 
     // --- Configuration panel ---
-    lblDNS = MakeLabel(pnlConfiguracoes, "lblDNS", 12, 16, QStringLiteral("DNS:"));
-    lblServ =
-        MakeLabel(pnlConfiguracoes, "lblServ", 12, 41, QStringLiteral("IP ou nome do servidor:"));
-    lblPorta = MakeLabel(pnlConfiguracoes, "lblPorta", 12, 68, QStringLiteral("Porta:"));
+    lblDNS = MakeLabel(pnlConfiguracoes, "lblDNS", 12, 16, CaptionOf(Setting::Dns));
+    lblServ = MakeLabel(pnlConfiguracoes, "lblServ", 12, 41, CaptionOf(Setting::Server));
+    lblPorta = MakeLabel(pnlConfiguracoes, "lblPorta", 12, 68, CaptionOf(Setting::Port));
     lblOperadora =
-        MakeLabel(pnlConfiguracoes, "lblOperadora", 12, 95, QStringLiteral("Operadora:"));
+        MakeLabel(pnlConfiguracoes, "lblOperadora", 12, 95, CaptionOf(Setting::Operator));
     lblIsAlive =
-        MakeLabel(pnlConfiguracoes, "lblIsAlive", 12, 120, QStringLiteral("Confirmar conexão:"));
-    lblOcioso =
-        MakeLabel(pnlConfiguracoes, "lblOcioso", 12, 146, QStringLiteral("Checagem de conexão:"));
-    lblSinal = MakeLabel(pnlConfiguracoes, "lblSinal", 12, 169,
-                         QStringLiteral("Qualidade mínima do sinal:"));
+        MakeLabel(pnlConfiguracoes, "lblIsAlive", 12, 120, CaptionOf(Setting::Confirmation));
+    lblOcioso = MakeLabel(pnlConfiguracoes, "lblOcioso", 12, 146, CaptionOf(Setting::Idle));
+    lblSinal = MakeLabel(pnlConfiguracoes, "lblSinal", 12, 169, CaptionOf(Setting::Signal));
 
-    rgDNS = Place(new RadioGroup({QStringLiteral("Desativado"), QStringLiteral("Ativado")}, 2,
-                                 pnlConfiguracoes),
+    rgDNS = Place(new RadioGroup(settings::EntryCaptions(Setting::Dns), 2, pnlConfiguracoes),
                   "rgDNS", 147, 1, 185, 35);
-    rgDNS->setToolTip(QStringLiteral("Ativa ou desativa o DNS"));
+    rgDNS->setToolTip(HintOf(Setting::Dns));
     // Selected before the click handler is bound: creating the window checks nothing.
     rgDNS->setItemIndex(0);
 
-    edtServidor = MakeEdit(pnlConfiguracoes, "edtServidor", 145, 38, 207, 21, 0,
-                           QStringLiteral("Configura o ip ou nome do servidor"));
-    edtPorta = MakeEdit(pnlConfiguracoes, "edtPorta", 145, 65, 65, 21, 5,
-                        QStringLiteral("Campo do número da porta de conexão liberada"));
+    edtServidor = MakeEdit(pnlConfiguracoes, "edtServidor", 145, 38, 207, 21, Setting::Server);
+    edtPorta = MakeEdit(pnlConfiguracoes, "edtPorta", 145, 65, 65, 21, Setting::Port);
     lblErrPorta = MakeLabel(pnlConfiguracoes, "lblErrPorta", 216, 70);
 
     cbxOperadora = Place(new QComboBox(pnlConfiguracoes), "cbxOperadora", 144, 92, 154, 21);
     cbxOperadora->setEditable(false);
-    cbxOperadora->addItems(cmd::OperatorNames());
+    cbxOperadora->addItems(settings::EntryCaptions(Setting::Operator));
     cbxOperadora->setCurrentIndex(-1);
-    cbxOperadora->setToolTip(QStringLiteral("Configura a operadora selecionada."));
+    cbxOperadora->setToolTip(HintOf(Setting::Operator));
 
-    rbDesabilitado = Place(new QRadioButton(QStringLiteral("Desabilitado"), pnlConfiguracoes),
-                           "rbDesabilitado", 145, 119, 81, 17);
-    rbDesabilitado->setToolTip(
-        QStringLiteral("Quando desativado, o modem apenas realiza a conexão com sucesso."));
-    rbHabilitado = Place(new QRadioButton(QStringLiteral("Habilitado"), pnlConfiguracoes),
-                         "rbHabilitado", 240, 119, 81, 17);
-    rbHabilitado->setToolTip(QStringLiteral("Quando ativo, após a conexão com sucesso, o modem "
-                                            "envia um pacote confirmando a conexão."));
+    // The confirmation's entries, in order: "Desabilitado", "Habilitado".
+    rbDesabilitado = MakeChoiceButton(pnlConfiguracoes, "rbDesabilitado", 145, 119, 81, 17,
+                                      Setting::Confirmation, 0);
+    rbHabilitado = MakeChoiceButton(pnlConfiguracoes, "rbHabilitado", 240, 119, 81, 17,
+                                    Setting::Confirmation, 1);
 
-    edtOcioso = MakeEdit(pnlConfiguracoes, "edtOcioso", 145, 142, 65, 21, 2,
-                         QStringLiteral("Configura o tempo de checagem de status da conexão, caso "
-                                        "não haja tráfego de dados (05 à 99 minutos)"));
+    edtOcioso = MakeEdit(pnlConfiguracoes, "edtOcioso", 145, 142, 65, 21, Setting::Idle);
     lblErrOcioso = MakeLabel(pnlConfiguracoes, "lblErrOcioso", 216, 145);
-    edtSinal = MakeEdit(
-        pnlConfiguracoes, "edtSinal", 145, 169, 65, 21, 2,
-        QStringLiteral("Se a qualidade do sinal da operadora for inferior ao valor configurado, ") +
-            QLatin1Char('\r') +
-            QStringLiteral("o modem fará retentativas de checagem de sinal da operadora até") +
-            QLatin1Char('\r') + QStringLiteral(" que encontre uma qualidade superior. (05 à 35 )"));
+    edtSinal = MakeEdit(pnlConfiguracoes, "edtSinal", 145, 169, 65, 21, Setting::Signal);
     lblErrSinal = MakeLabel(pnlConfiguracoes, "lblErrSinal", 216, 174);
 
     btnEnviarConf =
