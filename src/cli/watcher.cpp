@@ -196,7 +196,10 @@ void Watcher::record(const Port &port, const JobOutcome &outcome)
         outcome.alreadyHeld ? QStringLiteral("already_held") : ResultName(outcome.exitCode);
     record.exitCode = outcome.exitCode;
     record.error = outcome.error;
-    if (outcome.exitCode == PartialWrite)
+    // As provision's JSON line has it: whenever a command of the write went
+    // out, the verdict alone (a refusal, a port gone) cannot say what the
+    // modem was left with.
+    if (!outcome.report.isEmpty())
         record.settings = QJsonDocument::fromJson(ReportJson(outcome.report)).array();
 
     const QByteArray line = AuditLine(record);
