@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 #include <memory>
 #include <vector>
@@ -73,6 +74,7 @@ private slots:
 
     void modemProvisionedOncePerAttachment();
     void modemGoneWithoutThePortVanishing();
+    void modemSwappedAsItsWriteEnds();
     void twoPortsAtOnce();
     void portThatIsNoModem();
     void interruptedMidWrite();
@@ -256,6 +258,38 @@ void TestWatch::modemGoneWithoutThePortVanishing()
     const QList<QJsonObject> records = auditRecords();
     QCOMPARE(records.size(), 2);
     QCOMPARE(records[1].value(QStringLiteral("result")).toString(), QStringLiteral("already_held"));
+}
+
+// The modem taken out as its last value is read back, and another put in
+// at once under the same name: the watcher, which holds the
+// port from the modem's recognition until it is gone, sees the line hang up,
+// and the next modem is an attachment of its own, written in its turn.
+void TestWatch::modemSwappedAsItsWriteEnds()
+{
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    const auto hungUp = std::make_shared<std::atomic<bool>>(false);
+    sim.setResponder([&sim, hungUp](const QByteArray &command) -> std::optional<Reply> {
+        if (command != "AT+SINAL?" || hungUp->exchange(true))
+            return std::nullopt;
+        return Reply{{0, sim.builtinReply(command), true}};
+    });
+    startWatch();
+    QTRY_VERIFY2_WITH_TIMEOUT(*hungUp && !sim.isRunning(),
+                              "waited for the modem to hang up after its last value",
+                              kModemLimitMs);
+    sim.setSettings(ModemSimulator::FactorySettings());
+    QVERIFY(sim.start());
+    // The first modem's line says its port went during the read-back.
+    QVERIFY(waitForOutput(QStringLiteral("modem retirado"), 1, kModemLimitMs));
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 8);
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].value(QStringLiteral("result")).toString(),
+             QStringLiteral("port_unavailable"));
+    QCOMPARE(records[1].value(QStringLiteral("result")).toString(), QStringLiteral("ok"));
+    QCOMPARE(records[1].value(QStringLiteral("before")).toObject().value(QStringLiteral("port")),
+             QJsonValue(0));
 }
 
 void TestWatch::twoPortsAtOnce()
