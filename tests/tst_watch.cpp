@@ -37,6 +37,19 @@ bool IsWriteCommand(const QByteArray &command)
     return command.startsWith("AT+") && command.contains('=');
 }
 
+// Answers the first command that starts with prefix as the modem would,
+// then hangs up, as a modem unplugged once it has answered; later commands
+// get the built-in answers.
+ModemSimulator::Responder HangsUpAfter(ModemSimulator &sim, const QByteArray &prefix)
+{
+    return [&sim, prefix, done = std::make_shared<std::atomic<bool>>(false)](
+               const QByteArray &command) -> std::optional<Reply> {
+        if (!command.startsWith(prefix) || done->exchange(true))
+            return std::nullopt;
+        return Reply{{0, sim.builtinReply(command), true}};
+    };
+}
+
 // The profile's values as the modem holds them once written, by key.
 const QMap<QString, QByteArray> kWritten{{"dns", "1"},          {"server", "modem.example.org"},
                                          {"port", "08080"},     {"operator", "3"},
@@ -75,6 +88,7 @@ private slots:
     void modemProvisionedOncePerAttachment();
     void modemGoneWithoutThePortVanishing();
     void modemSwappedAsItsWriteEnds();
+    void modemUnpluggedWhileFirstRead();
     void twoPortsAtOnce();
     void portThatIsNoModem();
     void interruptedMidWrite();
@@ -267,16 +281,10 @@ void TestWatch::modemGoneWithoutThePortVanishing()
 void TestWatch::modemSwappedAsItsWriteEnds()
 {
     ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
-    const auto hungUp = std::make_shared<std::atomic<bool>>(false);
-    sim.setResponder([&sim, hungUp](const QByteArray &command) -> std::optional<Reply> {
-        if (command != "AT+SINAL?" || hungUp->exchange(true))
-            return std::nullopt;
-        return Reply{{0, sim.builtinReply(command), true}};
-    });
+    sim.setResponder(HangsUpAfter(sim, "AT+SINAL?"));
     startWatch();
-    QTRY_VERIFY2_WITH_TIMEOUT(*hungUp && !sim.isRunning(),
-                              "waited for the modem to hang up after its last value",
-                              kModemLimitMs);
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        !sim.isRunning(), "waited for the modem to hang up after its last value", kModemLimitMs);
     sim.setSettings(ModemSimulator::FactorySettings());
     QVERIFY(sim.start());
     // The first modem's line says its port went during the read-back.
@@ -290,6 +298,27 @@ void TestWatch::modemSwappedAsItsWriteEnds()
     QCOMPARE(records[1].value(QStringLiteral("result")).toString(), QStringLiteral("ok"));
     QCOMPARE(records[1].value(QStringLiteral("before")).toObject().value(QStringLiteral("port")),
              QJsonValue(0));
+}
+
+// A modem unplugged while it is first read: it was recognised, so it is an
+// attachment in the trail, nothing written, and not a port that is no modem.
+void TestWatch::modemUnpluggedWhileFirstRead()
+{
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    sim.setResponder(HangsUpAfter(sim, "AT+SERV?"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral(": falhou (4)"), 1, kModemLimitMs));
+    QVERIFY(waitForOutput(QStringLiteral("modem retirado"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 8);
+    QVERIFY2(!m_out.contains(QStringLiteral("nenhum modem respondeu")), qPrintable(m_out));
+    for (const QByteArray &command : sim.receivedCommands())
+        QVERIFY2(!IsWriteCommand(command), command.constData());
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].value(QStringLiteral("result")).toString(),
+             QStringLiteral("port_unavailable"));
+    QVERIFY(records[0].value(QStringLiteral("before")).isNull());
+    QVERIFY(records[0].value(QStringLiteral("settings")).toArray().isEmpty());
 }
 
 void TestWatch::twoPortsAtOnce()
@@ -392,11 +421,7 @@ void TestWatch::writeCutShort()
     if (unplugged)
         // The reply goes out whole, then the line drops: the value is
         // stored and acknowledged, and nothing after it reaches the modem.
-        sim.setResponder([&sim, command](const QByteArray &received) -> std::optional<Reply> {
-            if (!received.startsWith(command))
-                return std::nullopt;
-            return Reply{{0, sim.builtinReply(received), true}};
-        });
+        sim.setResponder(HangsUpAfter(sim, command));
     else
         sim.setResponder(ModemSimulator::ReplyAlways(command, Reply{{0, "ERROR\r\n"}}));
     startWatch();
