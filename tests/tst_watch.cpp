@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 #include <memory>
 #include <vector>
@@ -36,6 +37,44 @@ bool IsWriteCommand(const QByteArray &command)
     return command.startsWith("AT+") && command.contains('=');
 }
 
+// Answers the first command that starts with prefix as the modem would,
+// then hangs up, as a modem unplugged once it has answered; later commands
+// get the built-in answers.
+ModemSimulator::Responder HangsUpAfter(ModemSimulator &sim, const QByteArray &prefix)
+{
+    return [&sim, prefix, done = std::make_shared<std::atomic<bool>>(false)](
+               const QByteArray &command) -> std::optional<Reply> {
+        if (!command.startsWith(prefix) || done->exchange(true))
+            return std::nullopt;
+        return Reply{{0, sim.builtinReply(command), true}};
+    };
+}
+
+// The profile's values as the modem holds them once written, by key.
+const QMap<QString, QByteArray> kWritten{{"dns", "1"},          {"server", "modem.example.org"},
+                                         {"port", "08080"},     {"operator", "3"},
+                                         {"confirmation", "H"}, {"idle", "30"},
+                                         {"signal", "20"}};
+
+QByteArray Held(const ModemSimulator::Settings &settings, const QString &key)
+{
+    const QMap<QString, QByteArray> held{
+        {"dns", settings.dns},       {"server", settings.serv},       {"port", settings.port},
+        {"operator", settings.oper}, {"confirmation", settings.inic}, {"idle", settings.oc},
+        {"signal", settings.sinal}};
+    return held.value(key);
+}
+
+// A value the modem holds as a profile gives it.
+QJsonValue InProfileForm(const QString &key, const QByteArray &held)
+{
+    if (key == u"dns" || key == u"confirmation")
+        return held == "1" || held == "H";
+    if (key == u"server")
+        return QString::fromLatin1(held);
+    return held.toInt();
+}
+
 } // namespace
 
 class TestWatch : public QObject
@@ -48,9 +87,13 @@ private slots:
 
     void modemProvisionedOncePerAttachment();
     void modemGoneWithoutThePortVanishing();
+    void modemSwappedAsItsWriteEnds();
+    void modemUnpluggedWhileFirstRead();
     void twoPortsAtOnce();
     void portThatIsNoModem();
     void interruptedMidWrite();
+    void writeCutShort_data();
+    void writeCutShort();
     void killedMidWriteAndRestarted();
     void simulatorProgramComesAndGoes();
     void usageErrors_data();
@@ -231,6 +274,53 @@ void TestWatch::modemGoneWithoutThePortVanishing()
     QCOMPARE(records[1].value(QStringLiteral("result")).toString(), QStringLiteral("already_held"));
 }
 
+// The modem taken out as its last value is read back, and another put in
+// at once under the same name: the watcher, which holds the
+// port from the modem's recognition until it is gone, sees the line hang up,
+// and the next modem is an attachment of its own, written in its turn.
+void TestWatch::modemSwappedAsItsWriteEnds()
+{
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    sim.setResponder(HangsUpAfter(sim, "AT+SINAL?"));
+    startWatch();
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        !sim.isRunning(), "waited for the modem to hang up after its last value", kModemLimitMs);
+    sim.setSettings(ModemSimulator::FactorySettings());
+    QVERIFY(sim.start());
+    // The first modem's line says its port went during the read-back.
+    QVERIFY(waitForOutput(QStringLiteral("modem retirado"), 1, kModemLimitMs));
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 8);
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].value(QStringLiteral("result")).toString(),
+             QStringLiteral("port_unavailable"));
+    QCOMPARE(records[1].value(QStringLiteral("result")).toString(), QStringLiteral("ok"));
+    QCOMPARE(records[1].value(QStringLiteral("before")).toObject().value(QStringLiteral("port")),
+             QJsonValue(0));
+}
+
+// A modem unplugged while it is first read: it was recognised, so it is an
+// attachment in the trail, nothing written, and not a port that is no modem.
+void TestWatch::modemUnpluggedWhileFirstRead()
+{
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    sim.setResponder(HangsUpAfter(sim, "AT+SERV?"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral(": falhou (4)"), 1, kModemLimitMs));
+    QVERIFY(waitForOutput(QStringLiteral("modem retirado"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 8);
+    QVERIFY2(!m_out.contains(QStringLiteral("nenhum modem respondeu")), qPrintable(m_out));
+    for (const QByteArray &command : sim.receivedCommands())
+        QVERIFY2(!IsWriteCommand(command), command.constData());
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].value(QStringLiteral("result")).toString(),
+             QStringLiteral("port_unavailable"));
+    QVERIFY(records[0].value(QStringLiteral("before")).isNull());
+    QVERIFY(records[0].value(QStringLiteral("settings")).toArray().isEmpty());
+}
+
 void TestWatch::twoPortsAtOnce()
 {
     addSimulator(QStringLiteral("modem-a"));
@@ -293,6 +383,99 @@ void TestWatch::interruptedMidWrite()
             QCOMPARE(line.value(QStringLiteral("modem")).toString(),
                      QString::fromLatin1(held.sinal));
     }
+}
+
+// A write that stops half-way, a setting refused or the modem unplugged
+// once it acknowledged one: the trail's line has the verdict provision
+// gives and, per setting, what became of its command and what the modem
+// holds, as far as that is known.
+void TestWatch::writeCutShort_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<bool>("unplugged");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("acknowledged");
+    // What became of the command after those.
+    QTest::addColumn<QString>("stoppedAt");
+
+    const QStringList firstThree{"dns", "server", "port"};
+    QTest::newRow("operator refused")
+        << QByteArray("AT+OPER=") << false << "partial_write" << 8 << firstThree << "refused";
+    QTest::newRow("the first setting refused")
+        << QByteArray("AT+DNS=") << false << "refused" << 6 << QStringList() << "refused";
+    QTest::newRow("unplugged after the port")
+        << QByteArray("AT+PORT=") << true << "port_unavailable" << 4 << firstThree << "no_answer";
+}
+
+void TestWatch::writeCutShort()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(bool, unplugged);
+    QFETCH(QString, result);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, acknowledged);
+    QFETCH(QString, stoppedAt);
+
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    if (unplugged)
+        // The reply goes out whole, then the line drops: the value is
+        // stored and acknowledged, and nothing after it reaches the modem.
+        sim.setResponder(HangsUpAfter(sim, command));
+    else
+        sim.setResponder(ModemSimulator::ReplyAlways(command, Reply{{0, "ERROR\r\n"}}));
+    startWatch();
+    QVERIFY(
+        waitForOutput(QStringLiteral(": falhou (") + QString::number(exitCode), 1, kModemLimitMs));
+
+    QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 1);
+    const QJsonObject &record = records[0];
+    QCOMPARE(record.value(QStringLiteral("result")).toString(), result);
+    QCOMPARE(record.value(QStringLiteral("exit_code")).toInt(-1), exitCode);
+    const ModemSimulator::Settings held = sim.settings();
+    const QJsonValue after = record.value(QStringLiteral("after"));
+    // Once unplugged nothing could be read back: nothing is claimed.
+    QCOMPARE(after.isNull(), unplugged);
+    const QJsonArray settings = record.value(QStringLiteral("settings")).toArray();
+    QCOMPARE(settings.size(), 7);
+    for (int i = 0; i < settings.size(); ++i) {
+        const QJsonObject line = settings[i].toObject();
+        const QString key = line.value(QStringLiteral("key")).toString();
+        const QString sent = line.value(QStringLiteral("sent")).toString();
+        if (acknowledged.contains(key))
+            QCOMPARE(sent, QStringLiteral("acknowledged"));
+        else if (i == acknowledged.size())
+            QCOMPARE(sent, stoppedAt);
+        else
+            QCOMPARE(sent, QStringLiteral("not_sent"));
+        const QString holds = line.value(QStringLiteral("holds")).toString();
+        if (unplugged) {
+            QCOMPARE(holds, QStringLiteral("unknown"));
+            QVERIFY(line.value(QStringLiteral("modem")).isNull());
+            continue;
+        }
+        QCOMPARE(line.value(QStringLiteral("modem")).toString().toLatin1(), Held(held, key));
+        QCOMPARE(holds, Held(held, key) == kWritten.value(key) ? QStringLiteral("profile")
+                                                               : QStringLiteral("other"));
+        QCOMPARE(after.toObject().value(key), InProfileForm(key, Held(held, key)));
+    }
+
+    if (unplugged) {
+        // Plugged back in, the modem is a new attachment, and it holds what
+        // it acknowledged before the line dropped.
+        QVERIFY(waitForOutput(QStringLiteral("modem retirado"), 1, kModemLimitMs));
+        sim.setResponder({});
+        QVERIFY(sim.start());
+        QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+        records = auditRecords();
+        QCOMPARE(records.size(), 2);
+        const QJsonObject before = records[1].value(QStringLiteral("before")).toObject();
+        QCOMPARE(before.value(QStringLiteral("port")).toInt(-1), 8080);
+        QCOMPARE(before.value(QStringLiteral("operator")).toInt(-1), 4);
+    }
+    QCOMPARE(interrupt(), 8);
+    QVERIFY2(m_out.contains(QStringLiteral(", 1 falhou")), qPrintable(m_out));
 }
 
 // A watcher killed outright in the middle of a write: nothing of that

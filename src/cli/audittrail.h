@@ -46,9 +46,9 @@ struct AuditRecord {
     QString result;
     int exitCode = 0;
     QString error;
-    // For a partial write, per setting: what the modem holds against the
-    // profile and what became of its command (the objects of provision's
-    // JSON line).
+    // For a write whose first command went out, per setting: what the modem
+    // holds against the profile and what became of its command (the
+    // objects of provision's JSON line).
     QJsonArray settings;
 };
 

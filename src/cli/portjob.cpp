@@ -39,6 +39,7 @@ QString PhaseText(int phase)
         u"conferindo",
         u"lendo",
         u"restaurando a configuração de fábrica",
+        u"aguardando a retirada do modem",
     };
     return QString::fromUtf16(texts[phase]);
 }
@@ -96,13 +97,13 @@ void PortJob::start()
     connect(m_session.get(), &ModemSession::portFreed, this, &PortJob::end, Qt::QueuedConnection);
     connect(m_session.get(), &ModemSession::modemHeard, this, [this] {
         m_heardWhileWaiting = true;
-        if (m_request.task == Task::Presence && m_phase == Phase::Waiting && !m_ending)
+        if (m_phase == Phase::Watching && !m_ending)
             m_deadline->start();
     });
 
     // Before the tick, which would open the port again: a port that is gone,
     // or now leads to another device, ends the watch.
-    if (m_request.task == Task::Presence)
+    if (m_request.watchUntilGoneMs > 0)
         connect(m_session.get(), &ModemSession::pollTickDue, this, &PortJob::checkStillThere);
     m_deadline = std::make_unique<QTimer>();
     m_deadline->setSingleShot(true);
@@ -289,6 +290,7 @@ void PortJob::onInterrupted()
     switch (m_phase) {
     case Phase::Opening:
     case Phase::Waiting:
+    case Phase::Watching:
         // Nothing was sent but polls; a poll under way is finished first.
         finish(interrupted());
         return;
@@ -307,8 +309,9 @@ void PortJob::onInterrupted()
 
 void PortJob::onRecognised()
 {
-    if (m_ending || m_phase != Phase::Waiting || m_request.task == Task::Presence)
+    if (m_ending || m_phase != Phase::Waiting)
         return;
+    m_recognised = true;
     // From here on the job's own sequences are the only talk on the port.
     m_session->stopPolling();
     m_deadline->stop();
@@ -321,13 +324,16 @@ void PortJob::onRecognised()
 
 void PortJob::onDeadline()
 {
-    if (m_ending || m_phase != Phase::Waiting)
+    if (m_ending)
         return;
-    m_session->stopPolling();
-    if (m_request.task == Task::Presence) {
+    if (m_phase == Phase::Watching) {
+        // The modem left its polls unanswered: gone.
         finish(Failure(Success, QString()));
         return;
     }
+    if (m_phase != Phase::Waiting)
+        return;
+    m_session->stopPolling();
     // A port that went away while we waited, and cannot be opened again, is
     // no silent modem.
     if (!m_session->state().bPortOpen && m_session->lastPortFailure().code > 0) {
@@ -339,9 +345,13 @@ void PortJob::onDeadline()
 
 void PortJob::checkStillThere()
 {
-    if (m_ending || m_phase != Phase::Waiting)
+    if (m_ending || m_phase != Phase::Watching)
         return;
-    if (m_session->state().bPortOpen && QFileInfo(m_request.port).canonicalFilePath() == m_device)
+    // The descriptor the modem was recognised on: once its line hung up, no
+    // later device under the same name is that modem.
+    const PortFailure port = m_session->lastPortFailure();
+    if (m_session->state().bPortOpen && port.open && !port.deviceLost &&
+        QFileInfo(m_request.port).canonicalFilePath() == m_device)
         return;
     // Called while the session announces its tick: the tick is called off,
     // and the job ends once the session's call has returned.
@@ -369,8 +379,6 @@ void PortJob::beginTask()
     switch (m_request.task) {
     case Task::Read:
         read(Phase::Reading);
-        return;
-    case Task::Presence:
         return;
     case Task::Reset:
         enterPhase(Phase::Resetting);
@@ -456,6 +464,7 @@ void PortJob::afterRead()
     case Phase::Waiting:
     case Phase::Sending:
     case Phase::Resetting:
+    case Phase::Watching:
         finish(Failure(Unexpected, QStringLiteral("leitura fora de hora")));
         return;
     }
@@ -502,16 +511,43 @@ void PortJob::finish(JobOutcome outcome)
 {
     if (m_ending)
         return;
-    m_ending = true;
-    m_session->stopPolling();
-    m_deadline->stop();
     // A read's values or a write's settings stay with the outcome.
     if (outcome.settings.isEmpty())
         outcome.settings = m_request.task == Task::Write ? m_sent : m_read;
     outcome.stoppedDuring = m_stoppedDuring;
     outcome.before = m_before;
-    m_outcome = std::move(outcome);
+    outcome.recognised = m_recognised;
+    if (watchesAfter(outcome)) {
+        watchUntilGone(std::move(outcome));
+        return;
+    }
+    m_ending = true;
+    m_session->stopPolling();
+    m_deadline->stop();
+    // A watched write's outcome stays its verdict: the modem's going is none.
+    if (m_phase != Phase::Watching)
+        m_outcome = std::move(outcome);
     end();
+}
+
+bool PortJob::watchesAfter(const JobOutcome &outcome) const
+{
+    // An interrupted job takes no new watch; a port where no modem was
+    // recognised has none to watch.
+    return m_request.task == Task::Write && m_request.watchUntilGoneMs > 0 &&
+           m_phase != Phase::Watching && outcome.recognised && !isInterrupted();
+}
+
+void PortJob::watchUntilGone(JobOutcome verdict)
+{
+    verdict.durationMs = m_clock.elapsed();
+    m_outcome = std::move(verdict);
+    emit provisioned(m_outcome);
+    // The port stays open: the same descriptor, the same modem.
+    enterPhase(Phase::Watching);
+    m_deadline->setInterval(m_request.watchUntilGoneMs);
+    m_deadline->start();
+    m_session->startPolling();
 }
 
 void PortJob::end()
@@ -528,7 +564,8 @@ void PortJob::end()
     m_session->close();
     m_session.reset();
     m_form.reset();
-    m_outcome.durationMs = m_clock.elapsed();
+    if (m_phase != Phase::Watching)
+        m_outcome.durationMs = m_clock.elapsed();
     // Back to the thread that made the job, which reads the outcome and
     // deletes it once this thread has ended.
     moveToThread(m_home);

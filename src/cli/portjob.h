@@ -2,9 +2,9 @@
 
 // One modem's part of a command: open its port, wait until the modem
 // answers the presence poll with its banner, then read, write and verify,
-// or reset. It owns a modem session and an in-memory form, both made on the
-// thread the job was moved to, so that several jobs run side by side, each
-// on its own thread with its own event loop.
+// or reset; on a bench, then watch the modem until it is gone. It owns a modem session and an
+// in-memory form, both made on the thread the job was moved to, so that several jobs run side by
+// side, each on its own thread with its own event loop.
 
 #include "cli/exitcodes.h"
 #include "cli/profile.h"
@@ -24,10 +24,7 @@ class QTimer;
 namespace cli
 {
 
-// Presence holds the port and keeps polling the modem that is there; it ends,
-// in success, once the modem is gone: the port closed under it, or no
-// answer for the request's time-out.
-enum class Task { Read, Write, Reset, Presence };
+enum class Task { Read, Write, Reset };
 
 struct JobRequest {
     Task task = Task::Read;
@@ -39,12 +36,18 @@ struct JobRequest {
     // For a write: the values to send, as given. A setting left out keeps
     // the value the modem has, read from it before the send.
     GivenSettings given;
-    // How long the modem may take to answer the presence poll (for
-    // Presence: how long it may stay silent before it counts as gone).
+    // How long the modem may take to answer the presence poll.
     int timeoutMs = 10000;
     // A write reads the modem first and sends nothing when it already holds
     // every value to be written (a bench that sees the same modem again).
     bool skipWhenHeld = false;
+    // For a write on a bench: once the verdict is in (told by provisioned()),
+    // the job keeps the port and polls the modem until it is gone, its line
+    // hung up or its name leading to another device, or no answer for this
+    // long; done() follows then. Holding the port from the modem's
+    // recognition on is what tells one modem from the next put in at once
+    // under the same name. 0: the job ends with its verdict.
+    int watchUntilGoneMs = 0;
 };
 
 // What became of one setting of a write whose first command went out.
@@ -85,6 +88,8 @@ struct JobOutcome {
     bool alreadyHeld = false;
     // A write: what the modem held before it, once read; unset otherwise.
     std::optional<WireSettings> before;
+    // The modem answered the presence poll with its banner.
+    bool recognised = false;
 };
 
 // An outcome that failed with exitCode, error and hint.
@@ -118,10 +123,22 @@ signals:
     // What the job is doing: a phase, and within it step of steps (steps is
     // 0 for a phase without steps).
     void progress(const QString &phase, int step, int steps);
+    // A write with watchUntilGoneMs: its verdict, the job going on to watch
+    // the modem.
+    void provisioned(const cli::JobOutcome &outcome);
     void done();
 
 private:
-    enum class Phase { Opening, Waiting, ReadingCurrent, Sending, ReadingBack, Reading, Resetting };
+    enum class Phase {
+        Opening,
+        Waiting,
+        ReadingCurrent,
+        Sending,
+        ReadingBack,
+        Reading,
+        Resetting,
+        Watching
+    };
 
     void enterPhase(Phase phase);
     bool reading() const;
@@ -134,10 +151,13 @@ private:
     void onFinished(const Outcome &outcome);
     void onRecognised();
     void onDeadline();
-    // For Presence, on every tick: a port that closed under the session, or
-    // whose name now leads to another device, means the modem went, even if
-    // another comes back at once.
+    // While watching, on every tick: a port that hung up or closed under the
+    // session, or whose name now leads to another device, means the modem
+    // went, even if another comes back at once.
     void checkStillThere();
+    // After a write's verdict, on a bench: told, then watched until gone.
+    bool watchesAfter(const JobOutcome &outcome) const;
+    void watchUntilGone(JobOutcome verdict);
     void onInterrupted();
     void onSendEnded(const Outcome &outcome);
 
@@ -200,9 +220,13 @@ private:
     QString m_stoppedDuring;
     // The device the port's name led to when the job started.
     QString m_device;
+    // The modem answered the presence poll with its banner.
+    bool m_recognised = false;
     // What the modem held before a write, once read.
     std::optional<WireSettings> m_before;
     std::atomic<int> m_signal{0};
 };
 
 } // namespace cli
+
+Q_DECLARE_METATYPE(cli::JobOutcome)

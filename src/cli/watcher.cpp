@@ -25,11 +25,10 @@ constexpr int kScanIntervalMs = 1000;
 constexpr int kGoneAfterSilenceMs = 5000;
 
 // A job that found no modem to talk to: the port is no modem, or not one
-// that answers; nothing was sent but polls.
+// that answers, or another program holds it; nothing was sent but polls.
 bool FoundNoModem(const JobOutcome &outcome)
 {
-    return !outcome.before && outcome.report.isEmpty() &&
-           (outcome.exitCode == NoAnswer || outcome.exitCode == PortUnavailable);
+    return !outcome.recognised && !IsInterrupted(outcome.exitCode);
 }
 
 // What the modem holds after the job, where it is known whole.
@@ -124,20 +123,24 @@ void Watcher::take(const QString &identity, const QString &name)
     port.name = name;
     port.state = State::Working;
     port.started = QDateTime::currentDateTimeUtc();
-    runJob(identity, port, Task::Write);
+    runJob(identity, port);
 }
 
-void Watcher::runJob(const QString &identity, Port &port, Task task)
+void Watcher::runJob(const QString &identity, Port &port)
 {
     JobRequest request;
-    request.task = task;
+    request.task = Task::Write;
     request.port = port.name;
     request.typed = port.name;
     request.given = m_setup.given;
-    request.timeoutMs = task == Task::Presence ? kGoneAfterSilenceMs : m_setup.timeoutMs;
+    request.timeoutMs = m_setup.timeoutMs;
     request.skipWhenHeld = true;
+    // Until the modem goes, the port is watched, not provisioned again.
+    request.watchUntilGoneMs = kGoneAfterSilenceMs;
     port.job = std::make_unique<PortJob>(request);
     port.thread = std::make_unique<QThread>();
+    connect(port.job.get(), &PortJob::provisioned, this,
+            [this, identity](const JobOutcome &outcome) { onProvisioned(identity, outcome); });
     connect(port.job.get(), &PortJob::done, this, [this, identity] { onJobDone(identity); });
     port.job->moveToThread(port.thread.get());
     port.thread->start();
@@ -156,29 +159,30 @@ void Watcher::onJobDone(const QString &identity)
     const JobOutcome outcome = port.job->outcome();
     port.job.reset();
 
-    if (port.state == State::Working) {
-        onProvisioned(identity, port, outcome);
-    } else if (!m_stopping) {
+    if (port.state == State::Attached) {
         // The modem is gone: the port is free for the next one.
-        say(TerminalSafe(port.name) + QStringLiteral(": modem retirado"));
+        if (!m_stopping)
+            say(TerminalSafe(port.name) + QStringLiteral(": modem retirado"));
+        m_ports.erase(it);
+    } else if (FoundNoModem(outcome)) {
+        port.state = State::NotAModem;
+        say(TerminalSafe(port.name) + QStringLiteral(": nenhum modem respondeu (") + outcome.error +
+            QStringLiteral("); a porta fica de lado até reaparecer"));
+    } else {
+        // Ended without watching the modem: interrupted on the way.
+        record(port, outcome);
         m_ports.erase(it);
     }
     finishIfIdle();
 }
 
-void Watcher::onProvisioned(const QString &identity, Port &port, const JobOutcome &outcome)
+void Watcher::onProvisioned(const QString &identity, const JobOutcome &outcome)
 {
-    if (FoundNoModem(outcome) && !IsInterrupted(outcome.exitCode)) {
-        port.state = State::NotAModem;
-        say(TerminalSafe(port.name) + QStringLiteral(": nenhum modem respondeu (") + outcome.error +
-            QStringLiteral("); a porta fica de lado até reaparecer"));
+    const auto it = m_ports.find(identity);
+    if (it == m_ports.end())
         return;
-    }
-    record(port, outcome);
-    port.state = State::Attached;
-    // Until the modem goes, the port is watched, not provisioned again.
-    if (!m_stopping)
-        runJob(identity, port, Task::Presence);
+    record(it->second, outcome);
+    it->second.state = State::Attached;
 }
 
 void Watcher::record(const Port &port, const JobOutcome &outcome)
@@ -196,7 +200,10 @@ void Watcher::record(const Port &port, const JobOutcome &outcome)
         outcome.alreadyHeld ? QStringLiteral("already_held") : ResultName(outcome.exitCode);
     record.exitCode = outcome.exitCode;
     record.error = outcome.error;
-    if (outcome.exitCode == PartialWrite)
+    // As provision's JSON line has it: whenever a command of the write went
+    // out, the verdict alone (a refusal, a port gone) cannot say what the
+    // modem was left with.
+    if (!outcome.report.isEmpty())
         record.settings = QJsonDocument::fromJson(ReportJson(outcome.report)).array();
 
     const QByteArray line = AuditLine(record);

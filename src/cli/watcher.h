@@ -52,8 +52,9 @@ signals:
     void finished();
 
 private:
-    // Working: provisioning the modem; Attached: watching that it is still
-    // there; NotAModem: nothing answered, left alone until the port goes.
+    // Working: provisioning the modem; Attached: its line written, the job
+    // watching that it is still there; NotAModem: nothing answered, left
+    // alone until the port goes.
     enum class State { Working, Attached, NotAModem };
     struct Port {
         QString name;
@@ -65,10 +66,11 @@ private:
 
     void scan();
     void take(const QString &identity, const QString &name);
-    // Runs a job of task on port's own thread.
-    void runJob(const QString &identity, Port &port, Task task);
+    // Runs the port's job on its own thread: provisioning, then watching the
+    // modem until it is gone.
+    void runJob(const QString &identity, Port &port);
     void onJobDone(const QString &identity);
-    void onProvisioned(const QString &identity, Port &port, const JobOutcome &outcome);
+    void onProvisioned(const QString &identity, const JobOutcome &outcome);
     void record(const Port &port, const JobOutcome &outcome);
     void say(const QString &line);
     // Emits finished() once stopping and no job runs.
