@@ -136,9 +136,9 @@ double SequenceMinimumMs(const QList<QByteArray> &commands, double pausesMs)
 
 // Runs the event loop until done() holds or limitMs have passed, asleep
 // between events as the program's own loop is. A loop that spun instead
-// would take a processor for itself, compete with the window's work and the
-// simulated modem's thread on a busy machine, and under Wine keep its
-// server busy with every look for messages. done() is asked as the session
+// would find every timer the moment it is due, which the program's sleeping
+// loop does not, would hold a processor, and under Wine would call Wine's
+// server at every look for messages. done() is asked as the session
 // changes mode and as the log gains a line, and every 20 ms besides.
 bool RunUntil(TfrmCorvella &w, const std::function<bool()> &done, int limitMs = 60000)
 {
