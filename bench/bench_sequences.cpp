@@ -1,7 +1,16 @@
 // Runs the read, send and reset sequences against the simulated modem and
 // prints, for each, the measured duration divided by the least time its fixed
 // waits take (computed from the commands it sends), and the longest stretch in
-// which the window processed no events outside the reply reader's own sleeps.
+// which the window processed no events, reply reads included, and the most
+// time the window spent delivering events (handlers, layout, painting) within
+// any one such stretch: the window's own part of a gap, the rest being the
+// loop waiting for the system to wake it. The "idle" row is the same watch over a window doing
+// nothing, the poll stopped: what the event loop and the machine alone make of a 1 ms timer.
+//
+// The durations come from runs of their own, without the watch: its 1 ms
+// ticks would make each of the sequence's own timers up to 1 ms late, since
+// Qt rounds the wait for the next timer up to whole milliseconds and the
+// ticks wake the loop just before one is due.
 //
 //   QT_QPA_PLATFORM=offscreen build/release/bench/bench_sequences [runs]
 
@@ -14,13 +23,17 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 namespace
 {
@@ -33,41 +46,77 @@ double TransactionMinimumMs(int k)
     return 10.0 * k + 440.0;
 }
 
+// The time the event loop has spent delivering events since the watch last
+// looked: only the outermost delivery counts, the events sent inside it are
+// part of it.
+class WatchedApplication : public QApplication
+{
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (m_depth > 0)
+            return QApplication::notify(receiver, event);
+        ++m_depth;
+        QElapsedTimer clock;
+        clock.start();
+        const bool handled = QApplication::notify(receiver, event);
+        m_deliveringNs += clock.nsecsElapsed();
+        --m_depth;
+        return handled;
+    }
+    qint64 takeDeliveringNs() { return std::exchange(m_deliveringNs, 0); }
+
+private:
+    int m_depth = 0;
+    qint64 m_deliveringNs = 0;
+};
+
 // Watches the event loop: the longest gap between two dispatches of a 1 ms
-// timer, reply reads included.
+// timer, reply reads included, and the most time the loop spent delivering
+// events between two of them. The timer
+// is a precise one, so that the gap is the loop's and not the timer's
+// rounding.
 class GapWatch : public QObject
 {
 public:
+    explicit GapWatch(WatchedApplication &app) : m_app(app) {}
+
     void start()
     {
         m_longest = 0;
+        m_busiest = 0;
         m_clock.start();
         m_last = 0;
+        m_app.takeDeliveringNs();
+        m_timer.setTimerType(Qt::PreciseTimer);
         m_timer.setInterval(1);
         connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
         m_timer.start();
     }
-    qint64 stop()
-    {
-        m_timer.stop();
-        return m_longest;
-    }
+    void stop() { m_timer.stop(); }
+    qint64 longestNs() const { return m_longest; }
+    qint64 busiestNs() const { return m_busiest; }
 
 private:
     void tick()
     {
-        const qint64 now = m_clock.elapsed();
+        const qint64 now = m_clock.nsecsElapsed();
         m_longest = std::max(m_longest, now - m_last);
+        m_busiest = std::max(m_busiest, m_app.takeDeliveringNs());
         m_last = now;
     }
+    WatchedApplication &m_app;
     QTimer m_timer;
     QElapsedTimer m_clock;
-    qint64 m_last = 0, m_longest = 0;
+    qint64 m_last = 0, m_longest = 0, m_busiest = 0;
 };
 
 struct Result {
     QList<double> ratios;
-    qint64 longestGap = 0;
+    qint64 longestGapNs = 0;
+    qint64 busiestGapNs = 0; // of delivering events
 };
 
 double Median(QList<double> v)
@@ -85,11 +134,38 @@ double SequenceMinimumMs(const QList<QByteArray> &commands, double pausesMs)
     return total;
 }
 
+// Runs the event loop until done() holds or limitMs have passed, asleep
+// between events as the program's own loop is. A loop that spun instead
+// would find every timer the moment it is due, which the program's sleeping
+// loop does not, would hold a processor, and under Wine would call Wine's
+// server at every look for messages. done() is asked as the session
+// changes mode and as the log gains a line, and every 20 ms besides.
+bool RunUntil(TfrmCorvella &w, const std::function<bool()> &done, int limitMs = 60000)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    const auto check = [&] {
+        if (done())
+            loop.quit();
+    };
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, &loop, check);
+    look.start();
+    QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+    QObject::connect(&w.session(), &ModemSession::modeChanged, &loop, check);
+    QObject::connect(WindowProbe(w).memoComandos(), &QPlainTextEdit::blockCountChanged, &loop,
+                     check);
+    loop.exec();
+    return done();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    WatchedApplication app(argc, argv);
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
     ModemSimulator sim;
@@ -100,17 +176,44 @@ int main(int argc, char **argv)
     TfrmCorvella w([&sim] { return QStringList{sim.portName()}; });
     w.SetQuitRequest([] {});
     w.show();
-    // Keep the presence poll out of the figures: it would only delay clicks.
-    const auto waitUntil = [&](const std::function<bool()> &done) {
-        QElapsedTimer t;
-        t.start();
-        while (!done() && t.elapsed() < 60000)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return done();
-    };
-    if (!waitUntil([&] { return WindowProbe(w).btnReceberConf()->isEnabled(); })) {
+    if (!RunUntil(w, [&] { return WindowProbe(w).btnReceberConf()->isEnabled(); })) {
         std::fprintf(stderr, "the modem was not recognised\n");
         return 1;
+    }
+
+    const auto printRow = [](const char *name, int runs, const QList<double> &ratios,
+                             const Result &result) {
+        std::printf("%-6s %8d", name, runs);
+        if (ratios.isEmpty())
+            std::printf(" %10s %10s", "-", "-");
+        else
+            std::printf(" %10.3f %10.3f", Median(ratios),
+                        *std::max_element(ratios.begin(), ratios.end()));
+        std::printf(" %9.1f ms %9.1f ms\n", result.longestGapNs / 1e6, result.busiestGapNs / 1e6);
+        std::fflush(stdout);
+    };
+    const auto keepLongest = [](Result &result, const GapWatch &watch) {
+        result.longestGapNs = std::max(result.longestGapNs, watch.longestNs());
+        result.busiestGapNs = std::max(result.busiestGapNs, watch.busiestNs());
+    };
+    std::printf("%-6s %8s %10s %10s %12s %12s\n", "seq", "runs", "median", "max", "longest gap",
+                "busiest gap");
+
+    // The yardstick: the window left alone, the poll stopped.
+    {
+        RunUntil(w, [&] { return !w.session().state().bBusy && !w.session().state().bPolling; });
+        w.session().stopPolling();
+        Result idle;
+        for (int i = 0; i < runs; ++i) {
+            GapWatch watch(app);
+            watch.start();
+            RunUntil(
+                w, [] { return false; }, 2000);
+            watch.stop();
+            keepLongest(idle, watch);
+        }
+        w.session().startPolling();
+        printRow("idle", runs, {}, idle);
     }
 
     const QString separator(50, QLatin1Char('+'));
@@ -124,37 +227,46 @@ int main(int argc, char **argv)
         {"send", WindowProbe(w).btnEnviarConf(), 2 * 200 + 500},
         {"reset", WindowProbe(w).btnResetar(), 500 + 500 + 500},
     };
+    // One run of a sequence from its click to its last log line; its
+    // duration in milliseconds.
+    const auto runOnce = [&](const Sequence &seq) -> qint64 {
+        // Keep the presence poll out of the figures: it would only delay clicks.
+        RunUntil(w, [&] {
+            return !w.session().state().bBusy && !w.session().state().bPolling &&
+                   seq.button->isEnabled();
+        });
+        sim.clearReceivedCommands();
+        QPlainTextEdit *log = WindowProbe(w).memoComandos();
+        const int linesBefore = log->blockCount();
+        QElapsedTimer clock;
+        clock.start();
+        seq.button->click();
+        // Only the log's last line is looked at: reading the whole log back
+        // at every look would be the benchmark's own stall.
+        RunUntil(w, [&] {
+            return !w.session().state().bBusy && log->blockCount() > linesBefore &&
+                   log->document()->lastBlock().text() == separator;
+        });
+        return clock.elapsed();
+    };
 
-    std::printf("%-6s %8s %10s %10s %12s\n", "seq", "runs", "median", "max", "longest gap");
     for (const Sequence &seq : sequences) {
         Result result;
         for (int i = 0; i < runs; ++i) {
-            waitUntil([&] {
-                return !w.session().state().bBusy && !w.session().state().bPolling &&
-                       seq.button->isEnabled();
-            });
-            sim.clearReceivedCommands();
-            const int linesBefore = WindowProbe(w).memoComandos()->blockCount();
-            GapWatch watch;
-            watch.start();
-            QElapsedTimer clock;
-            clock.start();
-            seq.button->click();
-            waitUntil([&] {
-                return !w.session().state().bBusy &&
-                       WindowProbe(w).memoComandos()->blockCount() > linesBefore &&
-                       WindowProbe(w).memoComandos()->toPlainText().endsWith(separator);
-            });
-            const qint64 elapsed = clock.elapsed();
-            result.longestGap = std::max(result.longestGap, watch.stop());
+            const qint64 elapsed = runOnce(seq);
             QList<QByteArray> sent;
             for (const QByteArray &c : sim.receivedCommands())
                 sent << c;
             result.ratios << elapsed / SequenceMinimumMs(sent, seq.pausesMs);
         }
-        std::printf("%-6s %8d %10.3f %10.3f %10lld ms\n", seq.name, runs, Median(result.ratios),
-                    *std::max_element(result.ratios.begin(), result.ratios.end()),
-                    static_cast<long long>(result.longestGap));
+        for (int i = 0; i < runs; ++i) {
+            GapWatch watch(app);
+            watch.start();
+            runOnce(seq);
+            watch.stop();
+            keepLongest(result, watch);
+        }
+        printRow(seq.name, runs, result.ratios, result);
     }
     return 0;
 }
