@@ -7,6 +7,8 @@
 #include "cli/orderedjson.h"
 #include "cli/profile.h"
 #include "input.h"
+#include "rules/commandset.h"
+#include "rules/replyverdict.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -111,9 +113,9 @@ void CheckReply(const QString &reply)
         if (c.unicode() < 32 || c.unicode() == 127 || (c.unicode() >= 0x80 && c.unicode() <= 0x9f))
             Fail("a control character left in shown text", reply);
     for (const cli::Setting setting : cli::AllSettings())
-        if (cli::WholeValue(setting, reply).size() > reply.size())
+        if (cmd::WholeReplyValue(setting, reply).size() > reply.size())
             Fail("a value longer than its reply", reply);
-    (void)cli::IsRefusal(reply);
+    (void)cmd::SaysError(reply);
 }
 
 // The text as a strict parser reads it back: half of a UTF-16 pair becomes

@@ -5,6 +5,8 @@
 #include "cli/exitcodes.h"
 #include "cli/modemtext.h"
 #include "cli/profile.h"
+#include "rules/commandset.h"
+#include "rules/replyverdict.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -587,7 +589,7 @@ void TestProfile::wholeValue()
     QFETCH(QString, key);
     QFETCH(QString, reply);
     QFETCH(QString, value);
-    QCOMPARE(WholeValue(*SettingForKey(key), reply), value);
+    QCOMPARE(cmd::WholeReplyValue(*SettingForKey(key), reply), value);
 }
 
 void TestProfile::refusal_data()
@@ -609,7 +611,7 @@ void TestProfile::refusal()
 {
     QFETCH(QString, reply);
     QFETCH(bool, refused);
-    QCOMPARE(IsRefusal(reply), refused);
+    QCOMPARE(cmd::SaysError(reply), refused);
 }
 
 void TestProfile::escapedControls_data()

@@ -1,21 +1,9 @@
 #include "cli/modemtext.h"
 
 #include "rules/characters.h"
-#include "rules/commandset.h"
-#include "rules/replyverdict.h"
 
 namespace cli
 {
-
-QString WholeValue(Setting setting, const QString &replyText)
-{
-    return cmd::WholeReplyValue(setting, replyText);
-}
-
-bool IsRefusal(const QString &replyText)
-{
-    return cmd::SaysError(replyText);
-}
 
 namespace
 {

@@ -40,7 +40,9 @@ QByteArray WriteCommand(settings::Setting setting, const FormValue &value);
 // The value a query's reply holds for the setting, taken out as its row says.
 QString ReplyValue(settings::Setting setting, const QString &replyText);
 // The whole value the reply holds, whatever the setting's width: all of it
-// but the reply's two closing characters, trimmed where the row says.
+// but the reply's two closing characters, trimmed where the row says. Unlike
+// the window's fixed-width pieces, a modem that reports more, less or
+// something else than was written cannot pass for it.
 QString WholeReplyValue(settings::Setting setting, const QString &replyText);
 
 // Leading and trailing characters with codes up to 32 removed.

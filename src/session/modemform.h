@@ -17,7 +17,6 @@
 #include <QStringList>
 #include <algorithm>
 #include <array>
-#include <optional>
 
 class ModemForm
 {
