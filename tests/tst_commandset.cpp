@@ -62,7 +62,7 @@ void TestCommandSet::operatorNames()
         QStringLiteral("6 - Tim"),
         QStringLiteral("7 - Vivo"),
     };
-    QCOMPARE(cmd::OperatorNames(), expected);
+    QCOMPARE(settings::EntryCaptions(settings::Setting::Operator), expected);
 }
 
 void TestCommandSet::builders_data()

@@ -291,7 +291,7 @@ public:
     QString message(Field field) const override { return m_form.fieldMessage(MessageOf(field)); }
     QString operatorText() const override
     {
-        return cmd::OperatorNames().value(m_form.OperatorIndex());
+        return settings::EntryCaptions(settings::Setting::Operator).value(m_form.OperatorIndex());
     }
     int caret(Field field) const override { return m_form.caret(field); }
 

@@ -82,7 +82,7 @@ private:
 
 QString OperatorName(int index)
 {
-    return cmd::OperatorNames().value(index);
+    return settings::EntryCaptions(settings::Setting::Operator).value(index);
 }
 
 } // namespace

@@ -27,11 +27,6 @@ QString valueFrom(const QString &replyText)
 
 } // namespace
 
-QStringList OperatorNames()
-{
-    return settings::EntryCaptions(settings::Setting::Operator);
-}
-
 QByteArray WriteCommand(settings::Setting setting, const FormValue &value)
 {
     const settings::Definition &definition = settings::Define(setting);

@@ -9,7 +9,6 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringList>
 
 namespace cmd
 {
@@ -20,10 +19,6 @@ inline constexpr char Config[] = "AT+CONFIG?";
 
 // The word by which the presence poll recognises the modem's report.
 inline constexpr char Banner[] = "CONFIGURACOES";
-
-// The seven operators, in list order (the operator row's entries); the wire
-// number is the position + 1.
-QStringList OperatorNames();
 
 // A setting's value as the form holds it: the position of a choice's
 // selected entry (-1 for none), or a field's text.
