@@ -38,7 +38,7 @@ void TestFieldRules::twoDigits()
 {
     QFETCH(qint32, number);
     QFETCH(QString, text);
-    QCOMPARE(fields::TwoDigits(number), text);
+    QCOMPARE(fields::InDigits(number, 2), text);
 }
 
 void TestFieldRules::fiveDigits_data()
@@ -59,7 +59,7 @@ void TestFieldRules::fiveDigits()
 {
     QFETCH(qint32, number);
     QFETCH(QString, text);
-    QCOMPARE(fields::FiveDigits(number), text);
+    QCOMPARE(fields::InDigits(number, 5), text);
 }
 
 void TestFieldRules::serverAddress_data()

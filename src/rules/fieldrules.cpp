@@ -6,18 +6,6 @@
 namespace fields
 {
 
-QString TwoDigits(qint32 number)
-{
-    // Callers pass a number already checked against the field's range.
-    const QString digits = QString::number(number);
-    return number < 10 ? QStringLiteral("0") + digits : digits;
-}
-
-QString FiveDigits(qint32 number)
-{
-    return InDigits(number, 5);
-}
-
 QString InDigits(qint32 number, int width)
 {
     return QString::asprintf("%.*d", width, number);

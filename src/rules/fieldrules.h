@@ -7,15 +7,9 @@
 namespace fields
 {
 
-// A two-digit field value: a "0" ahead of a number below 10 (7 gives 07).
-QString TwoDigits(qint32 number);
-
-// The port text: the number in decimal, at least five digits, zero-filled,
-// a minus sign ahead of the digits for a negative number (-5 gives -00005).
-QString FiveDigits(qint32 number);
-
 // A number in at least width digits, zero-filled, a minus sign ahead of the
-// digits for a negative number: how a number setting's value is written.
+// digits for a negative number: how a number setting's value is written
+// (7 in two digits gives 07; -5 in five, -00005).
 QString InDigits(qint32 number, int width);
 
 // The server check with DNS off, on the text with its blanks already removed.
