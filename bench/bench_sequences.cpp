@@ -4,8 +4,10 @@
 // which the window processed no events, reply reads included, and the most
 // time the window spent delivering events (handlers, layout, painting) within
 // any one such stretch: the window's own part of a gap, the rest being the
-// loop waiting for the system to wake it. The "idle" row is the same watch over a window doing
-// nothing, the poll stopped: what the event loop and the machine alone make of a 1 ms timer.
+// loop waiting for the system to wake it. Beside each, the longest gap of a
+// thread that only sleeps 1 ms at a time over the same stretch: what the
+// machine alone makes of a 1 ms sleep just then. The "idle" row is the same
+// watch over a window doing nothing, the poll stopped.
 //
 // The durations come from runs of their own, without the watch: its 1 ms
 // ticks would make each of the sequence's own timers up to 1 ms late, since
@@ -29,10 +31,13 @@
 #include <QRadioButton>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace
@@ -82,9 +87,11 @@ class GapWatch : public QObject
 {
 public:
     explicit GapWatch(WatchedApplication &app) : m_app(app) {}
+    ~GapWatch() override { stop(); }
 
     void start()
     {
+        startSleeper();
         m_longest = 0;
         m_busiest = 0;
         m_clock.start();
@@ -95,9 +102,18 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
         m_timer.start();
     }
-    void stop() { m_timer.stop(); }
+    void stop()
+    {
+        m_timer.stop();
+        if (m_sleeper) {
+            m_sleeperStop = true;
+            m_sleeper->wait();
+            m_sleeper.reset();
+        }
+    }
     qint64 longestNs() const { return m_longest; }
     qint64 busiestNs() const { return m_busiest; }
+    qint64 sleeperLongestNs() const { return m_sleeperLongest; }
 
 private:
     void tick()
@@ -107,7 +123,32 @@ private:
         m_busiest = std::max(m_busiest, m_app.takeDeliveringNs());
         m_last = now;
     }
+    // The machine's own yardstick, over the same stretch: a thread of its
+    // own that does nothing but sleep 1 ms at a time, with no event loop, no
+    // window and no timers. Its longest gap is what the system alone makes
+    // of a 1 ms sleep while the window runs.
+    void startSleeper()
+    {
+        m_sleeperStop = false;
+        m_sleeperLongest = 0;
+        m_sleeper.reset(QThread::create([this] {
+            QElapsedTimer clock;
+            clock.start();
+            qint64 last = 0;
+            while (!m_sleeperStop) {
+                QThread::usleep(1000);
+                const qint64 now = clock.nsecsElapsed();
+                m_sleeperLongest = std::max<qint64>(m_sleeperLongest, now - last);
+                last = now;
+            }
+        }));
+        m_sleeper->start();
+    }
+
     WatchedApplication &m_app;
+    std::unique_ptr<QThread> m_sleeper;
+    std::atomic<bool> m_sleeperStop = false;
+    std::atomic<qint64> m_sleeperLongest = 0;
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0, m_longest = 0, m_busiest = 0;
@@ -117,6 +158,7 @@ struct Result {
     QList<double> ratios;
     qint64 longestGapNs = 0;
     qint64 busiestGapNs = 0; // of delivering events
+    qint64 sleeperGapNs = 0; // of the sleeping thread beside the window
 };
 
 double Median(QList<double> v)
@@ -189,15 +231,17 @@ int main(int argc, char **argv)
         else
             std::printf(" %10.3f %10.3f", Median(ratios),
                         *std::max_element(ratios.begin(), ratios.end()));
-        std::printf(" %9.1f ms %9.1f ms\n", result.longestGapNs / 1e6, result.busiestGapNs / 1e6);
+        std::printf(" %9.1f ms %9.1f ms %9.1f ms\n", result.longestGapNs / 1e6,
+                    result.busiestGapNs / 1e6, result.sleeperGapNs / 1e6);
         std::fflush(stdout);
     };
     const auto keepLongest = [](Result &result, const GapWatch &watch) {
         result.longestGapNs = std::max(result.longestGapNs, watch.longestNs());
         result.busiestGapNs = std::max(result.busiestGapNs, watch.busiestNs());
+        result.sleeperGapNs = std::max(result.sleeperGapNs, watch.sleeperLongestNs());
     };
-    std::printf("%-6s %8s %10s %10s %12s %12s\n", "seq", "runs", "median", "max", "longest gap",
-                "busiest gap");
+    std::printf("%-6s %8s %10s %10s %12s %12s %12s\n", "seq", "runs", "median", "max",
+                "longest gap", "busiest gap", "sleeper gap");
 
     // The yardstick: the window left alone, the poll stopped.
     {
@@ -227,13 +271,14 @@ int main(int argc, char **argv)
         {"send", WindowProbe(w).btnEnviarConf(), 2 * 200 + 500},
         {"reset", WindowProbe(w).btnResetar(), 500 + 500 + 500},
     };
-    // One run of a sequence from its click to its last log line; its
+    // One run of a sequence from its click to the end of its last step; its
     // duration in milliseconds.
     const auto runOnce = [&](const Sequence &seq) -> qint64 {
-        // Keep the presence poll out of the figures: it would only delay clicks.
+        // Keep the presence poll and the last run's closing steps out of the
+        // figures: a click waits for them. The read frees the port (bBusy)
+        // before it takes the rest of the modem's report.
         RunUntil(w, [&] {
-            return !w.session().state().bBusy && !w.session().state().bPolling &&
-                   seq.button->isEnabled();
+            return w.session().mode() == ModemSession::Mode::Idle && seq.button->isEnabled();
         });
         sim.clearReceivedCommands();
         QPlainTextEdit *log = WindowProbe(w).memoComandos();
@@ -244,7 +289,8 @@ int main(int argc, char **argv)
         // Only the log's last line is looked at: reading the whole log back
         // at every look would be the benchmark's own stall.
         RunUntil(w, [&] {
-            return !w.session().state().bBusy && log->blockCount() > linesBefore &&
+            return w.session().mode() == ModemSession::Mode::Idle &&
+                   log->blockCount() > linesBefore &&
                    log->document()->lastBlock().text() == separator;
         });
         return clock.elapsed();
