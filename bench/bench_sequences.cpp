@@ -17,18 +17,14 @@
 //   QT_QPA_PLATFORM=offscreen build/release/bench/bench_sequences [runs]
 
 #include "modemsimulator.h"
-#include "rules/commandset.h"
 #include "shell/uPrincipal.h"
 #include "windowprobe.h"
-#include "shell/widgets.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QThread>
@@ -80,9 +76,8 @@ private:
 
 // Watches the event loop: the longest gap between two dispatches of a 1 ms
 // timer, reply reads included, and the most time the loop spent delivering
-// events between two of them. The timer
-// is a precise one, so that the gap is the loop's and not the timer's
-// rounding.
+// events between two of them. The timer is a precise one, so that the gap is
+// the loop's and not the timer's rounding.
 class GapWatch : public QObject
 {
 public:
@@ -245,7 +240,7 @@ int main(int argc, char **argv)
 
     // The yardstick: the window left alone, the poll stopped.
     {
-        RunUntil(w, [&] { return !w.session().state().bBusy && !w.session().state().bPolling; });
+        RunUntil(w, [&] { return w.session().mode() == ModemSession::Mode::Idle; });
         w.session().stopPolling();
         Result idle;
         for (int i = 0; i < runs; ++i) {
@@ -300,10 +295,7 @@ int main(int argc, char **argv)
         Result result;
         for (int i = 0; i < runs; ++i) {
             const qint64 elapsed = runOnce(seq);
-            QList<QByteArray> sent;
-            for (const QByteArray &c : sim.receivedCommands())
-                sent << c;
-            result.ratios << elapsed / SequenceMinimumMs(sent, seq.pausesMs);
+            result.ratios << elapsed / SequenceMinimumMs(sim.receivedCommands(), seq.pausesMs);
         }
         for (int i = 0; i < runs; ++i) {
             GapWatch watch(app);
