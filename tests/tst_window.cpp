@@ -151,7 +151,7 @@ private:
 
     std::unique_ptr<ModemSimulator> m_modem;
     std::unique_ptr<TfrmCorvella> m_window;
-    int m_quitRequests = 0;
+    int m_finishedClosings = 0;
 };
 
 void TestWindow::initTestCase()
@@ -163,7 +163,7 @@ void TestWindow::init()
 {
     m_modem = std::make_unique<ModemSimulator>();
     QVERIFY(m_modem->start());
-    m_quitRequests = 0;
+    m_finishedClosings = 0;
 }
 
 void TestWindow::cleanup()
@@ -178,7 +178,8 @@ void TestWindow::showWindow(bool stopTimer)
 {
     const QString port = m_modem->portName();
     m_window = std::make_unique<TfrmCorvella>([port] { return QStringList{port}; });
-    m_window->SetQuitRequest([this] { ++m_quitRequests; });
+    m_window->connect(m_window.get(), &TfrmCorvella::finishedClosing, m_window.get(),
+                      [this] { ++m_finishedClosings; });
     if (stopTimer)
         WindowProbe(m_window).tmrConexao()->stop();
     m_window->show();
@@ -613,7 +614,8 @@ void TestWindow::portNotes()
     QFETCH(QString, shownBeforeTheName);
     const QString port = m_modem->portName();
     m_window = std::make_unique<TfrmCorvella>([port] { return QStringList{port}; });
-    m_window->SetQuitRequest([this] { ++m_quitRequests; });
+    m_window->connect(m_window.get(), &TfrmCorvella::finishedClosing, m_window.get(),
+                      [this] { ++m_finishedClosings; });
     if (!note.isNull())
         m_window->SetPortNote(port, note);
     m_window->show();
@@ -899,7 +901,7 @@ void TestWindow::closingWhileIdle()
     QCOMPARE(MemoLines(*m_window).first(), QStringLiteral("Inicializando..."));
     QVERIFY(!m_window->session().port()->isOpen());
     QVERIFY(!m_window->session().state().bPortOpen);
-    QCOMPARE(m_quitRequests, 1);
+    QCOMPARE(m_finishedClosings, 1);
 }
 
 // An operation under way finishes first; the port closes with the process.
@@ -919,7 +921,7 @@ void TestWindow::closingWhileBusy()
             closedWhileBusy = m_window->session().state().bBusy;
         });
     QTest::mouseClick(WindowProbe(m_window).btnResetar(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_quitRequests, 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_finishedClosings, 1, kWait);
     QVERIFY(closedWhileBusy);
     QCOMPARE(WindowProbe(m_window).lblStatus()->text(), status);
     QCOMPARE(MemoLines(*m_window).mid(0, lines.size()), lines);
