@@ -3,6 +3,7 @@
 // runs a fresh window against its own simulated modem.
 
 #include "modemsimulator.h"
+#include "rules/portnames.h"
 #include "shell/uPrincipal.h"
 #include "windowprobe.h"
 #include "shell/widgets.h"
@@ -125,6 +126,7 @@ private slots:
     void portListSelectionFromCodeRunsNothing();
     void portNotes_data();
     void portNotes();
+    void startOpensTheAdapterBeforeTheBuiltInPort();
     void dnsSelectionFromCodeRunsTheClickOnce();
     void focusLossRunsTheExitCheck_data();
     void focusLossRunsTheExitCheck();
@@ -635,6 +637,34 @@ void TestWindow::portNotes()
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->currentText(), shownBeforeTheName + port);
     QCOMPARE(m_window->SelectedPortName(), port);
+}
+
+// A computer with its own serial port and a USB adapter the technician
+// plugged in: the window starts on the adapter, and the built-in port is not
+// written to.
+void TestWindow::startOpensTheAdapterBeforeTheBuiltInPort()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ModemSimulator builtIn(dir.filePath(QStringLiteral("ttyS0")));
+    ModemSimulator adapter(dir.filePath(QStringLiteral("ttyUSB0")));
+    QVERIFY(builtIn.start());
+    QVERIFY(adapter.start());
+    const QString listing = builtIn.portName() + QLatin1Char(',') + adapter.portName();
+    const QStringList adapters{adapter.portName()};
+    m_window = std::make_unique<TfrmCorvella>(
+        [listing, adapters] { return ListSerialPorts(listing, adapters); });
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(m_window).lblStatus()->text(),
+                              Connected(adapter.portName()), kWait);
+    QCOMPARE(WindowProbe(m_window).cbxPortas()->itemText(0), adapter.portName());
+    QCOMPARE(WindowProbe(m_window).cbxPortas()->itemText(1), builtIn.portName());
+    QVERIFY(adapter.receivedCommands().contains("AT+CONFIG?"));
+    QVERIFY(builtIn.receivedCommands().isEmpty());
+    QVERIFY(builtIn.pendingInput().isEmpty());
+    m_window.reset();
 }
 
 void TestWindow::dnsSelectionFromCodeRunsTheClickOnce()
