@@ -241,7 +241,8 @@ void PortJob::onSendEnded(const Outcome &outcome)
     }
     if (!m_sendFailure) {
         // Stopped on request: after the last acknowledged setting, before
-        // the next command. Otherwise the failed step's command went out.
+        // the next command. Otherwise the failed step's command went out,
+        // whole or in part, unless the port took not one byte of it.
         if (outcome.result == Outcome::Result::Stopped) {
             m_sendFailure = interrupted();
         } else if (outcome.result == Outcome::Result::Refused && outcome.setting &&
@@ -254,7 +255,7 @@ void PortJob::onSendEnded(const Outcome &outcome)
             m_sendState.insert(*outcome.setting, SettingReport::Sent::Refused);
         } else {
             m_sendFailure = sequenceFailure(outcome);
-            if (outcome.setting)
+            if (outcome.setting && outcome.commandWentOut)
                 m_sendState.insert(*outcome.setting, m_sendFailure->exitCode == Refused
                                                          ? SettingReport::Sent::Refused
                                                          : SettingReport::Sent::NoAnswer);
