@@ -716,7 +716,8 @@ void TestCli::missingPort()
              qPrintable(run.err));
     QVERIFY2(run.err.contains(QStringLiteral("dica: veja as portas com \"corvella-cli ports\"")),
              qPrintable(run.err));
-    QVERIFY2(run.err.contains(QStringLiteral("brltty")), qPrintable(run.err));
+    // A port that never existed was not taken by brltty.
+    QVERIFY2(!run.err.contains(QStringLiteral("brltty")), qPrintable(run.err));
 }
 
 void TestCli::portInUse()
@@ -1087,6 +1088,8 @@ void TestCli::modemLostMidWrite()
     const QRegularExpression row(QStringLiteral("\n  operator .* %1\\b")
                                      .arg(QRegularExpression::escape(words.value(operatorSent))));
     QVERIFY2(m_faultReport.contains(row), qPrintable(m_faultReport));
+    // A modem that had answered was pulled out, not taken by brltty.
+    QVERIFY2(!m_faultReport.contains(QStringLiteral("brltty")), qPrintable(m_faultReport));
 }
 
 // Where a test interrupts the program: on the first poll, while a command

@@ -1,5 +1,6 @@
 #include "cli/portjob.h"
 
+#include "cli/brltty.h"
 #include "cli/modemtext.h"
 #include "rules/commandset.h"
 #include "rules/replyverdict.h"
@@ -74,6 +75,7 @@ void PortJob::start()
 {
     m_clock.start();
     m_device = QFileInfo(m_request.port).canonicalFilePath();
+    m_deviceAppearedMs = DeviceAppearedMs(m_device);
     m_form = std::make_unique<MemoryForm>();
     const QString port = m_request.port;
     m_session = std::make_unique<ModemSession>(*m_form, [port] { return QStringList{port}; });
