@@ -6,11 +6,13 @@
 
 #include <algorithm>
 
+#include <QSerialPortInfo>
+
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #include <vector>
 #else
-#include <QSerialPortInfo>
+#include <QFile>
 #endif
 
 namespace
@@ -86,7 +88,27 @@ QStringList registryPortNames()
     return names;
 }
 
+#else
+
+QStringList portNames(const QList<QSerialPortInfo> &ports)
+{
+    QStringList names;
+    for (const QSerialPortInfo &port : ports)
+        names.append(port.portName());
+    return names;
+}
+
 #endif
+
+// The ports Qt reports a vendor id for: USB serial adapters.
+QStringList adapterNames(const QList<QSerialPortInfo> &ports)
+{
+    QStringList names;
+    for (const QSerialPortInfo &port : ports)
+        if (port.hasVendorIdentifier())
+            names.append(port.portName());
+    return names;
+}
 
 } // namespace
 
@@ -95,15 +117,37 @@ QString PlatformPortListing()
 #ifdef Q_OS_WIN
     return joinCommaText(registryPortNames());
 #else
-    QStringList names;
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &port : ports)
-        names.append(port.portName());
-    return joinCommaText(names);
+    return joinCommaText(portNames(QSerialPortInfo::availablePorts()));
 #endif
+}
+
+QStringList SystemConsoleNames()
+{
+#ifdef Q_OS_WIN
+    return {};
+#else
+    // "tty0 ttyS0": the consoles the kernel writes to, the last the main one.
+    QFile active(QStringLiteral("/sys/class/tty/console/active"));
+    if (!active.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(active.readAll()).simplified().split(u' ', Qt::SkipEmptyParts);
+#endif
+}
+
+QStringList UsbAdapterNames()
+{
+    return adapterNames(QSerialPortInfo::availablePorts());
 }
 
 QStringList SystemSerialPorts()
 {
-    return ListSerialPorts(PlatformPortListing());
+#ifdef Q_OS_WIN
+    return ListSerialPorts(PlatformPortListing(), UsbAdapterNames(), SystemConsoleNames());
+#else
+    // One look at the system's ports gives both their names and which are
+    // adapters.
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    return ListSerialPorts(joinCommaText(portNames(ports)), adapterNames(ports),
+                           SystemConsoleNames());
+#endif
 }
