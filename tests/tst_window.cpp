@@ -137,6 +137,8 @@ private slots:
     void logLabelReadsLeftToRight_data();
     void logLabelReadsLeftToRight();
     void waitsForThePollBeforeRunning();
+    void sendChecksEveryFieldFirst_data();
+    void sendChecksEveryFieldFirst();
 
     void closingWhileIdle();
     void closingWhileBusy();
@@ -884,6 +886,59 @@ void TestWindow::waitsForThePollBeforeRunning()
     const SerialPort *reopened = session.port();
     QTest::qWait(300);
     QCOMPARE(session.port(), reopened);
+}
+
+// A field the window shows as refused ends the send before the first
+// command: the modem is never left holding the settings before it.
+void TestWindow::sendChecksEveryFieldFirst_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("lastLine");
+    QTest::addColumn<QString>("labelText");
+    QTest::newRow("server") << "edtServidor"
+                            << "1.2.3"
+                            << "Erro ao enviar Servidor!"
+                            << "Falha ao enviar Servidor: IP Inválido!";
+    QTest::newRow("idle") << "edtOcioso"
+                          << "4"
+                          << "Erro de formatação da Checagem de conexão!"
+                          << "";
+    QTest::newRow("signal") << "edtSinal"
+                            << "36"
+                            << "Erro ao enviar Qualidade mínima do sinal!"
+                            << "Falha ao enviar Qualidade mínima do sinal. Tente novamente";
+}
+
+void TestWindow::sendChecksEveryFieldFirst()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, lastLine);
+    QFETCH(QString, labelText);
+    showWindow();
+    const WindowProbe w(m_window);
+    QTRY_VERIFY_WITH_TIMEOUT(w.btnReceberConf()->isEnabled(), kWait);
+    QTest::mouseClick(w.btnReceberConf(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w.btnEnviarConf()->isEnabled(), kWait);
+
+    // DNS off, so that the server field holds an address.
+    w.rgDNS()->items().first()->click();
+    QVERIFY(enableAndFocus(control(field)));
+    QTest::keyClick(control(field), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(control(field), text);
+    m_modem->clearReceivedCommands();
+    QTest::mouseClick(w.btnEnviarConf(), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(MemoLines(*m_window).last(), lastLine, kWait);
+    QCOMPARE(w.lblLog()->text(), labelText);
+    QCOMPARE(w.lblLog()->palette().color(QPalette::WindowText), QColor(0xFF, 0x00, 0x00));
+    QVERIFY(!w.btnEnviarConf()->isEnabled());
+    // Whatever polls went on meanwhile, no write reached the modem.
+    for (const QByteArray &command : m_modem->receivedCommands())
+        QVERIFY2(!command.contains('='), command.constData());
+    QVERIFY(MemoLines(*m_window).contains(QStringLiteral("Enviando dados...")));
+    QVERIFY(!MemoLines(*m_window).contains(QStringLiteral("DNS enviado com sucesso!")));
 }
 
 // --- Closing ---

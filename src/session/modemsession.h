@@ -244,6 +244,8 @@ private:
     QByteArray writeCommand(settings::Setting setting) const;
     void checkServerToSend();
     void judgeBeforeSend(settings::Setting setting);
+    bool passesSendCheck(settings::Setting setting);
+    void judgeAllBeforeSend();
     void judgeSent(settings::Setting setting);
     // True when asked to stop: the send then ends.
     bool stopRequestedHere();
