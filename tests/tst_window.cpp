@@ -4,6 +4,8 @@
 
 #include "modemsimulator.h"
 #include "shell/uPrincipal.h"
+#include "testlocale.h"
+#include "unprivileged.h"
 #include "windowprobe.h"
 #include "shell/widgets.h"
 
@@ -138,6 +140,7 @@ private slots:
     void logLabelReadsLeftToRight();
     void waitsForThePollBeforeRunning();
     void sendChecksEveryFieldFirst_data();
+    void portRefusedForPermission();
     void sendChecksEveryFieldFirst();
 
     void closingWhileIdle();
@@ -939,6 +942,67 @@ void TestWindow::sendChecksEveryFieldFirst()
         QVERIFY2(!command.contains('='), command.constData());
     QVERIFY(MemoLines(*m_window).contains(QStringLiteral("Enviando dados...")));
     QVERIFY(!MemoLines(*m_window).contains(QStringLiteral("DNS enviado com sucesso!")));
+}
+
+// A port the system refuses for lack of permission: the window gives the
+// system's text in the user's language and, in its log, once, the words of
+// the command line on the dialout group. The window runs in a test of its
+// own, in Portuguese, as a user the system refuses (as root: "nobody").
+void TestWindow::portRefusedForPermission()
+{
+    const QString refusedPort = qEnvironmentVariable("CORVELLA_REFUSED_PORT");
+    if (refusedPort.isEmpty()) {
+        if (!unprivileged::Available())
+            QSKIP("no unprivileged user to run the window as");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid() && unprivileged::OpenToOthers(dir.path()));
+        const TestLocale portuguese =
+            TestLocale::Make(dir.filePath(QStringLiteral("locales")), QStringLiteral("pt_BR"),
+                             QStringLiteral("UTF-8"));
+        QVERIFY2(portuguese.failure.isEmpty(), qPrintable(portuguese.failure));
+        // A device node of a group the user is not in, as a file of nobody's.
+        const QString port = dir.filePath(QStringLiteral("ttyUSB7"));
+        QFile device(port);
+        QVERIFY(device.open(QIODevice::WriteOnly));
+        device.close();
+        QVERIFY(device.setPermissions(QFileDevice::Permissions()));
+
+        QProcess window;
+        window.setChildProcessModifier(unprivileged::ChildSetup());
+        window.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = portuguese.environment();
+        env.insert(QStringLiteral("CORVELLA_REFUSED_PORT"), port);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        window.setProcessEnvironment(env);
+        window.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("portRefusedForPermission")});
+        QVERIFY2(window.waitForFinished(60000), "the window's test run as another user to end");
+        const QString output = QString::fromLocal8Bit(window.readAll());
+        if (window.exitCode() == 127 || window.error() == QProcess::FailedToStart)
+            QSKIP("the test cannot be run as another user from where it lies");
+        QVERIFY2(window.exitStatus() == QProcess::NormalExit && window.exitCode() == 0,
+                 qPrintable(output));
+        return;
+    }
+
+    m_window = std::make_unique<TfrmCorvella>([refusedPort] { return QStringList{refusedPort}; });
+    m_window->SetQuitRequest([] {});
+    m_window->show();
+    const WindowProbe w(m_window);
+    const QString hint = QStringLiteral("entre no grupo dialout: sudo usermod -aG dialout $USER, "
+                                        "depois saia da sessão e entre de novo");
+    QTRY_COMPARE_WITH_TIMEOUT(w.lblLog()->text(), QStringLiteral("Erro 13: Permissão negada"),
+                              kWait);
+    QCOMPARE(MemoLines(*m_window).count(hint), 1);
+
+    // Refused again the same way, it says nothing more.
+    const SerialPort *first = m_window->session().port();
+    QTest::mouseClick(w.btnAtualizar(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_window->session().port() != first && !m_window->session().state().bBusy, kWait);
+    QCOMPARE(w.lblLog()->text(), QStringLiteral("Erro 13: Permissão negada"));
+    QCOMPARE(MemoLines(*m_window).count(hint), 1);
 }
 
 // --- Closing ---
