@@ -605,17 +605,17 @@ void TestWindow::portListSelectionFromCodeRunsNothing()
 void TestWindow::portNotes_data()
 {
     QTest::addColumn<QString>("note");
-    QTest::addColumn<QString>("shownBeforeTheName");
+    QTest::addColumn<QString>("shownAfterTheName");
 
     QTest::newRow("the demo's simulated modem") << "(simulado)"
-                                                << "(simulado) ";
+                                                << " (simulado)";
     QTest::newRow("a port without a note") << QString() << QString();
 }
 
 void TestWindow::portNotes()
 {
     QFETCH(QString, note);
-    QFETCH(QString, shownBeforeTheName);
+    QFETCH(QString, shownAfterTheName);
     const QString port = m_modem->portName();
     m_window = std::make_unique<TfrmCorvella>([port] { return QStringList{port}; });
     m_window->SetQuitRequest([this] { ++m_quitRequests; });
@@ -628,7 +628,7 @@ void TestWindow::portNotes()
     // opened, named in the status and recognised by its name alone.
     // The list is filled once the first frame is up.
     QComboBox *list = WindowProbe(m_window).cbxPortas();
-    QTRY_COMPARE_WITH_TIMEOUT(list->itemText(0), shownBeforeTheName + port, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(list->itemText(0), port + shownAfterTheName, kWait);
     QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(m_window).lblStatus()->text(), Connected(port), kWait);
     const SerialPort *before = m_window->session().port();
     QTest::mouseClick(WindowProbe(m_window).btnAtualizar(), Qt::LeftButton);
@@ -636,7 +636,7 @@ void TestWindow::portNotes()
                                  WindowProbe(m_window).lblStatus()->text() == Connected(port),
                              kWait);
     QCOMPARE(list->count(), 1);
-    QCOMPARE(list->currentText(), shownBeforeTheName + port);
+    QCOMPARE(list->currentText(), port + shownAfterTheName);
     QCOMPARE(m_window->SelectedPortName(), port);
 }
 
