@@ -616,8 +616,11 @@ void TestCli::badValuesAreRefusedBeforeAnyByte_data()
         << QByteArray() << QStringList{"--set", "idle=3"} << QStringList{"idle = \"3\": "};
     QTest::newRow("unknown key") << QByteArray(R"({"idle": 15, "sinal": 10})") << QStringList()
                                  << QStringList{"chave desconhecida \"sinal\""};
-    QTest::newRow("no JSON") << QByteArray("dns=false") << QStringList()
-                             << QStringList{"o perfil não é JSON válido"};
+    // The profile's file is named, and its fault said in words.
+    QTest::newRow("a trailing comma")
+        << QByteArray("{\"dns\": true,\n \"idle\": 15,\n}") << QStringList()
+        << QStringList{"o perfil PROFILE não é JSON válido: vírgula sobrando antes de \"}\" "
+                       "(linha 2, coluna 12)"};
 }
 
 void TestCli::badValuesAreRefusedBeforeAnyByte()
@@ -637,9 +640,12 @@ void TestCli::badValuesAreRefusedBeforeAnyByte()
     QVERIFY(run.out.isEmpty());
     QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), messages.size() + 1);
-    for (int i = 0; i < messages.size(); ++i)
-        QVERIFY2(lines[i].startsWith(QStringLiteral("corvella-cli: ") + messages[i]),
+    for (int i = 0; i < messages.size(); ++i) {
+        const QString message =
+            QString(messages[i]).replace(QStringLiteral("PROFILE"), writeProfile(profile));
+        QVERIFY2(lines[i].startsWith(QStringLiteral("corvella-cli: ") + message),
                  qPrintable(lines[i]));
+    }
     QCOMPARE(lines.last(), QStringLiteral("corvella-cli: nada foi enviado"));
     // Not a byte reached the modem beyond a presence poll.
     for (const QByteArray &command : sim.receivedCommands())

@@ -295,7 +295,7 @@ int Run(int argc, char *argv[])
         if (!file.error.isEmpty())
             return usage(file.error);
         profileBytes = file.bytes;
-        const ProfileParse parse = ParseProfile(file.bytes);
+        const ProfileParse parse = ParseProfile(file.bytes, parser.value(profile));
         given = parse.values;
         errors = parse.errors;
     }
