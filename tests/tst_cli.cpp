@@ -1674,6 +1674,12 @@ void TestCli::technicianMessages_data()
         << "usb-nothing: porta usb-nothing não encontrada (procurada em DIR/usb-nothing, a partir "
            "da pasta atual; erro do sistema 2: No such file or directory)"
         << QString();
+    // A device's name without its folder: the path to try.
+    QTest::newRow("a bare device name")
+        << QStringList{"read", "ttyUSB7"} << 4
+        << "ttyUSB7: porta ttyUSB7 não encontrada (procurada em DIR/ttyUSB7, a partir da pasta "
+           "atual; "
+        << "dica: a porta do sistema com esse nome é /dev/ttyUSB7: dê o caminho inteiro; ";
     QTest::newRow("unknown option")
         << QStringList{"read", "PORT", "--colour"} << 2 << "opção desconhecida: --colour"
         << "veja corvella-cli --help";
