@@ -1490,6 +1490,10 @@ void TestCli::shortPortNames_data()
         << QStringList{"\u2026B7Q\u2026", "\u2026C8R\u2026", "\u2026D9S\u2026", "\u2026E1T\u2026"};
     QTest::newRow("one long name, cut")
         << QStringList{byId + "A10K3B7Q-if00-port0"} << 10 << QStringList{"usb-FTDI_\u2026"};
+    // A number alone is no port's name.
+    QTest::newRow("pseudo-terminals")
+        << QStringList{"/dev/pts/17", "/dev/pts/3"} << 0 << QStringList{"pts/17", "pts/3"};
+    QTest::newRow("a number in the working folder") << QStringList{"17"} << 0 << QStringList{"17"};
 }
 
 void TestCli::shortPortNames()
@@ -1574,17 +1578,21 @@ void TestCli::progressFitsTheTerminal()
         QVERIFY2(
             line.startsWith(QStringLiteral("\u2026") + serials[i] + QStringLiteral("\u2026  ")),
             qPrintable(screen));
-        QVERIFY2(line.contains(i < 2 ? QStringLiteral("  gravado e conferido (")
-                                     : QStringLiteral("  falhou: porta ")),
-                 qPrintable(screen));
+        if (i < 2)
+            QVERIFY2(line.contains(QStringLiteral("  gravado e conferido (")), qPrintable(screen));
+        else
+            QVERIFY2(line.endsWith(QStringLiteral("  falhou")), qPrintable(screen));
     }
     // Nothing was overwritten or left in fragments: one result per port, and
-    // the failure whole below.
+    // the failure whole below, once (and in the summary's table).
     // (A narrowed terminal has the lines drawn anew below.)
     if (startColumns == columns) {
         QCOMPARE(table, 3);
         QCOMPARE(screen.count(QStringLiteral("gravado e conferido")), 2);
         QCOMPARE(screen.count(QStringLiteral("falhou")), 1);
+        QCOMPARE(
+            screen.count(QStringLiteral(": porta ") + ports[2] + QStringLiteral(" não encontrada")),
+            1);
     }
     QVERIFY2(lines.contains(QStringLiteral("corvella-cli: ") + ports[2] +
                             QStringLiteral(": porta ") + ports[2] +
