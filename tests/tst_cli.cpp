@@ -373,6 +373,8 @@ private slots:
     void staleLockFileOfALiveProcess();
     void failurePrintedOnce();
     void latin1Locale();
+    void durationsInTheLocalesForm_data();
+    void durationsInTheLocalesForm();
 
 private:
     ModemSimulator &addSimulator();
@@ -2108,6 +2110,42 @@ void TestCli::latin1Locale()
     QVERIFY2(code == 0, err.constData());
     QCOMPARE(sim.settings().serv, QByteArray("caf\xe9"));
     QCOMPARE(sim.settings().port, QByteArray("08080"));
+}
+
+void TestCli::durationsInTheLocalesForm_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("duration");
+    QTest::newRow("Portuguese") << "pt_BR"
+                                << "\\d+,\\d s";
+    QTest::newRow("the C locale") << "C"
+                                  << "\\d+\\.\\d s";
+}
+
+void TestCli::durationsInTheLocalesForm()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, duration);
+    ModemSimulator &sim = addSimulator();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LANGUAGE"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    if (locale != u"C") {
+        const TestLocale made = TestLocale::Make(m_dir->filePath(QStringLiteral("locales")), locale,
+                                                 QStringLiteral("UTF-8"));
+        QVERIFY2(made.failure.isEmpty(), qPrintable(made.failure));
+        env = made.environment(env);
+    }
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(CORVELLA_CLI_BIN), {QStringLiteral("read"), sim.portName()});
+    QVERIFY2(process.waitForFinished(kRunLimitMs), "the read to end");
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(err.contains(QRegularExpression(QRegularExpression::escape(sim.portName()) +
+                                             QStringLiteral("  lido \\(") + duration +
+                                             QStringLiteral("\\)\n"))),
+             qPrintable(err));
 }
 
 // Without a terminal the progress says only that a port failed; the
