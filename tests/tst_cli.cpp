@@ -1137,6 +1137,8 @@ void TestCli::interruptedWrite()
     QCOMPARE(line.value("exit_code").toInt(-1), exitCode);
     if (exitCode == 130) {
         QCOMPARE(line.value("result").toString(), QStringLiteral("interrupted"));
+        QVERIFY2(run.err.contains(QStringLiteral(": interrompido (Ctrl+C)\n")),
+                 qPrintable(run.err));
         QVERIFY(line.value("settings").isNull());
         QVERIFY(Conversation(sim).isEmpty());
         return;
@@ -1144,7 +1146,7 @@ void TestCli::interruptedWrite()
     CheckReport(line, held);
     if (exitCode == 8)
         QVERIFY2(run.err.contains(QStringLiteral("gravado em parte (interrompido (") +
-                                  (signalNumber == SIGINT ? "SIGINT" : "SIGTERM") +
+                                  (signalNumber == SIGINT ? "Ctrl+C" : "encerrado pelo sistema") +
                                   QStringLiteral("));")),
                  qPrintable(run.err));
     // Nothing is sent after the interruption but the read-back.
