@@ -9,6 +9,7 @@
 #include "modemsimulator.h"
 #include "otherreader.h"
 #include "rules/commandset.h"
+#include "testlocale.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -379,6 +380,9 @@ private slots:
     void staleLockFileOfALiveProcess();
     void failurePrintedOnce();
     void latin1Locale();
+    void durationsInTheLocalesForm_data();
+    void writeSaysWhatChanged();
+    void durationsInTheLocalesForm();
 
 private:
     ModemSimulator &addSimulator();
@@ -625,8 +629,11 @@ void TestCli::badValuesAreRefusedBeforeAnyByte_data()
         << QByteArray() << QStringList{"--set", "idle=3"} << QStringList{"idle = \"3\": "};
     QTest::newRow("unknown key") << QByteArray(R"({"idle": 15, "sinal": 10})") << QStringList()
                                  << QStringList{"chave desconhecida \"sinal\""};
-    QTest::newRow("no JSON") << QByteArray("dns=false") << QStringList()
-                             << QStringList{"o perfil não é JSON válido"};
+    // The profile's file is named, and its fault said in words.
+    QTest::newRow("a trailing comma")
+        << QByteArray("{\"dns\": true,\n \"idle\": 15,\n}") << QStringList()
+        << QStringList{"o perfil PROFILE não é JSON válido: vírgula sobrando antes de \"}\" "
+                       "(linha 2, coluna 12)"};
 }
 
 void TestCli::badValuesAreRefusedBeforeAnyByte()
@@ -646,9 +653,12 @@ void TestCli::badValuesAreRefusedBeforeAnyByte()
     QVERIFY(run.out.isEmpty());
     QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), messages.size() + 1);
-    for (int i = 0; i < messages.size(); ++i)
-        QVERIFY2(lines[i].startsWith(QStringLiteral("corvella-cli: ") + messages[i]),
+    for (int i = 0; i < messages.size(); ++i) {
+        const QString message =
+            QString(messages[i]).replace(QStringLiteral("PROFILE"), writeProfile(profile));
+        QVERIFY2(lines[i].startsWith(QStringLiteral("corvella-cli: ") + message),
                  qPrintable(lines[i]));
+    }
     QCOMPARE(lines.last(), QStringLiteral("corvella-cli: nada foi enviado"));
     // Not a byte reached the modem beyond a presence poll.
     for (const QByteArray &command : sim.receivedCommands())
@@ -1166,6 +1176,8 @@ void TestCli::interruptedWrite()
     QCOMPARE(line.value("exit_code").toInt(-1), exitCode);
     if (exitCode == 130) {
         QCOMPARE(line.value("result").toString(), QStringLiteral("interrupted"));
+        QVERIFY2(run.err.contains(QStringLiteral(": interrompido (Ctrl+C)\n")),
+                 qPrintable(run.err));
         QVERIFY(line.value("settings").isNull());
         QVERIFY(Conversation(sim).isEmpty());
         return;
@@ -1173,7 +1185,7 @@ void TestCli::interruptedWrite()
     CheckReport(line, held);
     if (exitCode == 8)
         QVERIFY2(run.err.contains(QStringLiteral("gravado em parte (interrompido (") +
-                                  (signalNumber == SIGINT ? "SIGINT" : "SIGTERM") +
+                                  (signalNumber == SIGINT ? "Ctrl+C" : "encerrado pelo sistema") +
                                   QStringLiteral("));")),
                  qPrintable(run.err));
     // Nothing is sent after the interruption but the read-back.
@@ -1521,6 +1533,10 @@ void TestCli::shortPortNames_data()
         << QStringList{"\u2026B7Q\u2026", "\u2026C8R\u2026", "\u2026D9S\u2026", "\u2026E1T\u2026"};
     QTest::newRow("one long name, cut")
         << QStringList{byId + "A10K3B7Q-if00-port0"} << 10 << QStringList{"usb-FTDI_\u2026"};
+    // A number alone is no port's name.
+    QTest::newRow("pseudo-terminals")
+        << QStringList{"/dev/pts/17", "/dev/pts/3"} << 0 << QStringList{"pts/17", "pts/3"};
+    QTest::newRow("a number in the working folder") << QStringList{"17"} << 0 << QStringList{"17"};
 }
 
 void TestCli::shortPortNames()
@@ -1605,17 +1621,21 @@ void TestCli::progressFitsTheTerminal()
         QVERIFY2(
             line.startsWith(QStringLiteral("\u2026") + serials[i] + QStringLiteral("\u2026  ")),
             qPrintable(screen));
-        QVERIFY2(line.contains(i < 2 ? QStringLiteral("  gravado e conferido (")
-                                     : QStringLiteral("  falhou: porta ")),
-                 qPrintable(screen));
+        if (i < 2)
+            QVERIFY2(line.contains(QStringLiteral("  gravado e conferido (")), qPrintable(screen));
+        else
+            QVERIFY2(line.endsWith(QStringLiteral("  falhou")), qPrintable(screen));
     }
     // Nothing was overwritten or left in fragments: one result per port, and
-    // the failure whole below.
+    // the failure whole below, once (and in the summary's table).
     // (A narrowed terminal has the lines drawn anew below.)
     if (startColumns == columns) {
         QCOMPARE(table, 3);
         QCOMPARE(screen.count(QStringLiteral("gravado e conferido")), 2);
         QCOMPARE(screen.count(QStringLiteral("falhou")), 1);
+        QCOMPARE(
+            screen.count(QStringLiteral(": porta ") + ports[2] + QStringLiteral(" não encontrada")),
+            1);
     }
     QVERIFY2(lines.contains(QStringLiteral("corvella-cli: ") + ports[2] +
                             QStringLiteral(": porta ") + ports[2] +
@@ -1705,6 +1725,12 @@ void TestCli::technicianMessages_data()
         << "usb-nothing: porta usb-nothing não encontrada (procurada em DIR/usb-nothing, a partir "
            "da pasta atual; erro do sistema 2: No such file or directory)"
         << QString();
+    // A device's name without its folder: the path to try.
+    QTest::newRow("a bare device name")
+        << QStringList{"read", "ttyUSB7"} << 4
+        << "ttyUSB7: porta ttyUSB7 não encontrada (procurada em DIR/ttyUSB7, a partir da pasta "
+           "atual; "
+        << "dica: a porta do sistema com esse nome é /dev/ttyUSB7: dê o caminho inteiro; ";
     QTest::newRow("unknown option")
         << QStringList{"read", "PORT", "--colour"} << 2 << "opção desconhecida: --colour"
         << "veja corvella-cli --help";
@@ -2085,16 +2111,10 @@ void TestCli::staleLockFileOfALiveProcess()
 void TestCli::latin1Locale()
 {
     ModemSimulator &sim = addSimulator();
-    const QString locales = m_dir->filePath(QStringLiteral("locales"));
-    QVERIFY(QDir().mkpath(locales));
-    QProcess localedef;
-    localedef.start(QStringLiteral("localedef"),
-                    {QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("pt_BR"),
-                     QStringLiteral("-f"), QStringLiteral("ISO-8859-1"),
-                     locales + QStringLiteral("/pt_BR.ISO-8859-1")});
-    if (!localedef.waitForFinished(60000) ||
-        !QFileInfo::exists(locales + QStringLiteral("/pt_BR.ISO-8859-1")))
-        QSKIP("localedef could not make an ISO-8859-1 locale");
+    const TestLocale latin1 =
+        TestLocale::Make(m_dir->filePath(QStringLiteral("locales")), QStringLiteral("pt_BR"),
+                         QStringLiteral("ISO-8859-1"));
+    QVERIFY2(latin1.failure.isEmpty(), qPrintable(latin1.failure));
 
     // The profile's name in Latin-1 bytes: "perfil-\xe9.json".
     const QByteArray name = QFile::encodeName(m_dir->path()) + "/perfil-\xe9.json";
@@ -2109,10 +2129,7 @@ void TestCli::latin1Locale()
     // The shell's printf makes the Latin-1 bytes of the arguments.
     const auto run = [&](const QString &last) {
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LOCPATH"), locales);
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.ISO-8859-1"));
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(latin1.environment());
         process.start(QStringLiteral("/bin/sh"),
                       {QStringLiteral("-c"),
                        QStringLiteral("exec \"$0\" write \"$1\" --profile \"$(printf \"$2\")\" "
@@ -2134,6 +2151,63 @@ void TestCli::latin1Locale()
     QVERIFY2(code == 0, err.constData());
     QCOMPARE(sim.settings().serv, QByteArray("caf\xe9"));
     QCOMPARE(sim.settings().port, QByteArray("08080"));
+}
+
+void TestCli::durationsInTheLocalesForm_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("duration");
+    QTest::newRow("Portuguese") << "pt_BR"
+                                << "\\d+,\\d s";
+    QTest::newRow("the C locale") << "C"
+                                  << "\\d+\\.\\d s";
+}
+
+void TestCli::durationsInTheLocalesForm()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, duration);
+    ModemSimulator &sim = addSimulator();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LANGUAGE"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    if (locale != u"C") {
+        const TestLocale made = TestLocale::Make(m_dir->filePath(QStringLiteral("locales")), locale,
+                                                 QStringLiteral("UTF-8"));
+        QVERIFY2(made.failure.isEmpty(), qPrintable(made.failure));
+        env = made.environment(env);
+    }
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(CORVELLA_CLI_BIN), {QStringLiteral("read"), sim.portName()});
+    QVERIFY2(process.waitForFinished(kRunLimitMs), "the read to end");
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(err.contains(QRegularExpression(QRegularExpression::escape(sim.portName()) +
+                                             QStringLiteral("  lido \\(") + duration +
+                                             QStringLiteral("\\)\n"))),
+             qPrintable(err));
+}
+
+// After a write, the settings it changed, old -> new, in the profile's form.
+void TestCli::writeSaysWhatChanged()
+{
+    ModemSimulator &sim = addSimulator();
+    const QString said = sim.portName() + QStringLiteral(": ");
+    const Run changed =
+        runCli({QStringLiteral("write"), sim.portName(), QStringLiteral("--set"),
+                QStringLiteral("idle=20"), QStringLiteral("--set"), QStringLiteral("dns=on")});
+    QVERIFY2(changed.exitCode == 0, qPrintable(changed.err));
+    QVERIFY2(changed.err.contains(QStringLiteral("corvella-cli: ") + said +
+                                  QStringLiteral("mudou dns false -> true, idle 15 -> 20\n")),
+             qPrintable(changed.err));
+
+    const Run again = runCli({QStringLiteral("write"), sim.portName(), QStringLiteral("--set"),
+                              QStringLiteral("idle=20")});
+    QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+    QVERIFY2(again.err.contains(QStringLiteral("corvella-cli: ") + said +
+                                QStringLiteral("nada mudou: o modem já tinha esses valores\n")),
+             qPrintable(again.err));
 }
 
 // Without a terminal the progress says only that a port failed; the

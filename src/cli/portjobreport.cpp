@@ -60,16 +60,17 @@ QString OthersWithThePort(const QString &device)
     return QStringLiteral("a porta está aberta também por ") + others.join(QStringLiteral(", "));
 }
 
-QString SignalName(int signalNumber)
+// What ended the run, in the words of whoever ended it.
+QString InterruptionCause(int signalNumber)
 {
     switch (signalNumber) {
     case SIGINT:
-        return QStringLiteral("SIGINT");
+        return QStringLiteral("Ctrl+C");
     case SIGTERM:
-        return QStringLiteral("SIGTERM");
+        return QStringLiteral("encerrado pelo sistema");
 #ifdef SIGHUP
     case SIGHUP:
-        return QStringLiteral("SIGHUP");
+        return QStringLiteral("o terminal foi fechado");
 #endif
     default:
         return QStringLiteral("sinal ") + QString::number(signalNumber);
@@ -111,7 +112,7 @@ JobOutcome PortJob::silenceAtDeadline() const
 JobOutcome PortJob::interrupted() const
 {
     return Failure(InterruptedBase + m_signal.load(), QStringLiteral("interrompido (") +
-                                                          SignalName(m_signal.load()) +
+                                                          InterruptionCause(m_signal.load()) +
                                                           QStringLiteral(")"));
 }
 
@@ -208,6 +209,26 @@ std::optional<JobOutcome> PortJob::heldByAnother() const
                                   "minicom, o ModemManager) e tente de novo"));
 }
 
+namespace
+{
+
+// A bare device name (ttyUSB0) is looked for in the working directory, as
+// every relative path is; the system's port of that name is under /dev.
+QString BareNameHint(const QString &name)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(name);
+    return QString();
+#else
+    if (name.contains(QLatin1Char('/')))
+        return QString();
+    return QStringLiteral("a porta do sistema com esse nome é /dev/") + name +
+           QStringLiteral(": dê o caminho inteiro; ");
+#endif
+}
+
+} // namespace
+
 JobOutcome PortJob::openFailure() const
 {
     const PortFailure port = m_session->lastPortFailure();
@@ -228,7 +249,7 @@ JobOutcome PortJob::openFailure() const
         return Failure(PortUnavailable,
                        QStringLiteral("porta ") + name + QStringLiteral(" não encontrada (") +
                            where + detail + QStringLiteral(")"),
-                       goneHint(kMissingHint));
+                       goneHint(BareNameHint(name) + kMissingHint));
     }
     if (kind == OpenFailure::Kind::InUse) {
         // Exclusive mode or a lock taken just now: the holder is named when
@@ -240,13 +261,12 @@ JobOutcome PortJob::openFailure() const
                            QStringLiteral(" (") + detail + QStringLiteral(")"),
                        kInUseHint);
     }
-#ifndef Q_OS_WIN
-    if (code == EACCES || code == EPERM)
+    if (IsPermissionError(code))
         return Failure(PortUnavailable,
                        QStringLiteral("sem permissão para abrir a porta ") + name +
                            QStringLiteral(" (") + detail + QStringLiteral(")"),
-                       QStringLiteral("entre no grupo dialout: sudo usermod -aG dialout $USER, "
-                                      "depois saia da sessão e entre de novo"));
+                       ModemSession::PermissionHint());
+#ifndef Q_OS_WIN
     // A file, a folder or a device that is no terminal (/dev/null).
     if (code == ENOTTY || code == EISDIR)
         return Failure(PortUnavailable,

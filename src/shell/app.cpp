@@ -4,6 +4,7 @@
 #include "shell/instanceguard.h"
 #include "shell/styleimages.h"
 #include "shell/windowpicture.h"
+#include "link/portgrabbers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -71,6 +72,12 @@ void WatchDisplaySearch(QtMsgType type, const QMessageLogContext &context, const
 }
 
 } // namespace
+
+void NotePortGrabbers(TfrmCorvella &window)
+{
+    for (const RunningProgram &grabber : RunningPortGrabbers())
+        window.AppendLog(QStringLiteral("Aviso: ") + PortGrabberNote(grabber));
+}
 
 bool AnswerHelpRequest(int argc, char **argv, const char *usage)
 {
@@ -143,6 +150,7 @@ int RunMainWindow(const TfrmCorvella::PortLister &listPorts,
     TfrmCorvella frmCorvella(listPorts);
     QObject::connect(&frmCorvella, &TfrmCorvella::finishedClosing, qApp, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    NotePortGrabbers(frmCorvella);
     for (auto note = portNotes.cbegin(); note != portNotes.cend(); ++note)
         frmCorvella.SetPortNote(note.key(), note.value());
     frmCorvella.show();
