@@ -136,9 +136,10 @@ for needed in Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll Qt6SerialPort.dll; do
     [[ -f $stage/$needed ]] || fail "$needed did not turn up among the imports"
 done
 
-# The README's Windows section, with Windows line ends.
-awk '/^## Windows/{on=1; print; next} on && /^## /{exit} on' README.md | sed 's/$/\r/' >"$stage/README-Windows.txt"
-[[ -s $stage/README-Windows.txt ]] || fail "README.md has no \"## Windows\" section"
+# The Windows guide, without its link back to the README, with Windows
+# line ends.
+grep -v '^\[Back to the README\]' docs/windows.md | sed 's/$/\r/' >"$stage/README-Windows.txt"
+[[ -s $stage/README-Windows.txt ]] || fail "docs/windows.md is missing or empty"
 
 zip_file=$out/$name-windows-x64.zip
 rm -f "$zip_file"
