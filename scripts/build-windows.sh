@@ -154,8 +154,20 @@ makensis -V2 -DVERSION="$vi_version" -DSTAGE="$stage" -DOUTFILE="$setup" \
     -DICON="$out/build/windows/corvella.ico" cmake/windows/corvella.nsi ||
     fail "makensis failed"
 
+# The Windows package manager's manifest for this installer: the one in
+# packaging/winget with the installer's checksum and where it is published
+# (CORVELLA_INSTALLER_URL; without one, a placeholder to replace).
+winget=$out/winget
+mkdir -p "$winget"
+setup_sha256=$(sha256sum "$setup" | cut -d' ' -f1 | tr a-f A-F)
+setup_url=${CORVELLA_INSTALLER_URL:-https://REPLACE-WITH-THE-PUBLISHED-ADDRESS/$(basename "$setup")}
+for manifest in packaging/winget/*.yaml; do
+    sed -e "s|@INSTALLER_URL@|$setup_url|" -e "s|@INSTALLER_SHA256@|$setup_sha256|" "$manifest" >"$winget/$(basename "$manifest")"
+done
+
 echo "build-windows: $zip_file"
 echo "build-windows: $setup"
+echo "build-windows: $winget/ (the winget manifest)"
 
 # --- the tests under Wine -------------------------------------------------------------
 [[ $run_tests -eq 1 ]] || exit 0

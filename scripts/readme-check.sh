@@ -182,6 +182,9 @@ follow_as() {
     local who=$1 root=$work/root-$1
     mkdir -p "$root"
     tar -C "$root" -xzf "$tarball"
+    # The system's top folder, as any system has it (the tarball's may come
+    # from a private temporary folder).
+    chmod 755 "$root"
     cp /etc/resolv.conf "$root/etc/resolv.conf"
     mkdir -p "$root/srv"
     cp -r "$work/blocks" "$root/srv/blocks"
