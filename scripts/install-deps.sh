@@ -35,6 +35,10 @@ test_packages=(
     # The fuzz targets: clang with libFuzzer and the sanitizers.
     clang libclang-rt-14-dev
     tmux # the command line's progress test: a terminal of a given width
+    # The tests in Portuguese and in Latin-1 make their own locales with
+    # localedef from these sources; they bring the C library's messages in
+    # Portuguese (libc-l10n) with them.
+    locales
 )
 
 build_only=false

@@ -9,6 +9,7 @@
 #include "modemsimulator.h"
 #include "otherreader.h"
 #include "rules/commandset.h"
+#include "testlocale.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -2047,16 +2048,10 @@ void TestCli::staleLockFileOfALiveProcess()
 void TestCli::latin1Locale()
 {
     ModemSimulator &sim = addSimulator();
-    const QString locales = m_dir->filePath(QStringLiteral("locales"));
-    QVERIFY(QDir().mkpath(locales));
-    QProcess localedef;
-    localedef.start(QStringLiteral("localedef"),
-                    {QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("pt_BR"),
-                     QStringLiteral("-f"), QStringLiteral("ISO-8859-1"),
-                     locales + QStringLiteral("/pt_BR.ISO-8859-1")});
-    if (!localedef.waitForFinished(60000) ||
-        !QFileInfo::exists(locales + QStringLiteral("/pt_BR.ISO-8859-1")))
-        QSKIP("localedef could not make an ISO-8859-1 locale");
+    const TestLocale latin1 =
+        TestLocale::Make(m_dir->filePath(QStringLiteral("locales")), QStringLiteral("pt_BR"),
+                         QStringLiteral("ISO-8859-1"));
+    QVERIFY2(latin1.failure.isEmpty(), qPrintable(latin1.failure));
 
     // The profile's name in Latin-1 bytes: "perfil-\xe9.json".
     const QByteArray name = QFile::encodeName(m_dir->path()) + "/perfil-\xe9.json";
@@ -2071,10 +2066,7 @@ void TestCli::latin1Locale()
     // The shell's printf makes the Latin-1 bytes of the arguments.
     const auto run = [&](const QString &last) {
         QProcess process;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LOCPATH"), locales);
-        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("pt_BR.ISO-8859-1"));
-        process.setProcessEnvironment(env);
+        process.setProcessEnvironment(latin1.environment());
         process.start(QStringLiteral("/bin/sh"),
                       {QStringLiteral("-c"),
                        QStringLiteral("exec \"$0\" write \"$1\" --profile \"$(printf \"$2\")\" "

@@ -251,8 +251,19 @@ void TestLayoutFit::portNamesFitTheirPopup()
     m_window->SetPortNote(simulated, QStringLiteral("(simulado)"));
     m_window->SetPortNames({simulated, byId, QStringLiteral("/dev/ttyS0")});
     QComboBox *list = WindowProbe(m_window).cbxPortas();
-    QCOMPARE(list->toolTip(), QStringLiteral("(simulado) /dev/pts/3"));
+    QCOMPARE(list->toolTip(), QStringLiteral("/dev/pts/3 (simulado)"));
     QVERIFY(TextWidth(list, list->currentText()) > list->width()); // cut when closed
+    // What is cut is the note: the closed box shows the device whole.
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = false;
+    option.frame = true;
+    const int closedRoom =
+        list->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list)
+            .width();
+    QVERIFY2(TextWidth(list, simulated) <= closedRoom,
+             qPrintable(Measured(simulated, TextWidth(list, simulated), closedRoom)));
 
     list->showPopup();
     QAbstractItemView *view = list->view();

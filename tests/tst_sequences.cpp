@@ -426,43 +426,42 @@ private slots:
         QVERIFY(sentCommands().last().startsWith(QString::fromLatin1(command)));
     }
 
+    // Every field the send judges is judged before the first command: a
+    // refused one ends the send with its own failure, and nothing is written.
     void sendRefusesWhatTheFieldChecksReject_data()
     {
         QTest::addColumn<QString>("server");
         QTest::addColumn<int>("dns");
         QTest::addColumn<QString>("idle");
         QTest::addColumn<QString>("signal");
-        QTest::addColumn<QStringList>("tail");  // last command-log lines
+        QTest::addColumn<QStringList>("lines"); // command-log lines of the send
         QTest::addColumn<QString>("labelText"); // lblLog afterwards
-        QTest::addColumn<QString>("lastSent");  // last command sent
 
         QTest::newRow("server without three dots")
             << "1.2.3" << 0 << "10"
-            << "10" << QStringList{"DNS enviado com sucesso!", "Erro ao enviar Servidor!"}
-            << "Falha ao enviar Servidor: IP Inválido!"
-            << "AT+DNS=0";
+            << "10" << QStringList{"Enviando dados...", "Erro ao enviar Servidor!"}
+            << "Falha ao enviar Servidor: IP Inválido!";
         // A host name read from a modem may carry a carriage return; sending
         // it would run the rest of the text as a command of its own.
         QTest::newRow("server with a carriage return")
             << "a\rAT+CLEAR" << 1 << "10"
-            << "10" << QStringList{"DNS enviado com sucesso!", "Erro ao enviar Servidor!"}
-            << "Falha ao enviar Servidor: IP Inválido!"
-            << "AT+DNS=1";
+            << "10" << QStringList{"Enviando dados...", "Erro ao enviar Servidor!"}
+            << "Falha ao enviar Servidor: IP Inválido!";
         QTest::newRow("idle out of range")
             << "10.0.0.1" << 0 << "4"
             << "10"
-            << QStringList{"Confirmar conexão enviada com sucesso!",
-                           "Erro de formatação da Checagem de conexão!"}
-            << ""
-            << "AT+INIC=H";
+            << QStringList{"Enviando dados...", "Erro de formatação da Checagem de conexão!"} << "";
         QTest::newRow("signal out of range")
             << "10.0.0.1" << 0 << "10"
             << "36"
-            << QStringList{"Checagem de conexão enviada com sucesso!",
-                           "Erro de formatação da Qualidade mínima do sinal!",
+            << QStringList{"Enviando dados...", "Erro de formatação da Qualidade mínima do sinal!",
                            "Erro ao enviar Qualidade mínima do sinal!"}
-            << "Falha ao enviar Qualidade mínima do sinal. Tente novamente"
-            << "AT+OC=10";
+            << "Falha ao enviar Qualidade mínima do sinal. Tente novamente";
+        // The first refused field in the send's order is the one reported.
+        QTest::newRow("server and signal refused")
+            << "1.2.3" << 0 << "10"
+            << "36" << QStringList{"Enviando dados...", "Erro ao enviar Servidor!"}
+            << "Falha ao enviar Servidor: IP Inválido!";
     }
     void sendRefusesWhatTheFieldChecksReject()
     {
@@ -470,9 +469,8 @@ private slots:
         QFETCH(int, dns);
         QFETCH(QString, idle);
         QFETCH(QString, signal);
-        QFETCH(QStringList, tail);
+        QFETCH(QStringList, lines);
         QFETCH(QString, labelText);
-        QFETCH(QString, lastSent);
         fillFields();
         form().SetDnsIndex(dns);
         form().SetFieldText(Field::Server, server);
@@ -482,11 +480,12 @@ private slots:
         markLog();
 
         QVERIFY(host().press("btnEnviarConf"));
-        WAIT_FOR_LAST_LINE((tail.last()));
+        WAIT_FOR_LAST_LINE((lines.last()));
 
-        QCOMPARE(newLogLines().mid(newLogLines().size() - tail.size()), tail);
+        QCOMPARE(newLogLines(), lines);
         QCOMPARE(form().logText(), labelText);
-        QCOMPARE(sentCommands().last(), lastSent);
+        QCOMPARE(form().logColor(), LogColor::Red);
+        QCOMPARE(sentCommands(), QStringList());
         QVERIFY(actionButtons(false, false, false, true));
     }
 
@@ -539,7 +538,7 @@ private slots:
             << "btnEnviarConf" << QByteArray("AT+SINAL=") << true << "7" << int(R::NoAnswer) << 6
             << 6 << "Falha ao enviar Qualidade mínima do sinal. Tente novamente";
         QTest::newRow("send with idle out of range")
-            << "btnEnviarConf" << QByteArray() << false << "3" << int(R::InvalidValue) << 5 << 5
+            << "btnEnviarConf" << QByteArray() << false << "3" << int(R::InvalidValue) << 5 << 0
             << "Erro de formatação da Checagem de conexão!";
         QTest::newRow("reset") << "btnResetar" << QByteArray() << false << "7" << int(R::Success)
                                << -1 << 0 << "";
@@ -592,8 +591,12 @@ private slots:
         } else {
             QCOMPARE(events.written, all.mid(0, done));
         }
-        // A step is begun for each setting taken, and for the one that failed.
-        const int begun = button == u"btnResetar" ? 0 : setting < 0 ? done : setting + 1;
+        // A step is begun for each setting taken, and for the one that failed;
+        // a field refused by its check ends the send before any step begins.
+        const int begun = button == u"btnResetar" || result == int(Outcome::Result::InvalidValue)
+                              ? 0
+                          : setting < 0 ? done
+                                        : setting + 1;
         QCOMPARE(events.started, all.mid(0, begun));
     }
 

@@ -4,6 +4,8 @@
 
 #include "modemsimulator.h"
 #include "shell/uPrincipal.h"
+#include "testlocale.h"
+#include "unprivileged.h"
 #include "windowprobe.h"
 #include "shell/widgets.h"
 
@@ -137,6 +139,9 @@ private slots:
     void logLabelReadsLeftToRight_data();
     void logLabelReadsLeftToRight();
     void waitsForThePollBeforeRunning();
+    void sendChecksEveryFieldFirst_data();
+    void portRefusedForPermission();
+    void sendChecksEveryFieldFirst();
 
     void closingWhileIdle();
     void closingWhileBusy();
@@ -600,17 +605,17 @@ void TestWindow::portListSelectionFromCodeRunsNothing()
 void TestWindow::portNotes_data()
 {
     QTest::addColumn<QString>("note");
-    QTest::addColumn<QString>("shownBeforeTheName");
+    QTest::addColumn<QString>("shownAfterTheName");
 
     QTest::newRow("the demo's simulated modem") << "(simulado)"
-                                                << "(simulado) ";
+                                                << " (simulado)";
     QTest::newRow("a port without a note") << QString() << QString();
 }
 
 void TestWindow::portNotes()
 {
     QFETCH(QString, note);
-    QFETCH(QString, shownBeforeTheName);
+    QFETCH(QString, shownAfterTheName);
     const QString port = m_modem->portName();
     m_window = std::make_unique<TfrmCorvella>([port] { return QStringList{port}; });
     m_window->SetQuitRequest([this] { ++m_quitRequests; });
@@ -623,7 +628,7 @@ void TestWindow::portNotes()
     // opened, named in the status and recognised by its name alone.
     // The list is filled once the first frame is up.
     QComboBox *list = WindowProbe(m_window).cbxPortas();
-    QTRY_COMPARE_WITH_TIMEOUT(list->itemText(0), shownBeforeTheName + port, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(list->itemText(0), port + shownAfterTheName, kWait);
     QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(m_window).lblStatus()->text(), Connected(port), kWait);
     const SerialPort *before = m_window->session().port();
     QTest::mouseClick(WindowProbe(m_window).btnAtualizar(), Qt::LeftButton);
@@ -631,7 +636,7 @@ void TestWindow::portNotes()
                                  WindowProbe(m_window).lblStatus()->text() == Connected(port),
                              kWait);
     QCOMPARE(list->count(), 1);
-    QCOMPARE(list->currentText(), shownBeforeTheName + port);
+    QCOMPARE(list->currentText(), port + shownAfterTheName);
     QCOMPARE(m_window->SelectedPortName(), port);
 }
 
@@ -884,6 +889,120 @@ void TestWindow::waitsForThePollBeforeRunning()
     const SerialPort *reopened = session.port();
     QTest::qWait(300);
     QCOMPARE(session.port(), reopened);
+}
+
+// A field the window shows as refused ends the send before the first
+// command: the modem is never left holding the settings before it.
+void TestWindow::sendChecksEveryFieldFirst_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("lastLine");
+    QTest::addColumn<QString>("labelText");
+    QTest::newRow("server") << "edtServidor"
+                            << "1.2.3"
+                            << "Erro ao enviar Servidor!"
+                            << "Falha ao enviar Servidor: IP Inválido!";
+    QTest::newRow("idle") << "edtOcioso"
+                          << "4"
+                          << "Erro de formatação da Checagem de conexão!"
+                          << "";
+    QTest::newRow("signal") << "edtSinal"
+                            << "36"
+                            << "Erro ao enviar Qualidade mínima do sinal!"
+                            << "Falha ao enviar Qualidade mínima do sinal. Tente novamente";
+}
+
+void TestWindow::sendChecksEveryFieldFirst()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, lastLine);
+    QFETCH(QString, labelText);
+    showWindow();
+    const WindowProbe w(m_window);
+    QTRY_VERIFY_WITH_TIMEOUT(w.btnReceberConf()->isEnabled(), kWait);
+    QTest::mouseClick(w.btnReceberConf(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(w.btnEnviarConf()->isEnabled(), kWait);
+
+    // DNS off, so that the server field holds an address.
+    w.rgDNS()->items().first()->click();
+    QVERIFY(enableAndFocus(control(field)));
+    QTest::keyClick(control(field), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(control(field), text);
+    m_modem->clearReceivedCommands();
+    QTest::mouseClick(w.btnEnviarConf(), Qt::LeftButton);
+
+    QTRY_COMPARE_WITH_TIMEOUT(MemoLines(*m_window).last(), lastLine, kWait);
+    QCOMPARE(w.lblLog()->text(), labelText);
+    QCOMPARE(w.lblLog()->palette().color(QPalette::WindowText), QColor(0xFF, 0x00, 0x00));
+    QVERIFY(!w.btnEnviarConf()->isEnabled());
+    // Whatever polls went on meanwhile, no write reached the modem.
+    for (const QByteArray &command : m_modem->receivedCommands())
+        QVERIFY2(!command.contains('='), command.constData());
+    QVERIFY(MemoLines(*m_window).contains(QStringLiteral("Enviando dados...")));
+    QVERIFY(!MemoLines(*m_window).contains(QStringLiteral("DNS enviado com sucesso!")));
+}
+
+// A port the system refuses for lack of permission: the window gives the
+// system's text in the user's language and, in its log, once, the words of
+// the command line on the dialout group. The window runs in a test of its
+// own, in Portuguese, as a user the system refuses (as root: "nobody").
+void TestWindow::portRefusedForPermission()
+{
+    const QString refusedPort = qEnvironmentVariable("CORVELLA_REFUSED_PORT");
+    if (refusedPort.isEmpty()) {
+        if (!unprivileged::Available())
+            QSKIP("no unprivileged user to run the window as");
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid() && unprivileged::OpenToOthers(dir.path()));
+        const TestLocale portuguese =
+            TestLocale::Make(dir.filePath(QStringLiteral("locales")), QStringLiteral("pt_BR"),
+                             QStringLiteral("UTF-8"));
+        QVERIFY2(portuguese.failure.isEmpty(), qPrintable(portuguese.failure));
+        // A device node of a group the user is not in, as a file of nobody's.
+        const QString port = dir.filePath(QStringLiteral("ttyUSB7"));
+        QFile device(port);
+        QVERIFY(device.open(QIODevice::WriteOnly));
+        device.close();
+        QVERIFY(device.setPermissions(QFileDevice::Permissions()));
+
+        QProcess window;
+        window.setChildProcessModifier(unprivileged::ChildSetup());
+        window.setProcessChannelMode(QProcess::MergedChannels);
+        QProcessEnvironment env = portuguese.environment();
+        env.insert(QStringLiteral("CORVELLA_REFUSED_PORT"), port);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        window.setProcessEnvironment(env);
+        window.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("portRefusedForPermission")});
+        QVERIFY2(window.waitForFinished(60000), "the window's test run as another user to end");
+        const QString output = QString::fromLocal8Bit(window.readAll());
+        if (window.exitCode() == 127 || window.error() == QProcess::FailedToStart)
+            QSKIP("the test cannot be run as another user from where it lies");
+        QVERIFY2(window.exitStatus() == QProcess::NormalExit && window.exitCode() == 0,
+                 qPrintable(output));
+        return;
+    }
+
+    m_window = std::make_unique<TfrmCorvella>([refusedPort] { return QStringList{refusedPort}; });
+    m_window->SetQuitRequest([] {});
+    m_window->show();
+    const WindowProbe w(m_window);
+    const QString hint = QStringLiteral("entre no grupo dialout: sudo usermod -aG dialout $USER, "
+                                        "depois saia da sessão e entre de novo");
+    QTRY_COMPARE_WITH_TIMEOUT(w.lblLog()->text(), QStringLiteral("Erro 13: Permissão negada"),
+                              kWait);
+    QCOMPARE(MemoLines(*m_window).count(hint), 1);
+
+    // Refused again the same way, it says nothing more.
+    const SerialPort *first = m_window->session().port();
+    QTest::mouseClick(w.btnAtualizar(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        m_window->session().port() != first && !m_window->session().state().bBusy, kWait);
+    QCOMPARE(w.lblLog()->text(), QStringLiteral("Erro 13: Permissão negada"));
+    QCOMPARE(MemoLines(*m_window).count(hint), 1);
 }
 
 // --- Closing ---

@@ -235,13 +235,12 @@ JobOutcome PortJob::openFailure() const
                            QStringLiteral(" (") + detail + QStringLiteral(")"),
                        kInUseHint);
     }
-#ifndef Q_OS_WIN
-    if (code == EACCES || code == EPERM)
+    if (IsPermissionError(code))
         return Failure(PortUnavailable,
                        QStringLiteral("sem permissão para abrir a porta ") + name +
                            QStringLiteral(" (") + detail + QStringLiteral(")"),
-                       QStringLiteral("entre no grupo dialout: sudo usermod -aG dialout $USER, "
-                                      "depois saia da sessão e entre de novo"));
+                       ModemSession::PermissionHint());
+#ifndef Q_OS_WIN
     // A file, a folder or a device that is no terminal (/dev/null).
     if (code == ENOTTY || code == EISDIR)
         return Failure(PortUnavailable,

@@ -1,8 +1,8 @@
 // Error numbers and texts of a failed open, the way this system states them.
 //
 // Linux (and other Unix systems): the numbers are errno values and the texts
-// the C library's strerror texts (through qt_error_string, so they follow the
-// same locale as Qt's own messages). Qt folds several system errors into one
+// the C library's strerror texts, in the user's language where the system
+// has it. Qt folds several system errors into one
 // QSerialPort error, so the path is looked at again, without opening the
 // device: opening a terminal a second time would toggle its modem lines.
 //   - the device does not exist              -> ENOENT "No such file or directory"
@@ -20,20 +20,27 @@
 #include "link/platformerrors.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QtGlobal>
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #else
 #include <cerrno>
+#include <cstring>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
-QString SystemErrorText(int code)
+namespace
 {
-    QString text = qt_error_string(code);
+
+// Trailing blanks, line ends and full stops go: the text is shown after a
+// number, inside a sentence of the program's own.
+QString Trimmed(QString text)
+{
     qsizetype end = text.size();
     while (end > 0) {
         const QChar c = text.at(end - 1);
@@ -45,6 +52,8 @@ QString SystemErrorText(int code)
     text.truncate(end);
     return text;
 }
+
+} // namespace
 
 namespace
 {
@@ -119,6 +128,12 @@ int LastSystemError()
     return int(GetLastError());
 }
 
+// FormatMessage, through Qt, already answers in the user's language.
+QString SystemErrorText(int code)
+{
+    return Trimmed(qt_error_string(code));
+}
+
 bool IsPortMissingError(int code)
 {
     return code == ERROR_FILE_NOT_FOUND;
@@ -127,6 +142,12 @@ bool IsPortMissingError(int code)
 bool IsPortInUseError(int code)
 {
     return code == ERROR_ACCESS_DENIED;
+}
+
+bool IsPermissionError(int code)
+{
+    Q_UNUSED(code);
+    return false;
 }
 
 bool DeviceHungUp(qintptr handle)
@@ -241,6 +262,19 @@ int LastSystemError()
     return errno;
 }
 
+// The C library's own text, in the language of the user's locale where the
+// system has its translations. Qt's qt_error_string gives its own English
+// for the commonest numbers (a permission refused, a missing file), which
+// the program does not translate. The text comes in the locale's encoding.
+QString SystemErrorText(int code)
+{
+    char buffer[256] = {};
+    const char *text = ::strerror_r(code, buffer, sizeof buffer);
+    const auto encoding = QStringConverter::encodingForName(::nl_langinfo(CODESET));
+    QStringDecoder decoder(encoding.value_or(QStringConverter::Utf8));
+    return Trimmed(decoder(QByteArray(text)));
+}
+
 bool IsPortMissingError(int code)
 {
     return code == ENOENT;
@@ -249,6 +283,11 @@ bool IsPortMissingError(int code)
 bool IsPortInUseError(int code)
 {
     return code == EBUSY;
+}
+
+bool IsPermissionError(int code)
+{
+    return code == EACCES || code == EPERM;
 }
 
 bool DeviceHungUp(qintptr handle)

@@ -30,6 +30,9 @@ QString SystemErrorText(int code);
 // The system's numbers for a missing device and for one in use.
 bool IsPortMissingError(int code);
 bool IsPortInUseError(int code);
+// The system's numbers for a device the user may not open (on Windows a
+// refused port is one in use, so there is none).
+bool IsPermissionError(int code);
 
 // True when the device behind an open port's handle has gone away: the line
 // hung up (a USB adapter unplugged, the far end of a pseudo-terminal closed).

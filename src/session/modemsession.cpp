@@ -56,6 +56,12 @@ QString ModemSession::Separator()
     return QString(50, QLatin1Char('+'));
 }
 
+QString ModemSession::PermissionHint()
+{
+    return QStringLiteral("entre no grupo dialout: sudo usermod -aG dialout $USER, "
+                          "depois saia da sessão e entre de novo");
+}
+
 void ModemSession::show()
 {
     switchControls(Moment::Shown);

@@ -89,6 +89,9 @@ public:
 
     // The line that closes a fully successful sequence: fifty "+".
     static QString Separator();
+    // What a user whom the system refused a port for lack of permission
+    // does about it (serial devices belong to the dialout group).
+    static QString PermissionHint();
 
     // --- What the session does ---
     // The state the first showing of the window sets.
@@ -244,6 +247,8 @@ private:
     QByteArray writeCommand(settings::Setting setting) const;
     void checkServerToSend();
     void judgeBeforeSend(settings::Setting setting);
+    bool passesSendCheck(settings::Setting setting);
+    void judgeAllBeforeSend();
     void judgeSent(settings::Setting setting);
     // True when asked to stop: the send then ends.
     bool stopRequestedHere();
@@ -296,6 +301,9 @@ private:
     // How the sequence under way ends, once its steps have decided it.
     std::optional<Outcome> m_outcome;
     bool m_stopRequested = false;
+    // The last open was refused for lack of permission: the hint is logged
+    // once, not at each of the poll's retries.
+    bool m_permissionRefused = false;
 
     // The late input being dropped.
     struct Discard {

@@ -4,6 +4,8 @@
 
 #include "session/modemsession.h"
 
+#include <utility>
+
 namespace
 {
 
@@ -28,6 +30,7 @@ bool ModemSession::OpenAttempt(bool clearLogOnSuccess)
     const QString name = m_form.SelectedPortName();
     m_serPort->open(name);
 
+    const bool refusedBefore = std::exchange(m_permissionRefused, false);
     if (m_serPort->lastError() <= 0) {
         if (clearLogOnSuccess)
             m_form.SetLogText(QString());
@@ -59,6 +62,9 @@ bool ModemSession::OpenAttempt(bool clearLogOnSuccess)
         break;
     }
     m_form.SetLogText(ErrorLine(*m_serPort));
+    m_permissionRefused = IsPermissionError(m_serPort->lastError());
+    if (m_permissionRefused && !refusedBefore)
+        m_form.AppendLog(PermissionHint());
     m_state.bPortOpen = false;
     return false;
 }

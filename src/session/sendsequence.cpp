@@ -1,5 +1,6 @@
 // Writing the configuration to the modem, one command per setting, stopping
-// at the first one the modem does not acknowledge.
+// at the first one the modem does not acknowledge; a field its check refuses
+// ends the send before the first command.
 
 #include "rules/characters.h"
 #include "rules/commandset.h"
@@ -40,16 +41,36 @@ bool ModemSession::stopRequestedHere()
     return true;
 }
 
-// Before the command: the field judged where its row says so.
-void ModemSession::judgeBeforeSend(settings::Setting setting)
+// Runs the check the field's row names for the send; true when the field
+// may go out (a field without a check always may).
+bool ModemSession::passesSendCheck(settings::Setting setting)
 {
-    if (settings::Define(setting).sendCheck != settings::SendCheck::None) {
-        const FieldChecks &checks = checksOf(setting);
-        (this->*checks.beforeSend)();
-        if (!(m_state.*checks.valid)) {
+    if (settings::Define(setting).sendCheck == settings::SendCheck::None)
+        return true;
+    const FieldChecks &checks = checksOf(setting);
+    (this->*checks.beforeSend)();
+    return m_state.*checks.valid;
+}
+
+// Every field the send judges is judged before the first command: a field
+// the window already shows as refused ends the send before anything is
+// written, so the modem is never left holding only the settings before it.
+void ModemSession::judgeAllBeforeSend()
+{
+    for (const settings::Setting setting : settings::All())
+        if (!passesSendCheck(setting)) {
             refuseValue(setting);
             return;
         }
+}
+
+// Before the command: the field judged again where its row says so, since
+// the operator may have edited it while the commands before it went out.
+void ModemSession::judgeBeforeSend(settings::Setting setting)
+{
+    if (!passesSendCheck(setting)) {
+        refuseValue(setting);
+        return;
     }
     stopRequestedHere();
 }
@@ -97,7 +118,10 @@ QString ModemSession::sendFailureText(const settings::Definition &setting, bool 
 
 QList<Step> ModemSession::sendSteps()
 {
-    QList<Step> steps{{0, [this] { beginSequence(QStringLiteral("Enviando dados...")); }}};
+    QList<Step> steps{{0, [this] {
+                           beginSequence(QStringLiteral("Enviando dados..."));
+                           judgeAllBeforeSend();
+                       }}};
     for (const settings::Setting setting : settings::All()) {
         steps.append({0, [this, setting] {
                           if (!stopRequestedHere())

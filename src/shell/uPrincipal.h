@@ -40,7 +40,7 @@ public:
     ModemSession &session() { return m_session; }
     const ModemSession &session() const { return m_session; }
 
-    // A note shown before a port's name in the port list, such as the demo's
+    // A note shown after a port's name in the port list, such as the demo's
     // "(simulado)" for its simulated modem. The port is still opened, and
     // named in the messages, by its name alone.
     void SetPortNote(const QString &name, const QString &note);

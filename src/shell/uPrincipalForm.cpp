@@ -99,9 +99,10 @@ void TfrmCorvella::SetPortNames(const QStringList &names)
         if (note.isEmpty()) {
             cbxPortas->addItem(name);
         } else {
-            // The note goes first, where the narrow list still shows it; the
-            // name itself rides along with the entry.
-            cbxPortas->addItem(note + QLatin1Char(' ') + name, name);
+            // The device comes first, where the narrow closed list still
+            // shows it, and the note after it; the name itself rides along
+            // with the entry.
+            cbxPortas->addItem(name + QLatin1Char(' ') + note, name);
         }
     }
     cbxPortas->setCurrentIndex(0);
