@@ -1,5 +1,6 @@
 # Install rules and the Debian package: the programs, a manual page for each,
-# the desktop menu entry, the icon and the AppStream metainfo.
+# the desktop menu entry, the icon, the AppStream metainfo and, as
+# documentation, an opt-in udev rule for a bench.
 #
 #   cmake --build build/release && (cd build/release && cpack -G DEB)
 #
@@ -69,6 +70,9 @@ if(UNIX AND NOT APPLE)
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
     install(FILES data/${CORVELLA_APP_ID}.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+    # Documentation, not configuration: a bench copies it to /etc/udev/rules.d
+    # only when ModemManager or an FTDI adapter's latency gets in the way.
+    install(FILES data/udev/60-corvella-bancada.rules DESTINATION ${CMAKE_INSTALL_DOCDIR}/udev)
 endif()
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 # The README's links lead into docs/, installed beside it.

@@ -373,6 +373,8 @@ private slots:
     void staleLockFileOfALiveProcess();
     void failurePrintedOnce();
     void latin1Locale();
+    void durationsInTheLocalesForm_data();
+    void durationsInTheLocalesForm();
 
 private:
     ModemSimulator &addSimulator();
@@ -616,8 +618,11 @@ void TestCli::badValuesAreRefusedBeforeAnyByte_data()
         << QByteArray() << QStringList{"--set", "idle=3"} << QStringList{"idle = \"3\": "};
     QTest::newRow("unknown key") << QByteArray(R"({"idle": 15, "sinal": 10})") << QStringList()
                                  << QStringList{"chave desconhecida \"sinal\""};
-    QTest::newRow("no JSON") << QByteArray("dns=false") << QStringList()
-                             << QStringList{"o perfil não é JSON válido"};
+    // The profile's file is named, and its fault said in words.
+    QTest::newRow("a trailing comma")
+        << QByteArray("{\"dns\": true,\n \"idle\": 15,\n}") << QStringList()
+        << QStringList{"o perfil PROFILE não é JSON válido: vírgula sobrando antes de \"}\" "
+                       "(linha 2, coluna 12)"};
 }
 
 void TestCli::badValuesAreRefusedBeforeAnyByte()
@@ -637,9 +642,12 @@ void TestCli::badValuesAreRefusedBeforeAnyByte()
     QVERIFY(run.out.isEmpty());
     QStringList lines = run.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), messages.size() + 1);
-    for (int i = 0; i < messages.size(); ++i)
-        QVERIFY2(lines[i].startsWith(QStringLiteral("corvella-cli: ") + messages[i]),
+    for (int i = 0; i < messages.size(); ++i) {
+        const QString message =
+            QString(messages[i]).replace(QStringLiteral("PROFILE"), writeProfile(profile));
+        QVERIFY2(lines[i].startsWith(QStringLiteral("corvella-cli: ") + message),
                  qPrintable(lines[i]));
+    }
     QCOMPARE(lines.last(), QStringLiteral("corvella-cli: nada foi enviado"));
     // Not a byte reached the modem beyond a presence poll.
     for (const QByteArray &command : sim.receivedCommands())
@@ -1484,6 +1492,10 @@ void TestCli::shortPortNames_data()
         << QStringList{"\u2026B7Q\u2026", "\u2026C8R\u2026", "\u2026D9S\u2026", "\u2026E1T\u2026"};
     QTest::newRow("one long name, cut")
         << QStringList{byId + "A10K3B7Q-if00-port0"} << 10 << QStringList{"usb-FTDI_\u2026"};
+    // A number alone is no port's name.
+    QTest::newRow("pseudo-terminals")
+        << QStringList{"/dev/pts/17", "/dev/pts/3"} << 0 << QStringList{"pts/17", "pts/3"};
+    QTest::newRow("a number in the working folder") << QStringList{"17"} << 0 << QStringList{"17"};
 }
 
 void TestCli::shortPortNames()
@@ -1568,17 +1580,21 @@ void TestCli::progressFitsTheTerminal()
         QVERIFY2(
             line.startsWith(QStringLiteral("\u2026") + serials[i] + QStringLiteral("\u2026  ")),
             qPrintable(screen));
-        QVERIFY2(line.contains(i < 2 ? QStringLiteral("  gravado e conferido (")
-                                     : QStringLiteral("  falhou: porta ")),
-                 qPrintable(screen));
+        if (i < 2)
+            QVERIFY2(line.contains(QStringLiteral("  gravado e conferido (")), qPrintable(screen));
+        else
+            QVERIFY2(line.endsWith(QStringLiteral("  falhou")), qPrintable(screen));
     }
     // Nothing was overwritten or left in fragments: one result per port, and
-    // the failure whole below.
+    // the failure whole below, once (and in the summary's table).
     // (A narrowed terminal has the lines drawn anew below.)
     if (startColumns == columns) {
         QCOMPARE(table, 3);
         QCOMPARE(screen.count(QStringLiteral("gravado e conferido")), 2);
         QCOMPARE(screen.count(QStringLiteral("falhou")), 1);
+        QCOMPARE(
+            screen.count(QStringLiteral(": porta ") + ports[2] + QStringLiteral(" não encontrada")),
+            1);
     }
     QVERIFY2(lines.contains(QStringLiteral("corvella-cli: ") + ports[2] +
                             QStringLiteral(": porta ") + ports[2] +
@@ -1668,6 +1684,12 @@ void TestCli::technicianMessages_data()
         << "usb-nothing: porta usb-nothing não encontrada (procurada em DIR/usb-nothing, a partir "
            "da pasta atual; erro do sistema 2: No such file or directory)"
         << QString();
+    // A device's name without its folder: the path to try.
+    QTest::newRow("a bare device name")
+        << QStringList{"read", "ttyUSB7"} << 4
+        << "ttyUSB7: porta ttyUSB7 não encontrada (procurada em DIR/ttyUSB7, a partir da pasta "
+           "atual; "
+        << "dica: a porta do sistema com esse nome é /dev/ttyUSB7: dê o caminho inteiro; ";
     QTest::newRow("unknown option")
         << QStringList{"read", "PORT", "--colour"} << 2 << "opção desconhecida: --colour"
         << "veja corvella-cli --help";
@@ -2088,6 +2110,42 @@ void TestCli::latin1Locale()
     QVERIFY2(code == 0, err.constData());
     QCOMPARE(sim.settings().serv, QByteArray("caf\xe9"));
     QCOMPARE(sim.settings().port, QByteArray("08080"));
+}
+
+void TestCli::durationsInTheLocalesForm_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("duration");
+    QTest::newRow("Portuguese") << "pt_BR"
+                                << "\\d+,\\d s";
+    QTest::newRow("the C locale") << "C"
+                                  << "\\d+\\.\\d s";
+}
+
+void TestCli::durationsInTheLocalesForm()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, duration);
+    ModemSimulator &sim = addSimulator();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LANGUAGE"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    if (locale != u"C") {
+        const TestLocale made = TestLocale::Make(m_dir->filePath(QStringLiteral("locales")), locale,
+                                                 QStringLiteral("UTF-8"));
+        QVERIFY2(made.failure.isEmpty(), qPrintable(made.failure));
+        env = made.environment(env);
+    }
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(CORVELLA_CLI_BIN), {QStringLiteral("read"), sim.portName()});
+    QVERIFY2(process.waitForFinished(kRunLimitMs), "the read to end");
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QCOMPARE(process.exitCode(), 0);
+    QVERIFY2(err.contains(QRegularExpression(QRegularExpression::escape(sim.portName()) +
+                                             QStringLiteral("  lido \\(") + duration +
+                                             QStringLiteral("\\)\n"))),
+             qPrintable(err));
 }
 
 // Without a terminal the progress says only that a port failed; the

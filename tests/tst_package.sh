@@ -81,6 +81,7 @@ expected=(
     "./usr/share/icons/hicolor/scalable/apps/$app_id.svg"
     "./usr/share/metainfo/$app_id.metainfo.xml"
     "./usr/share/doc/corvella/README.md"
+    "./usr/share/doc/corvella/udev/60-corvella-bancada.rules"
 )
 # The README's docs folder, beside it.
 docs=$(cd "$(dirname "$0")/../docs" && pwd)
@@ -136,6 +137,22 @@ done
 
 # That --help, the manual pages and docs/exit-codes.md give the same
 # commands, options and exit codes is tst_manual's.
+
+step "The bench's udev rule, shipped as documentation"
+rules=$root/usr/share/doc/corvella/udev/60-corvella-bancada.rules
+# Every line that is not a comment is a rule of KEY==value and KEY=value pairs.
+grep -vE '^[[:space:]]*(#|$)' "$rules" >"$work/rules"
+[[ -s $work/rules ]] || fail "the udev rule file holds no rule"
+if grep -vE '^([A-Z_]+(\{[A-Za-z_]+\})?(==|=|\+=)"[^"]*"(, |$))+$' "$work/rules"; then
+    fail "the lines above are no udev rules"
+fi
+grep -q 'ENV{ID_MM_DEVICE_IGNORE}="1"' "$work/rules" || fail "no rule keeps ModemManager off an adapter"
+grep -q 'ATTR{latency_timer}="1"' "$work/rules" || fail "no rule sets an FTDI adapter's latency timer"
+# Nothing is installed where udev would read it by itself.
+if dpkg-deb -c "$deb" | grep -E '/(etc|lib|usr/lib)/udev/'; then
+    fail "the package installs a udev rule"
+fi
+echo "$rules: $(wc -l <"$work/rules") rules"
 
 step "--version"
 for program in "${programs[@]}"; do

@@ -391,13 +391,41 @@ void TestProfile::profileThatIsNoObject_data()
     QTest::addColumn<QByteArray>("json");
     QTest::addColumn<QString>("error");
 
-    QTest::newRow("cut short") << QByteArray(R"({"dns": false)") << "não é JSON válido";
-    QTest::newRow("a missing comma, with its line and column")
-        << QByteArray("{\n  \"dns\": false\n  \"idle\": 15\n}")
-        << "o perfil não é JSON válido: objeto sem fim (falta \"}\") (linha 3, coluna 4)";
+    // The fault in words, where it is, and the file named.
+    const QString bad = QStringLiteral("o perfil bancada.json não é JSON válido: ");
+    QTest::newRow("cut short") << QByteArray(R"({"dns": false)")
+                               << bad + "falta \"}\" no fim do perfil (linha 1, coluna 14)";
+    QTest::newRow("a missing comma") << QByteArray("{\n  \"dns\": false\n  \"idle\": 15\n}")
+                                     << bad + "falta \",\" antes de \"idle\" (linha 3, coluna 3)";
+    QTest::newRow("a trailing comma")
+        << QByteArray("{\"dns\": true,\n \"idle\": 15,\n}")
+        << bad + "vírgula sobrando antes de \"}\" (linha 2, coluna 12)";
+    QTest::newRow("a trailing comma in a list")
+        << QByteArray("{\"dns\": [1, 2,]}")
+        << bad + "vírgula sobrando antes de \"]\" (linha 1, coluna 14)";
+    QTest::newRow("a missing closing quote")
+        << QByteArray("{\"dns\": true,\n \"server\": \"10.0.0.1,\n \"idle\": 15}")
+        << bad + "falta a aspa que fecha o texto \"10.0.0.1,\" (linha 2, coluna 12)";
+    QTest::newRow("a name without quotes")
+        << QByteArray("{dns: true}")
+        << bad + "o nome dns vai entre aspas: \"dns\" (linha 1, coluna 2)";
+    QTest::newRow("an address without quotes")
+        << QByteArray("{\"server\": 10.0.0.1}")
+        << bad + "o valor 10.0.0.1 não é true, false, um número nem um texto; um texto vai "
+                 "entre aspas: \"10.0.0.1\" (linha 1, coluna 12)";
+    QTest::newRow("a missing colon")
+        << QByteArray("{\"idle\" 15}")
+        << bad + "falta \":\" depois do nome \"idle\" (linha 1, coluna 9)";
     QTest::newRow("a bad number after an accent")
-        << QByteArray("{\"server\": \"café\", \"idle\": 1x}") << "(linha 1, coluna 30)";
-    QTest::newRow("empty file") << QByteArray() << "não é JSON válido";
+        << QByteArray("{\"server\": \"café\", \"idle\": 1x}") << "(linha 1, coluna 28)";
+    QTest::newRow("something after the object")
+        << QByteArray("{\"idle\": 15} x")
+        << bad + "há algo depois do fim do objeto (linha 1, coluna 14)";
+    QTest::newRow("empty file") << QByteArray()
+                                << bad + "o perfil acaba antes de um valor (linha 1, coluna 1)";
+    // Deeper than any profile: the parser's own words.
+    QTest::newRow("nested too deep")
+        << QByteArray(2000, '[') << bad + "objetos uns dentro dos outros demais";
     QTest::newRow("an array") << QByteArray(R"([{"dns": false}])") << "objeto JSON";
     QTest::newRow("misspelt key") << QByteArray(R"({"idel": 15})") << "\"idel\"";
 }
@@ -406,7 +434,7 @@ void TestProfile::profileThatIsNoObject()
 {
     QFETCH(QByteArray, json);
     QFETCH(QString, error);
-    const ProfileParse parse = ParseProfile(json);
+    const ProfileParse parse = ParseProfile(json, QStringLiteral("bancada.json"));
     QCOMPARE(parse.errors.size(), 1);
     QVERIFY2(parse.errors.first().contains(error), qPrintable(parse.errors.first()));
     QVERIFY(parse.values.isEmpty());

@@ -3,6 +3,8 @@
 // runs a fresh window against its own simulated modem.
 
 #include "modemsimulator.h"
+#include "namedprocess.h"
+#include "shell/app.h"
 #include "shell/uPrincipal.h"
 #include "testlocale.h"
 #include "unprivileged.h"
@@ -141,6 +143,7 @@ private slots:
     void waitsForThePollBeforeRunning();
     void sendChecksEveryFieldFirst_data();
     void portRefusedForPermission();
+    void portGrabbersNotedAtStart();
     void sendChecksEveryFieldFirst();
 
     void closingWhileIdle();
@@ -1003,6 +1006,24 @@ void TestWindow::portRefusedForPermission()
         m_window->session().port() != first && !m_window->session().state().bBusy, kWait);
     QCOMPARE(w.lblLog()->text(), QStringLiteral("Erro 13: Permissão negada"));
     QCOMPARE(MemoLines(*m_window).count(hint), 1);
+}
+
+// The program's start says once in the log that ModemManager runs, which
+// may take the modem's port for a while.
+void TestWindow::portGrabbersNotedAtStart()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const NamedProcess modemManager(dir.path(), QStringLiteral("ModemManager"));
+    QVERIFY2(modemManager.running(), "a process named ModemManager to run");
+    showWindow(true);
+    NotePortGrabbers(*m_window);
+    const QString note =
+        QStringLiteral("Aviso: o ModemManager está rodando (PID %1): ele sonda as portas USB que "
+                       "aceitam comandos AT, como a de um modem, e as segura por uns 10 s; veja "
+                       "corvella-cli doctor")
+            .arg(modemManager.pid());
+    QCOMPARE(MemoLines(*m_window).count(note), 1);
 }
 
 // --- Closing ---

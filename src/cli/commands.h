@@ -22,6 +22,9 @@ struct ModemOptions {
 };
 
 int RunPorts(bool json);
+// Looks at what on this computer keeps a modem from being configured (and
+// at ports besides those listed), with the commands that mend it.
+int RunDoctor(const QStringList &ports, bool json);
 int RunRead(const QString &port, const ModemOptions &options);
 // A write is a provision of one port; only the summary differs.
 int RunWrite(const QStringList &ports, const GivenSettings &given, const ModemOptions &options,

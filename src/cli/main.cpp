@@ -50,6 +50,10 @@ const char kHelpBeforeKeys[] =
     "      uma linha por modem no registro; Ctrl+C encerra com os totais\n"
     "  audit ARQUIVO [--csv]\n"
     "      mostra o registro da bancada em tabela, ou em CSV, com os totais\n"
+    "  doctor [PORTA...] [--json]\n"
+    "      confere o que atrapalha um modem neste computador (grupo dialout,\n"
+    "      permissões das portas, ModemManager, brltty, travas velhas, a tela da\n"
+    "      janela) e mostra os comandos que consertam cada problema\n"
     "\n"
     "Opções:\n"
     "  --json               saída em JSON, um objeto por linha, erros também\n"
@@ -234,6 +238,9 @@ int Run(int argc, char *argv[])
         return RunAudit(arguments.first(), parser.isSet(csv));
     }
 
+    if (command == u"doctor")
+        return RunDoctor(arguments, options.json);
+
     if (command == u"ports") {
         if (!arguments.isEmpty())
             return usage(QStringLiteral("ports não recebe porta"));
@@ -288,7 +295,7 @@ int Run(int argc, char *argv[])
         if (!file.error.isEmpty())
             return usage(file.error);
         profileBytes = file.bytes;
-        const ProfileParse parse = ParseProfile(file.bytes);
+        const ProfileParse parse = ParseProfile(file.bytes, parser.value(profile));
         given = parse.values;
         errors = parse.errors;
     }

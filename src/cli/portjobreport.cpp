@@ -203,6 +203,26 @@ std::optional<JobOutcome> PortJob::heldByAnother() const
                                   "minicom, o ModemManager) e tente de novo"));
 }
 
+namespace
+{
+
+// A bare device name (ttyUSB0) is looked for in the working directory, as
+// every relative path is; the system's port of that name is under /dev.
+QString BareNameHint(const QString &name)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(name);
+    return QString();
+#else
+    if (name.contains(QLatin1Char('/')))
+        return QString();
+    return QStringLiteral("a porta do sistema com esse nome é /dev/") + name +
+           QStringLiteral(": dê o caminho inteiro; ");
+#endif
+}
+
+} // namespace
+
 JobOutcome PortJob::openFailure() const
 {
     const PortFailure port = m_session->lastPortFailure();
@@ -223,7 +243,7 @@ JobOutcome PortJob::openFailure() const
         return Failure(PortUnavailable,
                        QStringLiteral("porta ") + name + QStringLiteral(" não encontrada (") +
                            where + detail + QStringLiteral(")"),
-                       kMissingHint);
+                       BareNameHint(name) + kMissingHint);
     }
     if (kind == OpenFailure::Kind::InUse) {
         // Exclusive mode or a lock taken just now: the holder is named when

@@ -192,6 +192,33 @@ QList<PortHolder> OpenedBy(const QString &device)
     return holders;
 }
 
+QList<LockFile> LockFiles()
+{
+    QList<LockFile> files;
+#ifdef Q_OS_UNIX
+    QStringList seen;
+    for (const char *directory : {"/run/lock", "/var/lock"}) {
+        // /var/lock is a link to /run/lock on most systems.
+        const QString folder = QFileInfo(QLatin1String(directory)).canonicalFilePath();
+        if (folder.isEmpty() || seen.contains(folder))
+            continue;
+        seen << folder;
+        const QDir dir(folder);
+        for (const QString &name :
+             dir.entryList({QStringLiteral("LCK..*")}, QDir::Files | QDir::System, QDir::Name)) {
+            LockFile file;
+            file.path = QLatin1String(directory) + QLatin1Char('/') + name;
+            file.pid = LockFilePid(file.path);
+            file.alive = IsAlive(file.pid);
+            if (file.alive)
+                file.program = ProgramOf(file.pid);
+            files << file;
+        }
+    }
+#endif
+    return files;
+}
+
 QString HolderName(const PortHolder &holder)
 {
     if (holder.pid > 0 && !holder.program.isEmpty())

@@ -36,6 +36,18 @@ std::optional<PortHolder> FindPortHolder(const QString &device);
 // of them for root). Empty where the system does not tell.
 QList<PortHolder> OpenedBy(const QString &device);
 
+// A lock file under /run/lock or /var/lock (LCK..ttyUSB0) and the process
+// it names.
+struct LockFile {
+    QString path;
+    qint64 pid = 0;  // 0 when the file names none
+    QString program; // the running process's name; empty when not known
+    // The process it names is running; a lock of a process that is gone is
+    // stale, and only keeps programs that honour it off the port.
+    bool alive = false;
+};
+QList<LockFile> LockFiles();
+
 // "picocom (PID 1234)", "o processo 1234", "outro programa".
 QString HolderName(const PortHolder &holder);
 

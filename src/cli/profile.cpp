@@ -1,5 +1,6 @@
 #include "cli/profile.h"
 
+#include "cli/jsonfault.h"
 #include "cli/localetext.h"
 #include "cli/orderedjson.h"
 #include "rules/characters.h"
@@ -352,28 +353,22 @@ QString ParseErrorText(QJsonParseError::ParseError error)
     return QStringLiteral("erro de sintaxe");
 }
 
-// "linha 3, coluna 7" for a byte offset into the profile, the column
-// counted in characters.
-QString LineAndColumn(const QByteArray &json, int offset)
-{
-    const QByteArray before = json.left(qBound(0, offset, int(json.size())));
-    const qsizetype lineStart = before.lastIndexOf('\n') + 1;
-    return QStringLiteral("linha ") + QString::number(before.count('\n') + 1) +
-           QStringLiteral(", coluna ") +
-           QString::number(QString::fromUtf8(before.mid(lineStart)).size() + 1);
-}
-
 } // namespace
 
-ProfileParse ParseProfile(const QByteArray &json)
+ProfileParse ParseProfile(const QByteArray &json, const QString &name)
 {
     ProfileParse parse;
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError) {
-        parse.errors << QStringLiteral("o perfil não é JSON válido: ") +
-                            ParseErrorText(error.error) + QStringLiteral(" (") +
-                            LineAndColumn(json, error.offset) + QStringLiteral(")");
+        // The fault in words where the scan tells it, else the parser's.
+        const std::optional<JsonFault> fault = FindJsonFault(json);
+        const QString what = fault ? fault->what : ParseErrorText(error.error);
+        const qsizetype offset = fault ? fault->offset : error.offset;
+        parse.errors << QStringLiteral("o perfil ") +
+                            (name.isEmpty() ? QString() : name + QLatin1Char(' ')) +
+                            QStringLiteral("não é JSON válido: ") + what + QStringLiteral(" (") +
+                            LineAndColumn(json, offset) + QStringLiteral(")");
         return parse;
     }
     if (!document.isObject()) {

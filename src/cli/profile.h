@@ -51,7 +51,8 @@ struct ProfileParse {
     // key given twice.
     QStringList errors;
 };
-ProfileParse ParseProfile(const QByteArray &json);
+// name is the profile file's name as the user gave it, for the messages.
+ProfileParse ParseProfile(const QByteArray &json, const QString &name = {});
 
 // A profile is a handful of settings; anything much larger is a mistake
 // (a log, a device) and is not read at all.

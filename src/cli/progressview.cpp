@@ -42,7 +42,14 @@ QStringList UniqueTails(const QStringList &ports)
     QList<QStringList> parts;
     for (const QString &port : ports)
         parts << port.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QList<int> taken(ports.size(), 1);
+    // A number alone names no port (/dev/pts/17 is "pts/17"): it takes the
+    // folder it is in along.
+    QList<int> taken;
+    for (const QStringList &part : parts) {
+        bool number = false;
+        part.value(part.size() - 1).toLongLong(&number);
+        taken << (number && part.size() > 1 ? 2 : 1);
+    }
     QStringList names;
     for (;;) {
         names.clear();
@@ -230,9 +237,9 @@ void ProgressView::succeeded(int index, const QString &text)
 
 void ProgressView::failed(int index, const QString &text)
 {
-    // As plain lines the failure is printed whole just after, once is
-    // enough: here only that it failed.
-    show(index, m_live ? text : text.section(QStringLiteral(": "), 0, 0), kRed);
+    // The failure is printed whole just after, once is enough: here only
+    // that it failed.
+    show(index, text.section(QStringLiteral(": "), 0, 0), kRed);
 }
 
 QString ProgressView::liveLine(int index, const QString &text) const

@@ -3,6 +3,7 @@
 #include "cli/interruption.h"
 
 #include <QCoreApplication>
+#include <QLocale>
 #include <QThread>
 
 namespace cli
@@ -10,7 +11,8 @@ namespace cli
 
 QString Duration(qint64 ms)
 {
-    return QString::number(double(ms) / 1000.0, 'f', 1) + QStringLiteral(" s");
+    // In the user's locale's form: "8,7 s" in Portuguese.
+    return QLocale::system().toString(double(ms) / 1000.0, 'f', 1) + QStringLiteral(" s");
 }
 
 void RunJobs(const std::vector<std::unique_ptr<PortJob>> &jobs, ProgressView &view,

@@ -7,6 +7,7 @@
 #include "cli/outputstreams.h"
 #include "cli/terminal.h"
 #include "cli/watcher.h"
+#include "link/portgrabbers.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -32,6 +33,9 @@ int RunWatch(const QStringList &ports, const GivenSettings &given, const QString
     if (options.watch)
         QObject::connect(options.watch, &InterruptWatch::interrupted, &watcher,
                          [&watcher](int signalNumber) { watcher.stop(signalNumber); });
+    // Said once, before the first modem: what may take the bench's ports.
+    for (const RunningProgram &grabber : RunningPortGrabbers())
+        Diagnostic(QStringLiteral("aviso: ") + PortGrabberNote(grabber));
     Diagnostic(QStringLiteral("aguardando modems em ") + ports.join(QStringLiteral(", ")) +
                QStringLiteral("; registro em ") + auditPath + QStringLiteral(" (Ctrl+C encerra)"));
     // Begun inside the main loop, so that an end asked for at once can end

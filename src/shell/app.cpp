@@ -4,6 +4,7 @@
 #include "shell/instanceguard.h"
 #include "shell/styleimages.h"
 #include "shell/windowpicture.h"
+#include "link/portgrabbers.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,6 +73,12 @@ void WatchDisplaySearch(QtMsgType type, const QMessageLogContext &context, const
 
 } // namespace
 
+void NotePortGrabbers(TfrmCorvella &window)
+{
+    for (const RunningProgram &grabber : RunningPortGrabbers())
+        window.AppendLog(QStringLiteral("Aviso: ") + PortGrabberNote(grabber));
+}
+
 bool AnswerHelpRequest(int argc, char **argv, const char *usage)
 {
     if (argc != 2 || std::strcmp(argv[1], "--help") != 0)
@@ -131,6 +138,7 @@ int RunCorvella(int argc, char **argv, const TfrmCorvella::PortLister &listPorts
     QApplication::setFont(font);
 
     TfrmCorvella frmCorvella(listPorts);
+    NotePortGrabbers(frmCorvella);
     for (auto note = portNotes.cbegin(); note != portNotes.cend(); ++note)
         frmCorvella.SetPortNote(note.key(), note.value());
     frmCorvella.show();

@@ -8,6 +8,10 @@
 // shows (PNG, which Qt reads without plugins).
 QIcon ProgramIcon();
 
+// Says in the window's log, once, which programs that take serial ports
+// from under a modem tool (ModemManager, brltty) are running.
+void NotePortGrabbers(TfrmCorvella &window);
+
 // The exit code of a window program that found no graphical display it
 // could use (no X11 or Wayland display set, or one that refused it).
 constexpr int kExitNoDisplay = 3;

@@ -1,0 +1,105 @@
+// corvella-cli doctor: what on this computer keeps a real modem from being
+// configured, and the commands that mend it.
+
+#include "cli/commands.h"
+#include "cli/exitcodes.h"
+#include "cli/machinechecks.h"
+#include "cli/modemtext.h"
+#include "cli/orderedjson.h"
+#include "cli/outputstreams.h"
+#include "cli/terminal.h"
+
+#include <QByteArrayList>
+#include <QJsonArray>
+
+#include <algorithm>
+
+namespace cli
+{
+
+namespace
+{
+
+QString StatusName(Finding::Status status)
+{
+    switch (status) {
+    case Finding::Status::Ok:
+        return QStringLiteral("ok");
+    case Finding::Status::Problem:
+        return QStringLiteral("problem");
+    case Finding::Status::Note:
+        return QStringLiteral("note");
+    }
+    Q_UNREACHABLE();
+}
+
+// The label before each finding, as wide as the widest.
+QString StatusLabel(Finding::Status status)
+{
+    switch (status) {
+    case Finding::Status::Ok:
+        return QStringLiteral("ok        ");
+    case Finding::Status::Problem:
+        return QStringLiteral("PROBLEMA  ");
+    case Finding::Status::Note:
+        return QStringLiteral("nota      ");
+    }
+    Q_UNREACHABLE();
+}
+
+// One line: the result, the number of problems, and each check with its
+// members in a fixed order.
+void PrintJson(const QList<Finding> &findings, int problems)
+{
+    QByteArrayList checks;
+    for (const Finding &finding : findings)
+        checks << OrderedJsonObject(
+            JsonMembers{{QStringLiteral("check"), finding.check},
+                        {QStringLiteral("status"), StatusName(finding.status)},
+                        {QStringLiteral("text"), finding.text},
+                        {QStringLiteral("fix"), QJsonArray::fromStringList(finding.fix)}},
+            false);
+    const QByteArray result = problems == 0 ? "\"ok\"" : "\"problems\"";
+    WriteOut(stdout, OrderedJsonObject(
+                         QList<std::pair<QString, QByteArray>>{
+                             {QStringLiteral("result"), result},
+                             {QStringLiteral("problems"), QByteArray::number(problems)},
+                             {QStringLiteral("checks"), '[' + checks.join(',') + ']'}},
+                         false) +
+                         '\n');
+}
+
+void PrintText(const QList<Finding> &findings, int problems)
+{
+    QString text;
+    for (const Finding &finding : findings) {
+        text += StatusLabel(finding.status) + TerminalSafe(finding.text) + QLatin1Char('\n');
+        for (const QString &step : finding.fix)
+            text += QStringLiteral("            ") + TerminalSafe(step) + QLatin1Char('\n');
+    }
+    text += problems == 0   ? QStringLiteral("nada atrapalha um modem neste computador\n")
+            : problems == 1 ? QStringLiteral("1 problema: conserte-o com os comandos acima\n")
+                            : QString::number(problems) +
+                                  QStringLiteral(" problemas: conserte-os com os comandos acima\n");
+    WriteOut(stdout, Encoded(text));
+}
+
+} // namespace
+
+int RunDoctor(const QStringList &ports, bool json)
+{
+    QStringList resolved;
+    for (const QString &port : ports)
+        resolved << ResolvePort(port);
+    const QList<Finding> findings = CheckMachine(resolved);
+    const int problems =
+        int(std::count_if(findings.cbegin(), findings.cend(),
+                          [](const Finding &f) { return f.status == Finding::Status::Problem; }));
+    if (json)
+        PrintJson(findings, problems);
+    else
+        PrintText(findings, problems);
+    return Success;
+}
+
+} // namespace cli
