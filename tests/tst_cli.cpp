@@ -374,6 +374,7 @@ private slots:
     void failurePrintedOnce();
     void latin1Locale();
     void durationsInTheLocalesForm_data();
+    void writeSaysWhatChanged();
     void durationsInTheLocalesForm();
 
 private:
@@ -1137,6 +1138,8 @@ void TestCli::interruptedWrite()
     QCOMPARE(line.value("exit_code").toInt(-1), exitCode);
     if (exitCode == 130) {
         QCOMPARE(line.value("result").toString(), QStringLiteral("interrupted"));
+        QVERIFY2(run.err.contains(QStringLiteral(": interrompido (Ctrl+C)\n")),
+                 qPrintable(run.err));
         QVERIFY(line.value("settings").isNull());
         QVERIFY(Conversation(sim).isEmpty());
         return;
@@ -1144,7 +1147,7 @@ void TestCli::interruptedWrite()
     CheckReport(line, held);
     if (exitCode == 8)
         QVERIFY2(run.err.contains(QStringLiteral("gravado em parte (interrompido (") +
-                                  (signalNumber == SIGINT ? "SIGINT" : "SIGTERM") +
+                                  (signalNumber == SIGINT ? "Ctrl+C" : "encerrado pelo sistema") +
                                   QStringLiteral("));")),
                  qPrintable(run.err));
     // Nothing is sent after the interruption but the read-back.
@@ -2146,6 +2149,27 @@ void TestCli::durationsInTheLocalesForm()
                                              QStringLiteral("  lido \\(") + duration +
                                              QStringLiteral("\\)\n"))),
              qPrintable(err));
+}
+
+// After a write, the settings it changed, old -> new, in the profile's form.
+void TestCli::writeSaysWhatChanged()
+{
+    ModemSimulator &sim = addSimulator();
+    const QString said = sim.portName() + QStringLiteral(": ");
+    const Run changed =
+        runCli({QStringLiteral("write"), sim.portName(), QStringLiteral("--set"),
+                QStringLiteral("idle=20"), QStringLiteral("--set"), QStringLiteral("dns=on")});
+    QVERIFY2(changed.exitCode == 0, qPrintable(changed.err));
+    QVERIFY2(changed.err.contains(QStringLiteral("corvella-cli: ") + said +
+                                  QStringLiteral("mudou dns false -> true, idle 15 -> 20\n")),
+             qPrintable(changed.err));
+
+    const Run again = runCli({QStringLiteral("write"), sim.portName(), QStringLiteral("--set"),
+                              QStringLiteral("idle=20")});
+    QVERIFY2(again.exitCode == 0, qPrintable(again.err));
+    QVERIFY2(again.err.contains(QStringLiteral("corvella-cli: ") + said +
+                                QStringLiteral("nada mudou: o modem já tinha esses valores\n")),
+             qPrintable(again.err));
 }
 
 // Without a terminal the progress says only that a port failed; the

@@ -249,6 +249,24 @@ void ReportWhereStopped(const std::vector<std::unique_ptr<PortJob>> &jobs,
     }
 }
 
+// What a write changed in the modem, old -> new in the profile's form:
+// "mudou idle 15 -> 20, signal 10 -> 12".
+QString Changes(const JobOutcome &outcome)
+{
+    if (!outcome.before)
+        return QStringLiteral("gravado");
+    QStringList changes;
+    for (auto it = outcome.settings.cbegin(); it != outcome.settings.cend(); ++it) {
+        const QString old = outcome.before->value(it.key());
+        if (old != it.value())
+            changes << SettingKey(it.key()) + QLatin1Char(' ') + ProfileForm(it.key(), old) +
+                           QStringLiteral(" -> ") + ProfileForm(it.key(), it.value());
+    }
+    if (changes.isEmpty())
+        return QStringLiteral("nada mudou: o modem já tinha esses valores");
+    return QStringLiteral("mudou ") + changes.join(QStringLiteral(", "));
+}
+
 void PrintSummary(const std::vector<std::unique_ptr<PortJob>> &jobs)
 {
     QList<QStringList> rows;
@@ -402,6 +420,8 @@ int RunWrite(const QStringList &ports, const GivenSettings &given, const ModemOp
         // A success that came the long way (a late acknowledgement, say).
         for (const QString &detail : outcome.details)
             Diagnostic(job->request().typed + QStringLiteral(": ") + detail);
+        if (!options.json)
+            Diagnostic(job->request().typed + QStringLiteral(": ") + Changes(outcome));
     }
     return exitCode;
 }

@@ -55,16 +55,17 @@ QString OthersWithThePort(const QString &device)
     return QStringLiteral("a porta está aberta também por ") + others.join(QStringLiteral(", "));
 }
 
-QString SignalName(int signalNumber)
+// What ended the run, in the words of whoever ended it.
+QString InterruptionCause(int signalNumber)
 {
     switch (signalNumber) {
     case SIGINT:
-        return QStringLiteral("SIGINT");
+        return QStringLiteral("Ctrl+C");
     case SIGTERM:
-        return QStringLiteral("SIGTERM");
+        return QStringLiteral("encerrado pelo sistema");
 #ifdef SIGHUP
     case SIGHUP:
-        return QStringLiteral("SIGHUP");
+        return QStringLiteral("o terminal foi fechado");
 #endif
     default:
         return QStringLiteral("sinal ") + QString::number(signalNumber);
@@ -106,7 +107,7 @@ JobOutcome PortJob::silenceAtDeadline() const
 JobOutcome PortJob::interrupted() const
 {
     return Failure(InterruptedBase + m_signal.load(), QStringLiteral("interrompido (") +
-                                                          SignalName(m_signal.load()) +
+                                                          InterruptionCause(m_signal.load()) +
                                                           QStringLiteral(")"));
 }
 
