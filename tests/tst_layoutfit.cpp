@@ -73,6 +73,18 @@ QString Measured(const QString &text, int width, int room)
     return QStringLiteral("\"%1\" is %2 px wide, room for %3 px").arg(text).arg(width).arg(room);
 }
 
+// The room a closed drop-down list has for its entry's text.
+int ClosedRoom(const QComboBox *list)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = false;
+    option.frame = true;
+    return list->style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list)
+        .width();
+}
+
 } // namespace
 
 class TestLayoutFit : public QObject
@@ -226,14 +238,7 @@ void TestLayoutFit::radioCaptionsFit()
 void TestLayoutFit::operatorNamesFitTheirList()
 {
     const QComboBox *list = WindowProbe(m_window).cbxOperadora();
-    QStyleOptionComboBox option;
-    option.initFrom(list);
-    option.editable = false;
-    option.frame = true;
-    const int room =
-        list->style()
-            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list)
-            .width();
+    const int room = ClosedRoom(list);
     QCOMPARE(list->count(), 7);
     for (int i = 0; i < list->count(); ++i) {
         const int width = TextWidth(list, list->itemText(i));
@@ -254,14 +259,7 @@ void TestLayoutFit::portNamesFitTheirPopup()
     QCOMPARE(list->toolTip(), QStringLiteral("/dev/pts/3 (simulado)"));
     QVERIFY(TextWidth(list, list->currentText()) > list->width()); // cut when closed
     // What is cut is the note: the closed box shows the device whole.
-    QStyleOptionComboBox option;
-    option.initFrom(list);
-    option.editable = false;
-    option.frame = true;
-    const int closedRoom =
-        list->style()
-            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list)
-            .width();
+    const int closedRoom = ClosedRoom(list);
     QVERIFY2(TextWidth(list, simulated) <= closedRoom,
              qPrintable(Measured(simulated, TextWidth(list, simulated), closedRoom)));
 

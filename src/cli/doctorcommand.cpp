@@ -20,31 +20,21 @@ namespace cli
 namespace
 {
 
-QString StatusName(Finding::Status status)
-{
-    switch (status) {
-    case Finding::Status::Ok:
-        return QStringLiteral("ok");
-    case Finding::Status::Problem:
-        return QStringLiteral("problem");
-    case Finding::Status::Note:
-        return QStringLiteral("note");
-    }
-    Q_UNREACHABLE();
-}
+// A finding's status in a JSON line, and the label before it in words, as
+// wide as the widest; in the order of Finding::Status.
+struct StatusWords {
+    QLatin1String name;
+    QLatin1String label;
+};
 
-// The label before each finding, as wide as the widest.
-QString StatusLabel(Finding::Status status)
+const StatusWords &WordsFor(Finding::Status status)
 {
-    switch (status) {
-    case Finding::Status::Ok:
-        return QStringLiteral("ok        ");
-    case Finding::Status::Problem:
-        return QStringLiteral("PROBLEMA  ");
-    case Finding::Status::Note:
-        return QStringLiteral("nota      ");
-    }
-    Q_UNREACHABLE();
+    static const StatusWords words[] = {
+        {QLatin1String("ok"), QLatin1String("ok        ")},
+        {QLatin1String("problem"), QLatin1String("PROBLEMA  ")},
+        {QLatin1String("note"), QLatin1String("nota      ")},
+    };
+    return words[int(status)];
 }
 
 // One line: the result, the number of problems, and each check with its
@@ -55,7 +45,7 @@ void PrintJson(const QList<Finding> &findings, int problems)
     for (const Finding &finding : findings)
         checks << OrderedJsonObject(
             JsonMembers{{QStringLiteral("check"), finding.check},
-                        {QStringLiteral("status"), StatusName(finding.status)},
+                        {QStringLiteral("status"), QString(WordsFor(finding.status).name)},
                         {QStringLiteral("text"), finding.text},
                         {QStringLiteral("fix"), QJsonArray::fromStringList(finding.fix)}},
             false);
@@ -73,7 +63,8 @@ void PrintText(const QList<Finding> &findings, int problems)
 {
     QString text;
     for (const Finding &finding : findings) {
-        text += StatusLabel(finding.status) + TerminalSafe(finding.text) + QLatin1Char('\n');
+        text += QString(WordsFor(finding.status).label) + TerminalSafe(finding.text) +
+                QLatin1Char('\n');
         for (const QString &step : finding.fix)
             text += QStringLiteral("            ") + TerminalSafe(step) + QLatin1Char('\n');
     }

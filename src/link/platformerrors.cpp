@@ -2,9 +2,9 @@
 //
 // Linux (and other Unix systems): the numbers are errno values and the texts
 // the C library's strerror texts, in the user's language where the system
-// has it. Qt folds several system errors into one
-// QSerialPort error, so the path is looked at again, without opening the
-// device: opening a terminal a second time would toggle its modem lines.
+// has it. Qt folds several system errors into one QSerialPort error, so the
+// path is looked at again, without opening the device: opening a terminal a
+// second time would toggle its modem lines.
 //   - the device does not exist              -> ENOENT "No such file or directory"
 //   - it exists but we may not read or write -> EACCES "Permission denied"
 //   - it exists and is accessible, yet Qt refused it (its lock file is held
@@ -52,11 +52,6 @@ QString Trimmed(QString text)
     text.truncate(end);
     return text;
 }
-
-} // namespace
-
-namespace
-{
 
 OpenFailure Failure(OpenFailure::Kind kind, int code)
 {
