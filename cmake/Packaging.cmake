@@ -75,6 +75,9 @@ if(UNIX AND NOT APPLE)
     install(FILES data/udev/60-corvella-bancada.rules DESTINATION ${CMAKE_INSTALL_DOCDIR}/udev)
 endif()
 install(FILES README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's links lead into docs/, installed beside it.
+install(DIRECTORY docs/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs
+    FILES_MATCHING PATTERN "*.md" PATTERN "*.svg")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME corvella)

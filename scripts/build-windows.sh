@@ -136,9 +136,10 @@ for needed in Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll Qt6SerialPort.dll; do
     [[ -f $stage/$needed ]] || fail "$needed did not turn up among the imports"
 done
 
-# The README's Windows section, with Windows line ends.
-awk '/^## Windows/{on=1; print; next} on && /^## /{exit} on' README.md | sed 's/$/\r/' >"$stage/README-Windows.txt"
-[[ -s $stage/README-Windows.txt ]] || fail "README.md has no \"## Windows\" section"
+# The Windows guide, without its link back to the README, with Windows
+# line ends.
+grep -v '^\[Back to the README\]' docs/windows.md | sed 's/$/\r/' >"$stage/README-Windows.txt"
+[[ -s $stage/README-Windows.txt ]] || fail "docs/windows.md is missing or empty"
 
 zip_file=$out/$name-windows-x64.zip
 rm -f "$zip_file"
@@ -153,8 +154,20 @@ makensis -V2 -DVERSION="$vi_version" -DSTAGE="$stage" -DOUTFILE="$setup" \
     -DICON="$out/build/windows/corvella.ico" cmake/windows/corvella.nsi ||
     fail "makensis failed"
 
+# The Windows package manager's manifest for this installer: the one in
+# packaging/winget with the installer's checksum and where it is published
+# (CORVELLA_INSTALLER_URL; without one, a placeholder to replace).
+winget=$out/winget
+mkdir -p "$winget"
+setup_sha256=$(sha256sum "$setup" | cut -d' ' -f1 | tr a-f A-F)
+setup_url=${CORVELLA_INSTALLER_URL:-https://REPLACE-WITH-THE-PUBLISHED-ADDRESS/$(basename "$setup")}
+for manifest in packaging/winget/*.yaml; do
+    sed -e "s|@INSTALLER_URL@|$setup_url|" -e "s|@INSTALLER_SHA256@|$setup_sha256|" "$manifest" >"$winget/$(basename "$manifest")"
+done
+
 echo "build-windows: $zip_file"
 echo "build-windows: $setup"
+echo "build-windows: $winget/ (the winget manifest)"
 
 # --- the tests under Wine -------------------------------------------------------------
 [[ $run_tests -eq 1 ]] || exit 0

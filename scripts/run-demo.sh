@@ -50,7 +50,7 @@ até ser parada com Ctrl+C. Para ver a janela, pare-a e rode
     bash scripts/run-demo.sh --screenshot janela.png
 que grava a imagem da janela depois de ler o modem simulado, e termina.
 Sem janela, a linha de comando faz o mesmo: corvella-modem-sim e corvella-cli
-(README.md, "Your first modem").
+(README.md, "Your first modem" e "Your first bench").
 TEXT
 fi
 exec xvfb-run -a build/release/corvella-demo "${screenshot[@]}"

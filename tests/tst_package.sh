@@ -83,6 +83,11 @@ expected=(
     "./usr/share/doc/corvella/README.md"
     "./usr/share/doc/corvella/udev/60-corvella-bancada.rules"
 )
+# The README's docs folder, beside it.
+docs=$(cd "$(dirname "$0")/../docs" && pwd)
+for file in "$docs"/*.md "$docs"/*.svg; do
+    [[ -e $file ]] && expected+=("./usr/share/doc/corvella/docs/$(basename "$file")")
+done
 for program in "${programs[@]}"; do
     expected+=("./usr/bin/$program" "./usr/share/man/man1/$program.1.gz"
         "./usr/share/man/en/man1/$program.1.gz")
@@ -130,33 +135,8 @@ for program in "${programs[@]}"; do
     [[ $program == corvella ]] || grep -q "$program(1)" "$work/page" || fail "corvella.1 does not name $program"
 done
 
-if [[ " ${programs[*]} " == *" corvella-cli "* ]]; then
-    step "Exit codes of corvella-cli: --help, both manual pages and the README agree"
-    # Each list as the codes it names, in order, duplicates dropped.
-    codes() { grep -oE '[0-9]+' | sort -n -u | xargs; }
-    # The .TP entries of a page's exit status section.
-    page_codes() {
-        zcat "$1" | awk -v heading="$2" '
-            /^\.SH/ { inside = index($0, heading) > 0; previous = $0; next }
-            inside && previous == ".TP" && /^\.B / { sub(/^\.B /, ""); print }
-            { previous = $0 }' | codes
-    }
-    "$root/usr/bin/corvella-cli" --help >"$work/cli-help" || fail "corvella-cli --help failed"
-    from_help=$(sed -n '/^Códigos de saída:/,/^Com várias portas/{/^Com várias portas/!p}' \
-        "$work/cli-help" | sed 's/^Códigos de saída://' | codes)
-    from_page=$(page_codes "$root/usr/share/man/man1/corvella-cli.1.gz" "STATUS DE SAÍDA")
-    from_english_page=$(page_codes "$root/usr/share/man/en/man1/corvella-cli.1.gz" "EXIT STATUS")
-    from_readme=$(sed -n '/^### Exit codes/,/^##/p' "$root/usr/share/doc/corvella/README.md" |
-        grep -E '^\| [0-9]' | sed -E 's/^\| ([0-9, ]+) \|.*/\1/' | codes)
-    echo "--help: $from_help"
-    echo "corvella-cli.1: $from_page"
-    echo "en/corvella-cli.1: $from_english_page"
-    echo "README.md: $from_readme"
-    [[ -n $from_help ]] || fail "no exit codes found in corvella-cli --help"
-    for other in "$from_page" "$from_english_page" "$from_readme"; do
-        [[ $other == "$from_help" ]] || fail "the exit codes disagree (see the lists above)"
-    done
-fi
+# That --help, the manual pages and docs/exit-codes.md give the same
+# commands, options and exit codes is tst_manual's.
 
 step "The bench's udev rule, shipped as documentation"
 rules=$root/usr/share/doc/corvella/udev/60-corvella-bancada.rules

@@ -311,23 +311,48 @@ else
     skip bench_sequences "$reason"
 fi
 
-# --- the installer: per machine, a Start menu entry, Add/Remove Programs ---------
+# --- the installer: per user by default, per machine with /ALLUSERS ---------
 if [[ -n ${CORVELLA_INSTALLER:-} ]]; then
-    programs="$WINEPREFIX/drive_c/Program Files/Corvella"
-    menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Corvella.lnk"
-    key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvella'
-    timeout 300 wine "$CORVELLA_INSTALLER" /S >"$out/install.txt" 2>&1
+    key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Corvella'
+    # The user's folders as Wine names them, whatever the Unix user is called.
+    local_appdata=$(winepath -u "$(wine cmd /c echo %LOCALAPPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)
+    appdata=$(winepath -u "$(wine cmd /c echo %APPDATA% 2>/dev/null | tr -d '\r')" 2>/dev/null)
+    # installed SCOPE PROGRAMS MENU ROOT: the programs, the menu entry and
+    # the uninstall entry are where SCOPE puts them, and only there.
+    installed() {
+        local programs=$2 menu=$3 root=$4
+        [[ -f $programs/corvella.exe && -f $programs/corvella-cli.exe && -f $programs/platforms/qwindows.dll ]] &&
+            [[ -f $menu ]] && wine reg query "$root\\$key" /v UninstallString >>"$out/install-$1.txt" 2>&1
+    }
+    # uninstall SCOPE PROGRAMS MENU ROOT: its uninstaller, silent, takes them away.
+    uninstall() {
+        local programs=$2 menu=$3 root=$4
+        timeout 300 wine "$(winepath -w "$programs/uninstall.exe")" /S >"$out/uninstall-$1.txt" 2>&1 || return 1
+        # The uninstaller runs from a copy of itself, so wait for it to finish.
+        for _ in $(seq 120); do [[ -d $programs ]] || break; sleep 0.5; done
+        [[ ! -d $programs && ! -f $menu ]] || return 1
+        ! wine reg query "$root\\$key" >>"$out/uninstall-$1.txt" 2>&1
+    }
+
+    user_programs="$local_appdata/Programs/Corvella"
+    user_menu="$appdata/Microsoft/Windows/Start Menu/Programs/Corvella.lnk"
+    timeout 300 wine "$CORVELLA_INSTALLER" /S >"$out/install-user.txt" 2>&1
     status=$?
-    [[ -f $programs/corvella.exe && -f $programs/corvella-cli.exe && -f $programs/platforms/qwindows.dll && -f $menu ]] || status=1
-    wine reg query "$key" /v UninstallString >>"$out/install.txt" 2>&1 || status=1
-    record "installer puts the programs, the menu entry and the uninstaller in place" $status ""
-    timeout 300 wine 'C:\Program Files\Corvella\uninstall.exe' /S >"$out/uninstall.txt" 2>&1
+    installed user "$user_programs" "$user_menu" HKCU || status=1
+    [[ ! -d "$WINEPREFIX/drive_c/Program Files/Corvella" ]] || status=1
+    record "installer, silent, by default for this user: %LOCALAPPDATA%\\Programs, the user's menu, HKCU" $status ""
+    uninstall user "$user_programs" "$user_menu" HKCU
+    record "the user's uninstaller removes them again" $? ""
+
+    machine_programs="$WINEPREFIX/drive_c/Program Files/Corvella"
+    machine_menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Corvella.lnk"
+    timeout 300 wine "$CORVELLA_INSTALLER" /S /ALLUSERS >"$out/install-machine.txt" 2>&1
     status=$?
-    # The uninstaller runs from a copy of itself, so wait for it to finish.
-    for _ in $(seq 120); do [[ -d $programs ]] || break; sleep 0.5; done
-    [[ ! -d $programs && ! -f $menu ]] || status=1
-    wine reg query "$key" >>"$out/uninstall.txt" 2>&1 && status=1
-    record "uninstaller removes them again" $status ""
+    installed machine "$machine_programs" "$machine_menu" HKLM || status=1
+    [[ ! -d $user_programs ]] || status=1
+    record "installer /S /ALLUSERS for every user: Program Files, the common menu, HKLM" $status ""
+    uninstall machine "$machine_programs" "$machine_menu" HKLM
+    record "the machine's uninstaller removes them again" $? ""
 fi
 
 echo "$passed passed, $failed failed, $skipped skipped"
