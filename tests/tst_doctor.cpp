@@ -66,14 +66,14 @@ QString Status(const QJsonObject &check)
 }
 
 Doctor RunDoctor(const QStringList &arguments, const std::function<void()> &childSetup = {},
-                 const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+                 const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
+                 const QString &program = QStringLiteral(CORVELLA_CLI_BIN))
 {
     QProcess process;
     if (childSetup)
         process.setChildProcessModifier(childSetup);
     process.setProcessEnvironment(env);
-    process.start(QStringLiteral(CORVELLA_CLI_BIN),
-                  QStringList{QStringLiteral("doctor")} + arguments);
+    process.start(program, QStringList{QStringLiteral("doctor")} + arguments);
     Doctor doctor;
     if (!process.waitForFinished(kRunLimitMs) || process.exitStatus() != QProcess::NormalExit)
         return doctor;
@@ -140,7 +140,12 @@ void TestDoctor::userOutsideTheGroup()
     QCOMPARE(::chown(path.constData(), 0, dialout->gr_gid), 0);
     QCOMPARE(::chmod(path.constData(), 0660), 0);
 
-    const Doctor doctor = RunDoctor({QStringLiteral("--json"), port}, unprivileged::ChildSetup());
+    const QString cli =
+        unprivileged::ReachableProgram(QStringLiteral(CORVELLA_CLI_BIN), m_dir->path());
+    QVERIFY2(!cli.isEmpty(), "a copy of corvella-cli the other user can start");
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const Doctor doctor =
+        RunDoctor({QStringLiteral("--json"), port}, unprivileged::ChildSetup(), env, cli);
     QVERIFY2(doctor.exitCode == 0, qPrintable(Dump(doctor)));
     QCOMPARE(doctor.json.value(QStringLiteral("result")).toString(), QStringLiteral("problems"));
     const QStringList join{QStringLiteral("sudo usermod -aG dialout nobody"),
@@ -161,7 +166,7 @@ void TestDoctor::userOutsideTheGroup()
     QCOMPARE(Fix(portCheck), join);
 
     // In words, each problem with its commands under it.
-    const Doctor words = RunDoctor({port}, unprivileged::ChildSetup());
+    const Doctor words = RunDoctor({port}, unprivileged::ChildSetup(), env, cli);
     QVERIFY2(words.out.contains(
                  QStringLiteral("PROBLEMA  o usuário nobody não está no grupo dialout, dono das "
                                 "portas seriais\n"

@@ -1010,8 +1010,10 @@ void TestWindow::portRefusedForPermission()
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
         window.setProcessEnvironment(env);
-        window.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("portRefusedForPermission")});
+        const QString program =
+            unprivileged::ReachableProgram(QCoreApplication::applicationFilePath(), dir.path());
+        QVERIFY2(!program.isEmpty(), "a copy of the test the other user can start");
+        window.start(program, {QStringLiteral("portRefusedForPermission")});
         QVERIFY2(window.waitForFinished(60000), "the window's test run as another user to end");
         const QString output = QString::fromLocal8Bit(window.readAll());
         if (window.exitCode() == 127 || window.error() == QProcess::FailedToStart)

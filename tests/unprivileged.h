@@ -5,6 +5,7 @@
 // as "nobody", outside every group.
 
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <functional>
 #include <grp.h>
@@ -46,6 +47,26 @@ inline bool OpenToOthers(const QString &folder)
     return QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ExeOwner | QFileDevice::ReadOther |
                                              QFileDevice::WriteOther | QFileDevice::ExeOther);
+}
+
+// The program to start for the unprivileged user: the build tree may lie
+// where that user cannot go (a clone under root's own 0700 home), so as root
+// a copy of the program is put into the given folder, made for the test and
+// open to others (see OpenToOthers). The programs link the project's own
+// code statically, so the copy runs from anywhere. Empty when the copy
+// cannot be made.
+inline QString ReachableProgram(const QString &program, const QString &folder)
+{
+    if (::geteuid() != 0)
+        return program;
+    const QString copy = folder + QStringLiteral("/") + QFileInfo(program).fileName();
+    QFile::remove(copy);
+    if (!QFile::copy(program, copy) ||
+        !QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ExeOwner | QFileDevice::ReadOther |
+                                         QFileDevice::ExeOther))
+        return QString();
+    return copy;
 }
 
 } // namespace unprivileged
