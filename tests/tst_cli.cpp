@@ -1092,8 +1092,9 @@ void TestCli::interruptedWrite_data()
         << QStringList{"dns", "server", "port"};
     QTest::newRow("SIGTERM during the read-back")
         << SIGTERM << int(InterruptPoint::Received) << QByteArray("AT+DNS?") << false << 0 << kKeys;
+    // The wait is cut short, not the record: the modem holds a setting.
     QTest::newRow("a second SIGINT ends at once")
-        << SIGINT << int(InterruptPoint::Writing) << QByteArray("AT+SERV=") << true << 130
+        << SIGINT << int(InterruptPoint::Writing) << QByteArray("AT+SERV=") << true << 8
         << QStringList{"dns"};
 }
 
