@@ -1,6 +1,7 @@
 #include "cli/portjob.h"
 
 #include "cli/modemtext.h"
+#include "cli/portclaims.h"
 #include "cli/terminalguard.h"
 #include "rules/commandset.h"
 #include "rules/replyverdict.h"
@@ -79,6 +80,10 @@ void PortJob::start()
     m_form = std::make_unique<MemoryForm>();
     const QString port = m_request.port;
     m_session = std::make_unique<ModemSession>(*m_form, [port] { return QStringList{port}; });
+    m_session->setPortFactory(
+        [claims = m_request.claims, pinned = m_request.pinnedToDevice ? m_device : QString()] {
+            return std::make_unique<ClaimedPort>(claims, pinned);
+        });
     m_form->attach(m_session.get());
 
     // A value read or written is taken at once, inside the sequence: a

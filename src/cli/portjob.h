@@ -48,6 +48,12 @@ struct JobRequest {
     // recognition on is what tells one modem from the next put in at once
     // under the same name. 0: the job ends with its verdict.
     int watchUntilGoneMs = 0;
+    // The devices every job of the run has open, so that no two talk to one
+    // device; none for a job on its own.
+    std::shared_ptr<class PortClaims> claims;
+    // The job talks only to the device its port's name led to when it
+    // started (a bench, whose next modem under the name is another job's).
+    bool pinnedToDevice = false;
 };
 
 // What became of one setting of a write whose first command went out.

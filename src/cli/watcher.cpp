@@ -2,6 +2,7 @@
 
 #include "cli/commands.h"
 #include "cli/modemtext.h"
+#include "cli/portclaims.h"
 #include "cli/outputstreams.h"
 #include "cli/portpatterns.h"
 #include "cli/runjobs.h"
@@ -70,7 +71,8 @@ QString ResultLine(const QString &port, const JobOutcome &outcome)
 
 } // namespace
 
-Watcher::Watcher(WatchSetup setup) : m_setup(std::move(setup))
+Watcher::Watcher(WatchSetup setup)
+    : m_setup(std::move(setup)), m_claims(std::make_shared<PortClaims>())
 {
     m_scanTimer.setInterval(kScanIntervalMs);
     connect(&m_scanTimer, &QTimer::timeout, this, &Watcher::scan);
@@ -197,6 +199,8 @@ void Watcher::runJob(const QString &identity, Port &port)
     request.skipWhenHeld = true;
     // Until the modem goes, the port is watched, not provisioned again.
     request.watchUntilGoneMs = kGoneAfterSilenceMs;
+    request.claims = m_claims;
+    request.pinnedToDevice = true;
     port.job = std::make_unique<PortJob>(request);
     port.thread = std::make_unique<QThread>();
     port.thread->start();

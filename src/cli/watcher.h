@@ -91,6 +91,8 @@ private:
     QTimer m_scanTimer;
     std::map<QString, Port> m_ports;
     TrailFile m_trailFile;
+    // The devices the jobs have open: one conversation per device.
+    std::shared_ptr<class PortClaims> m_claims;
     AuditCounts m_counts;
     bool m_allSucceeded = true;
     bool m_stopping = false;
