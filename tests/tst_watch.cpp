@@ -118,6 +118,7 @@ private slots:
     void portHeldBySecondWatch();
     void terminalsAreNoPorts();
     void entriesThatAreNoPortsGetNoThread();
+    void swapsUnderAPortAtEveryStep_data();
     void swapsUnderAPortAtEveryStep();
 
 private:
@@ -937,14 +938,25 @@ static bool IsWholeCommand(const QByteArray &command)
 // under the same name at once. Every command every modem received is a
 // whole command of the set (two conversations on one port would give
 // pieces of both), and no modem is polled by two sessions at once.
+void TestWatch::swapsUnderAPortAtEveryStep_data()
+{
+    // The steps of an attachment by the commands the modem answered: 1 the
+    // banner's poll, 2 to 8 the first read, 9 to 15 the writes, 16 to 22 the
+    // read-back, 23 the report asked for once more. Each row swaps at each
+    // of its steps in turn, one modem after the other.
+    QTest::addColumn<QList<int>>("steps");
+    QTest::newRow("the poll and the first read") << QList<int>{1, 2, 3, 4, 5, 6, 7, 8};
+    QTest::newRow("the writes") << QList<int>{9, 10, 11, 12, 13, 14, 15};
+    QTest::newRow("the read-back") << QList<int>{16, 17, 18, 19, 20, 21, 22, 23};
+}
+
 void TestWatch::swapsUnderAPortAtEveryStep()
 {
+    QFETCH(QList<int>, steps);
     ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
     startWatch();
     QList<QByteArray> wire;
-    // 1: the banner's poll; 2 to 8: the first read; 9 to 15: the writes;
-    // 16 to 22: the read-back; 23: the report asked for once more.
-    for (int step = 1; step <= 23; ++step) {
+    for (const int step : steps) {
         auto count = std::make_shared<std::atomic<int>>(0);
         sim.setResponder([&sim, count, step](const QByteArray &command) -> std::optional<Reply> {
             if (++*count != step)

@@ -67,7 +67,7 @@ QString ExitCode(const QJsonObject &record)
         return QString::number(*valid);
     const QString raw =
         code.isDouble()
-            ? QString::number(code.toDouble(), 'g', 17)
+            ? QString::number(code.toDouble(), 'g', 15)
             : QString::fromUtf8(QJsonDocument(QJsonArray{code}).toJson(QJsonDocument::Compact))
                   .mid(1)
                   .chopped(1);
