@@ -945,9 +945,12 @@ void TestWatch::swapsUnderAPortAtEveryStep_data()
     // read-back, 23 the report asked for once more. Each row swaps at each
     // of its steps in turn, one modem after the other.
     QTest::addColumn<QList<int>>("steps");
-    QTest::newRow("the poll and the first read") << QList<int>{1, 2, 3, 4, 5, 6, 7, 8};
-    QTest::newRow("the writes") << QList<int>{9, 10, 11, 12, 13, 14, 15};
-    QTest::newRow("the read-back") << QList<int>{16, 17, 18, 19, 20, 21, 22, 23};
+    QTest::newRow("the poll and the first read's start") << QList<int>{1, 2, 3, 4};
+    QTest::newRow("the first read's end") << QList<int>{5, 6, 7, 8};
+    QTest::newRow("the first writes") << QList<int>{9, 10, 11, 12};
+    QTest::newRow("the last writes") << QList<int>{13, 14, 15};
+    QTest::newRow("the read-back's start") << QList<int>{16, 17, 18, 19};
+    QTest::newRow("the read-back's end and the last report") << QList<int>{20, 21, 22, 23};
 }
 
 void TestWatch::swapsUnderAPortAtEveryStep()
