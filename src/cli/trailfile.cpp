@@ -110,19 +110,13 @@ bool TrailFile::stillAtPath() const
     return QFileInfo::exists(m_path);
 }
 
-TrailFile::Appended TrailFile::append(const QByteArray &bytes)
+bool TrailFile::isOpen() const
 {
-    Appended result;
-    if (!m_handle || !stillAtPath()) {
-        if (m_handle)
-            result.note = QStringLiteral("o registro ") + Shown(m_path) +
-                          QStringLiteral(" foi apagado ou renomeado durante a bancada; um novo "
-                                         "foi criado no mesmo lugar");
-        if (const QString error = open(m_path); !error.isEmpty()) {
-            result.error = error;
-            return result;
-        }
-    }
+    return m_handle != nullptr;
+}
+
+QString TrailFile::writeRecord(const QByteArray &bytes)
+{
     HANDLE file = HANDLE(m_handle);
     QByteArray record = bytes;
     LARGE_INTEGER size{};
@@ -150,12 +144,11 @@ TrailFile::Appended TrailFile::append(const QByteArray &bytes)
         if (SetFilePointerEx(file, end, nullptr, FILE_BEGIN))
             SetEndOfFile(file);
         FlushFileBuffers(file);
-        result.error = SystemError("não foi possível escrever em", int(writeError), m_path);
-        return result;
+        return SystemError("não foi possível escrever em", int(writeError), m_path);
     }
     if (!FlushFileBuffers(file))
-        result.error = SystemError("não foi possível gravar no disco", int(GetLastError()), m_path);
-    return result;
+        return SystemError("não foi possível gravar no disco", int(GetLastError()), m_path);
+    return {};
 }
 
 #else
@@ -214,28 +207,17 @@ bool TrailFile::stillAtPath() const
            open.st_dev == atPath.st_dev && open.st_ino == atPath.st_ino;
 }
 
-TrailFile::Appended TrailFile::append(const QByteArray &bytes)
+bool TrailFile::isOpen() const
 {
-    Appended result;
-    // A trail renamed or deleted under the bench is not written on
-    // unseen: the technician is told, and the records go on at the path
-    // they know.
-    if (m_fd < 0 || !stillAtPath()) {
-        if (m_fd >= 0)
-            result.note = QStringLiteral("o registro ") + Shown(m_path) +
-                          QStringLiteral(" foi apagado ou renomeado durante a bancada; um novo "
-                                         "foi criado no mesmo lugar");
-        if (const QString error = open(m_path); !error.isEmpty()) {
-            result.error = error;
-            return result;
-        }
-    }
+    return m_fd >= 0;
+}
+
+QString TrailFile::writeRecord(const QByteArray &bytes)
+{
     struct stat status {
     };
-    if (::fstat(m_fd, &status) != 0) {
-        result.error = SystemError("não foi possível ler o tamanho de", errno, m_path);
-        return result;
-    }
+    if (::fstat(m_fd, &status) != 0)
+        return SystemError("não foi possível ler o tamanho de", errno, m_path);
     const off_t before = status.st_size;
     QByteArray record = bytes;
     char byte = '\n';
@@ -252,14 +234,32 @@ TrailFile::Appended TrailFile::append(const QByteArray &bytes)
         const int writeError = written < 0 ? errno : ENOSPC;
         if (written > 0 && ::ftruncate(m_fd, before) == 0)
             ::fsync(m_fd);
-        result.error = SystemError("não foi possível escrever em", writeError, m_path);
-        return result;
+        return SystemError("não foi possível escrever em", writeError, m_path);
     }
     if (::fsync(m_fd) != 0)
-        result.error = SystemError("não foi possível gravar no disco", errno, m_path);
-    return result;
+        return SystemError("não foi possível gravar no disco", errno, m_path);
+    return {};
 }
 
 #endif
+
+TrailFile::Appended TrailFile::append(const QByteArray &bytes)
+{
+    Appended result;
+    // A trail renamed or deleted under the bench is not written on unseen:
+    // the technician is told, and the records go on at the path they know.
+    if (!isOpen() || !stillAtPath()) {
+        if (isOpen())
+            result.note = QStringLiteral("o registro ") + Shown(m_path) +
+                          QStringLiteral(" foi apagado ou renomeado durante a bancada; um novo "
+                                         "foi criado no mesmo lugar");
+        if (const QString error = open(m_path); !error.isEmpty()) {
+            result.error = error;
+            return result;
+        }
+    }
+    result.error = writeRecord(bytes);
+    return result;
+}
 
 } // namespace cli

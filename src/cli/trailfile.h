@@ -40,8 +40,12 @@ public:
     Appended append(const QByteArray &bytes);
 
 private:
+    bool isOpen() const;
     // The file at the path is the one open.
     bool stillAtPath() const;
+    // The record's one write and sync: the words for what went wrong, or
+    // an empty string.
+    QString writeRecord(const QByteArray &bytes);
     void close();
 
     QString m_path;

@@ -10,6 +10,7 @@
 #include "cli/terminal.h"
 
 #include <QJsonDocument>
+#include <QSet>
 #include <QSysInfo>
 #include <QThread>
 
@@ -150,9 +151,9 @@ void Watcher::scan()
     }
     // A name still held by a modem's job (its link now leading to another
     // device) waits until that job has seen its modem go.
-    QStringList held;
+    QSet<QString> held;
     for (const auto &[identity, port] : m_ports)
-        held << port.name;
+        held.insert(port.name);
     // A bounded number of ports is worked at once; the others are taken at
     // a later look, once a modem has gone.
     int running = jobsRunning();
