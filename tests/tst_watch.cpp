@@ -118,6 +118,7 @@ private slots:
     void portHeldBySecondWatch();
     void terminalsAreNoPorts();
     void entriesThatAreNoPortsGetNoThread();
+    void threadThatCannotBeHad();
     void swapsUnderAPortAtEveryStep_data();
     void swapsUnderAPortAtEveryStep();
 
@@ -985,6 +986,38 @@ void TestWatch::swapsUnderAPortAtEveryStep()
     QCOMPARE(interrupt(), 8);
     for (const QByteArray &command : wire)
         QVERIFY2(IsWholeCommand(command), command.constData());
+}
+
+// No thread to be had for a port (the user's process limit reached): that
+// port's error, in Portuguese, and the bench still ends on a signal. Run as
+// an unprivileged user, since the limit does not hold for root.
+void TestWatch::threadThatCannotBeHad()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root, to run the watcher as another user with a process limit");
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    const QString device = QFileInfo(sim.portName()).canonicalFilePath();
+    QCOMPARE(::chmod(QFile::encodeName(device).constData(), 0666), 0);
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7777)));
+    m_process = std::make_unique<QProcess>();
+    m_process->setChildProcessModifier([] {
+        const struct rlimit one = {1, 1};
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::setrlimit(RLIMIT_NPROC, &one) != 0)
+            ::_exit(126);
+    });
+    m_process->start(QStringLiteral(CORVELLA_CLI_BIN),
+                     {QStringLiteral("watch"), QStringLiteral("--profile"),
+                      m_dir->filePath(QStringLiteral("frota.json")), QStringLiteral("--audit"),
+                      m_dir->filePath(QStringLiteral("trilha.jsonl")),
+                      m_dir->filePath(QStringLiteral("modem-*"))});
+    QVERIFY(m_process->waitForStarted(kEndLimitMs));
+    QVERIFY(waitForOutput(QStringLiteral("não foi possível criar uma linha de execução"), 1,
+                          kModemLimitMs));
+    ::kill(pid_t(m_process->processId()), SIGTERM);
+    QVERIFY2(m_process->state() == QProcess::NotRunning || m_process->waitForFinished(kEndLimitMs),
+             "the watcher did not end on SIGTERM");
+    QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
+    QVERIFY(sim.receivedCommands().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestWatch)

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -65,31 +66,68 @@ QByteArray ReadSmall(const QString &path)
     return file.read(4096);
 }
 
-// A process whose session runs on the terminal, by its PID, or 0.
-qint64 SessionOn(dev_t device)
+bool IsPseudoTerminal(dev_t device)
+{
+    return ::major(device) >= kFirstPtsMajor && ::major(device) <= kLastPtsMajor;
+}
+
+// Whether the process has the terminal open on one of its standard streams.
+// Several pseudo-terminal file systems (one per container) number their
+// terminals alike, so a number alone cannot tell a pseudo-terminal from
+// another; the file itself can. unknown: the process's descriptors cannot be
+// read (another user's).
+enum class Opened { Yes, No, Unknown };
+Opened HasOpen(const QString &pid, const struct stat &terminal)
+{
+    bool readable = false;
+    for (const char *fd : {"0", "1", "2"}) {
+        struct stat status {
+        };
+        const QByteArray path = "/proc/" + pid.toLatin1() + "/fd/" + fd;
+        if (::stat(path.constData(), &status) == 0) {
+            readable = true;
+            if (status.st_dev == terminal.st_dev && status.st_ino == terminal.st_ino)
+                return Opened::Yes;
+        } else if (errno == ENOENT) {
+            // No such descriptor: the others were there to be seen.
+            readable = true;
+        }
+    }
+    return readable ? Opened::No : Opened::Unknown;
+}
+
+// A process whose session runs on the terminal, by its PID, or 0. For a
+// pseudo-terminal the process must also have it open, or keep its
+// descriptors from view (then it is taken to be on it: better refuse a port
+// than type on someone's screen).
+qint64 SessionOn(const struct stat &terminal)
 {
     const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
     for (const QString &entry : entries) {
         bool number = false;
         const qint64 pid = entry.toLongLong(&number);
-        if (number && SessionTerminal(ReadSmall(QStringLiteral("/proc/") + entry +
-                                                QStringLiteral("/stat"))) == device)
+        if (!number || SessionTerminal(ReadSmall(QStringLiteral("/proc/") + entry +
+                                                 QStringLiteral("/stat"))) != terminal.st_rdev)
+            continue;
+        if (!IsPseudoTerminal(terminal.st_rdev) || HasOpen(entry, terminal) != Opened::No)
             return pid;
     }
     return 0;
 }
 
-bool IsOwnTerminal(dev_t device)
+bool IsOwnTerminal(const struct stat &terminal)
 {
-    if (SessionTerminal(ReadSmall(QStringLiteral("/proc/self/stat"))) == device)
-        return true;
     for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
         struct stat status {
         };
-        if (::isatty(fd) && ::fstat(fd, &status) == 0 && status.st_rdev == device)
+        if (::isatty(fd) && ::fstat(fd, &status) == 0 && status.st_dev == terminal.st_dev &&
+            status.st_ino == terminal.st_ino)
             return true;
     }
-    return false;
+    // The controlling terminal, where no stream shows it: by its number,
+    // which is the device's own unless it is a pseudo-terminal.
+    return !IsPseudoTerminal(terminal.st_rdev) &&
+           SessionTerminal(ReadSmall(QStringLiteral("/proc/self/stat"))) == terminal.st_rdev;
 }
 
 QString Refusal(const QString &path, const QString &what)
@@ -115,9 +153,9 @@ QString TerminalInUse(const QString &path)
         return Refusal(path, QStringLiteral("um console do sistema"));
     if (major == kTtyAuxMajor && minor == 2)
         return Refusal(path, QStringLiteral("o multiplexador de pseudoterminais"));
-    if (IsOwnTerminal(device))
+    if (IsOwnTerminal(status))
         return Refusal(path, QStringLiteral("o terminal onde este programa está rodando"));
-    if (const qint64 pid = SessionOn(device)) {
+    if (const qint64 pid = SessionOn(status)) {
         const QString name = QString::fromLocal8Bit(
             ReadSmall(QStringLiteral("/proc/") + QString::number(pid) + QStringLiteral("/comm"))
                 .trimmed());
@@ -141,7 +179,7 @@ QString NotASerialDevice(const QString &path)
                 : S_ISFIFO(status.st_mode) ? QStringLiteral("um FIFO")
                                            : QStringLiteral("outro tipo de entrada"));
     const unsigned major = ::major(status.st_rdev);
-    if (major >= kFirstPtsMajor && major <= kLastPtsMajor)
+    if (IsPseudoTerminal(status.st_rdev))
         return {};
     // The system files each terminal device under its tty class.
     const QString link = QFile::symLinkTarget(
