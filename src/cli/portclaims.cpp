@@ -51,12 +51,13 @@ void ClaimedPort::open(const QString &name)
     if (!m_pinned.isEmpty() && !canonical.isEmpty() && device != m_pinned) {
         // The name leads to another device now: that one is another job's.
         setOpenFailureKind(OpenFailure::Kind::Missing);
-        setError(ENOENT, QStringLiteral("No such file or directory"));
+        setError(ENOENT, QStringLiteral("o nome agora leva a outro dispositivo"));
         return;
     }
     if (m_claims && !m_claims->claim(device, this)) {
         setOpenFailureKind(OpenFailure::Kind::InUse);
-        setError(EBUSY, QStringLiteral("Device or resource busy"));
+        setError(EBUSY, QStringLiteral("o dispositivo já está aberto por outra porta desta "
+                                       "execução"));
         return;
     }
     m_claimed = device;
