@@ -211,7 +211,6 @@ int main(int argc, char **argv)
         return 1;
     }
     TfrmCorvella w([&sim] { return QStringList{sim.portName()}; });
-    w.SetQuitRequest([] {});
     w.show();
     if (!RunUntil(w, [&] { return WindowProbe(w).btnReceberConf()->isEnabled(); })) {
         std::fprintf(stderr, "the modem was not recognised\n");

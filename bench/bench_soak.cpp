@@ -187,7 +187,6 @@ int main(int argc, char **argv)
     auto window = std::make_unique<TfrmCorvella>([portName] { return QStringList{portName}; });
     // Every poll that finds the modem (all of them, while it answers).
     QObject::connect(&window->session(), &ModemSession::recognised, [] { ++g_transactions; });
-    window->SetQuitRequest([] {});
     window->show();
 
     std::printf("soak: %.1f min of polling, simulator %s%s\n", minutes,

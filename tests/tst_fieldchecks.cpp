@@ -116,7 +116,6 @@ public:
     bool start()
     {
         m_window = std::make_unique<TfrmCorvella>([] { return QStringList{}; });
-        m_window->SetQuitRequest([] {});
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             return false;

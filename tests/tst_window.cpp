@@ -3,6 +3,7 @@
 // runs a fresh window against its own simulated modem.
 
 #include "modemsimulator.h"
+#include "rules/portnames.h"
 #include "shell/uPrincipal.h"
 #include "windowprobe.h"
 #include "shell/widgets.h"
@@ -125,6 +126,7 @@ private slots:
     void portListSelectionFromCodeRunsNothing();
     void portNotes_data();
     void portNotes();
+    void startOpensTheAdapterBeforeTheBuiltInPort();
     void dnsSelectionFromCodeRunsTheClickOnce();
     void focusLossRunsTheExitCheck_data();
     void focusLossRunsTheExitCheck();
@@ -151,7 +153,7 @@ private:
 
     std::unique_ptr<ModemSimulator> m_modem;
     std::unique_ptr<TfrmCorvella> m_window;
-    int m_quitRequests = 0;
+    int m_finishedClosings = 0;
 };
 
 void TestWindow::initTestCase()
@@ -163,7 +165,7 @@ void TestWindow::init()
 {
     m_modem = std::make_unique<ModemSimulator>();
     QVERIFY(m_modem->start());
-    m_quitRequests = 0;
+    m_finishedClosings = 0;
 }
 
 void TestWindow::cleanup()
@@ -178,7 +180,8 @@ void TestWindow::showWindow(bool stopTimer)
 {
     const QString port = m_modem->portName();
     m_window = std::make_unique<TfrmCorvella>([port] { return QStringList{port}; });
-    m_window->SetQuitRequest([this] { ++m_quitRequests; });
+    m_window->connect(m_window.get(), &TfrmCorvella::finishedClosing, m_window.get(),
+                      [this] { ++m_finishedClosings; });
     if (stopTimer)
         WindowProbe(m_window).tmrConexao()->stop();
     m_window->show();
@@ -613,7 +616,8 @@ void TestWindow::portNotes()
     QFETCH(QString, shownBeforeTheName);
     const QString port = m_modem->portName();
     m_window = std::make_unique<TfrmCorvella>([port] { return QStringList{port}; });
-    m_window->SetQuitRequest([this] { ++m_quitRequests; });
+    m_window->connect(m_window.get(), &TfrmCorvella::finishedClosing, m_window.get(),
+                      [this] { ++m_finishedClosings; });
     if (!note.isNull())
         m_window->SetPortNote(port, note);
     m_window->show();
@@ -633,6 +637,34 @@ void TestWindow::portNotes()
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->currentText(), shownBeforeTheName + port);
     QCOMPARE(m_window->SelectedPortName(), port);
+}
+
+// A computer with its own serial port and a USB adapter the technician
+// plugged in: the window starts on the adapter, and the built-in port is not
+// written to.
+void TestWindow::startOpensTheAdapterBeforeTheBuiltInPort()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    ModemSimulator builtIn(dir.filePath(QStringLiteral("ttyS0")));
+    ModemSimulator adapter(dir.filePath(QStringLiteral("ttyUSB0")));
+    QVERIFY(builtIn.start());
+    QVERIFY(adapter.start());
+    const QString listing = builtIn.portName() + QLatin1Char(',') + adapter.portName();
+    const QStringList adapters{adapter.portName()};
+    m_window = std::make_unique<TfrmCorvella>(
+        [listing, adapters] { return ListSerialPorts(listing, adapters); });
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+
+    QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(m_window).lblStatus()->text(),
+                              Connected(adapter.portName()), kWait);
+    QCOMPARE(WindowProbe(m_window).cbxPortas()->itemText(0), adapter.portName());
+    QCOMPARE(WindowProbe(m_window).cbxPortas()->itemText(1), builtIn.portName());
+    QVERIFY(adapter.receivedCommands().contains("AT+CONFIG?"));
+    QVERIFY(builtIn.receivedCommands().isEmpty());
+    QVERIFY(builtIn.pendingInput().isEmpty());
+    m_window.reset();
 }
 
 void TestWindow::dnsSelectionFromCodeRunsTheClickOnce()
@@ -899,7 +931,7 @@ void TestWindow::closingWhileIdle()
     QCOMPARE(MemoLines(*m_window).first(), QStringLiteral("Inicializando..."));
     QVERIFY(!m_window->session().port()->isOpen());
     QVERIFY(!m_window->session().state().bPortOpen);
-    QCOMPARE(m_quitRequests, 1);
+    QCOMPARE(m_finishedClosings, 1);
 }
 
 // An operation under way finishes first; the port closes with the process.
@@ -919,7 +951,7 @@ void TestWindow::closingWhileBusy()
             closedWhileBusy = m_window->session().state().bBusy;
         });
     QTest::mouseClick(WindowProbe(m_window).btnResetar(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_quitRequests, 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_finishedClosings, 1, kWait);
     QVERIFY(closedWhileBusy);
     QCOMPARE(WindowProbe(m_window).lblStatus()->text(), status);
     QCOMPARE(MemoLines(*m_window).mid(0, lines.size()), lines);

@@ -80,7 +80,6 @@ using Names = std::shared_ptr<QStringList>;
 inline std::unique_ptr<TfrmCorvella> ShowWindow(const Names &names)
 {
     auto window = std::make_unique<TfrmCorvella>([names] { return *names; });
-    window->SetQuitRequest([] {});
     window->show();
     return window;
 }

@@ -1,5 +1,8 @@
 #include "cli/portlisting.h"
 
+#include "link/systemports.h"
+#include "rules/portnames.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -36,8 +39,13 @@ QMap<QString, QString> StablePaths(const QString &directory)
 QList<ListedPort> ListPorts()
 {
     const QMap<QString, QString> stable = StablePaths();
+    const QStringList consoles = SystemConsoleNames();
     QList<ListedPort> ports;
+    QStringList adapters;
     for (const QSerialPortInfo &info : QSerialPortInfo::availablePorts()) {
+        // Nothing is ever to be written to the system's console.
+        if (consoles.contains(info.portName(), Qt::CaseInsensitive))
+            continue;
         ListedPort port;
 #ifdef Q_OS_WIN
         // Windows gives the device's namespace path (\\.\COM3) as its
@@ -54,9 +62,22 @@ QList<ListedPort> ListPorts()
         port.description = info.description();
         port.manufacturer = info.manufacturer();
         port.serialNumber = info.serialNumber();
+        if (info.hasVendorIdentifier())
+            adapters << port.device;
         ports << port;
     }
-    return ports;
+    // In the order the window offers them: the adapters first.
+    QStringList devices;
+    for (const ListedPort &port : std::as_const(ports))
+        devices << port.device;
+    QList<ListedPort> ordered;
+    for (const QString &device : OrderPortNames(devices, adapters))
+        for (const ListedPort &port : std::as_const(ports))
+            if (port.device == device) {
+                ordered << port;
+                break;
+            }
+    return ordered;
 }
 
 } // namespace cli

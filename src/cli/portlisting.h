@@ -26,6 +26,8 @@ struct ListedPort {
 // is kept.
 QMap<QString, QString> StablePaths(const QString &directory = QStringLiteral("/dev/serial/by-id"));
 
+// The system's ports, the console left out, in the order the window offers
+// them: the USB adapters first (see OrderPortNames).
 QList<ListedPort> ListPorts();
 
 } // namespace cli

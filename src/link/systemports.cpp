@@ -6,11 +6,13 @@
 
 #include <algorithm>
 
+#include <QSerialPortInfo>
+
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
 #include <vector>
 #else
-#include <QSerialPortInfo>
+#include <QFile>
 #endif
 
 namespace
@@ -103,7 +105,31 @@ QString PlatformPortListing()
 #endif
 }
 
+QStringList SystemConsoleNames()
+{
+#ifdef Q_OS_WIN
+    return {};
+#else
+    // "tty0 ttyS0": the consoles the kernel writes to, the last the main one.
+    QFile active(QStringLiteral("/sys/class/tty/console/active"));
+    if (!active.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(active.readAll())
+        .split(u' ', Qt::SkipEmptyParts)
+        .replaceInStrings(QStringLiteral("\n"), QString());
+#endif
+}
+
+QStringList UsbAdapterNames()
+{
+    QStringList names;
+    for (const QSerialPortInfo &port : QSerialPortInfo::availablePorts())
+        if (port.hasVendorIdentifier())
+            names.append(port.portName());
+    return names;
+}
+
 QStringList SystemSerialPorts()
 {
-    return ListSerialPorts(PlatformPortListing());
+    return ListSerialPorts(PlatformPortListing(), UsbAdapterNames(), SystemConsoleNames());
 }

@@ -115,14 +115,20 @@ int RunCorvella(int argc, char **argv, const TfrmCorvella::PortLister &listPorts
     for (const auto &[type, text] : std::as_const(search.platformMessages))
         PassOn(type, QMessageLogContext(nullptr, 0, nullptr, "qt.qpa"), text);
     displaySearch = nullptr;
+    return RunMainWindow(listPorts, portNotes, pictureFile);
+}
+
+int RunMainWindow(const TfrmCorvella::PortLister &listPorts,
+                  const QHash<QString, QString> &portNotes, const QString &pictureFile)
+{
     // The window's caption stays exactly its own, so no display name is set.
-    app.setApplicationName(QStringLiteral("corvella"));
+    QApplication::setApplicationName(QStringLiteral("corvella"));
     // The desktop entry's name, so that a desktop can match the running
     // window to its menu entry and icon.
-    app.setDesktopFileName(QStringLiteral("org.corvella.Corvella"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.corvella.Corvella"));
     // First, while no image has been read yet.
     CacheStyleImages();
-    app.setWindowIcon(ProgramIcon());
+    QApplication::setWindowIcon(ProgramIcon());
     // The window's own family for whatever it does not set a font on (tool
     // tips, menus, and the text a text box lays out while it is made), so no
     // second family is loaded for them.
@@ -130,11 +136,17 @@ int RunCorvella(int argc, char **argv, const TfrmCorvella::PortLister &listPorts
     font.setFamily(DialogFontFamily());
     QApplication::setFont(font);
 
+    // The window is gone from the screen as soon as it is closed, but a
+    // read, send or reset under way still has commands to write: the
+    // program ends when the window says it has finished closing.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
     TfrmCorvella frmCorvella(listPorts);
+    QObject::connect(&frmCorvella, &TfrmCorvella::finishedClosing, qApp, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     for (auto note = portNotes.cbegin(); note != portNotes.cend(); ++note)
         frmCorvella.SetPortNote(note.key(), note.value());
     frmCorvella.show();
     if (!pictureFile.isEmpty())
         SaveWindowPictureAfterRead(&frmCorvella, pictureFile);
-    return app.exec();
+    return QApplication::exec();
 }

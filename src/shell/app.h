@@ -25,3 +25,11 @@ bool AnswerHelpRequest(int argc, char **argv, const char *usage);
 // picture there and ends (see SaveWindowPictureAfterRead).
 int RunCorvella(int argc, char **argv, const TfrmCorvella::PortLister &listPorts,
                 const QHash<QString, QString> &portNotes = {}, const QString &pictureFile = {});
+
+// The run of the one window in an application already made, from the
+// application's settings to the end of its loop: what RunCorvella does once
+// the guard is taken and the display found. The window decides when the
+// program ends: closing it while an operation is under way lets that
+// operation run to its end first.
+int RunMainWindow(const TfrmCorvella::PortLister &listPorts,
+                  const QHash<QString, QString> &portNotes = {}, const QString &pictureFile = {});

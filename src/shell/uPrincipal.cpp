@@ -8,7 +8,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QFrame>
 #include <QGuiApplication>
@@ -106,8 +105,7 @@ QRadioButton *MakeChoiceButton(QWidget *parent, const char *name, int left, int 
 } // namespace
 
 TfrmCorvella::TfrmCorvella(PortLister listPorts, QWidget *parent)
-    : QWidget(parent), m_session(*this, std::move(listPorts), this),
-      m_requestQuit([] { QCoreApplication::quit(); })
+    : QWidget(parent), m_session(*this, std::move(listPorts), this)
 {
     BuildLayout();
     BindEvents();
@@ -404,20 +402,13 @@ void TfrmCorvella::StartLinkOnce()
 void TfrmCorvella::FormClose()
 {
     m_session.close();
-    // Always: the request ends the main loop; an operation under way
-    // finishes first.
-    if (!m_requestQuit)
-        return;
-    if (!m_session.state().bBusy) {
-        m_requestQuit();
+    // A read, send or reset under way, or the poll, writes its remaining
+    // commands first: the program ends once the port is free.
+    if (m_session.isPortFree()) {
+        emit finishedClosing();
         return;
     }
     connect(
-        &m_session, &ModemSession::portFreed, this, [this] { m_requestQuit(); },
+        &m_session, &ModemSession::portFreed, this, [this] { emit finishedClosing(); },
         Qt::SingleShotConnection);
-}
-
-void TfrmCorvella::SetQuitRequest(std::function<void()> requestQuit)
-{
-    m_requestQuit = std::move(requestQuit);
 }

@@ -45,10 +45,6 @@ public:
     // named in the messages, by its name alone.
     void SetPortNote(const QString &name, const QString &note);
 
-    // What closing the window does to end the program; QCoreApplication::quit
-    // by default. Tests replace it so that their own event loops keep working.
-    void SetQuitRequest(std::function<void()> requestQuit);
-
     // --- ModemForm: the message areas ---
     void AppendLog(const QString &line) override;
     void SetStatusText(const QString &text) override;
@@ -74,6 +70,12 @@ public:
     void SetOperatorIndex(int index) override;
     Confirmation ConfirmationChoice() const override;
     void SetConfirmation(Confirmation choice) override;
+
+signals:
+    // Closing the window has run its course: the operation that was under
+    // way when it was closed, if any, has run to its end, and nothing talks
+    // to the modem any more. The program may end.
+    void finishedClosing();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -151,7 +153,6 @@ private:
 
     QHash<QString, QString> m_portNotes;
     ModemSession m_session;
-    std::function<void()> m_requestQuit;
     bool m_shown = false;
     bool m_startLinkDue = false;
 };

@@ -26,7 +26,6 @@ void TestWinWindow::shownWithAMissingPort()
         QSKIP("CORVELLA_TEST_MISSING_PORT and CORVELLA_TEST_OUTPUT are not set");
 
     TfrmCorvella window([port] { return QStringList{port}; });
-    window.SetQuitRequest([] {});
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     const WindowProbe probe(window);
