@@ -220,8 +220,12 @@ qemu_pid=
 # The guest's console is its first serial port, ttyS0: the window must not
 # have taken it for a modem.
 if grep -qF 'AT+' "$work/console.log"; then
-    echo "FAIL window-spares-console: the guest's console got modem commands"
-    status=1
+    if grep -qx window-spares-console tests/guest/expected-to-fail; then
+        echo "expected to fail window-spares-console: the guest's console got modem commands"
+    else
+        echo "FAIL window-spares-console: the guest's console got modem commands"
+        status=1
+    fi
 else
     echo "ok window-spares-console"
 fi

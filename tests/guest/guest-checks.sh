@@ -29,7 +29,7 @@ record_A=$out/sim/modem-1.log
 
 # Checks whose fault is known and not mended on this branch yet: they run,
 # and a failure is reported as expected. Empty once every fix is in.
-EXPECTED_TO_FAIL=${CORVELLA_GUEST_EXPECTED_TO_FAIL-}
+EXPECTED_TO_FAIL=$(grep -v '^#' "$CORVELLA_TREE/tests/guest/expected-to-fail" | tr '\n' ' ')
 
 passed=0
 failed=0
@@ -116,6 +116,7 @@ start() {
     name=$1
     shift
     rm -f "$runs/$name".*
+    now >"$runs/$name.start"
     (
         "$@" >"$runs/$name.out" 2>"$runs/$name.err" &
         echo $! >"$runs/$name.pid"
@@ -126,6 +127,11 @@ start() {
     wait_for "$name to start" 5 present "$runs/$name.pid"
 }
 pid_of() { cat "$runs/$1.pid"; }
+end_of() { cat "$runs/$1.end" 2>/dev/null || now; }
+# A lost port is seen within a few seconds at any moment, even on an
+# emulated machine: nothing waits for a reply that cannot come.
+seen_limit_ms=3000
+seen_in_time() { [ $(($(end_of "$1") - $2)) -le $seen_limit_ms ]; }
 ended() { [ -f "$runs/$1.end" ]; }
 rc_of() { cat "$runs/$1.rc" 2>/dev/null || echo none; }
 # finish NAME SECONDS: waits for NAME to end, at most SECONDS.
@@ -252,7 +258,7 @@ start idle "$cli" read --json "$A"
 finish idle 20
 check unplug-idle-exit "exit $(rc_of idle)" [ "$(rc_of idle)" = 4 ]
 check unplug-idle-no-brltty "an adapter gone for long is no case for brltty: $(first_error idle)" sh -c "! grep -q brltty '$runs/idle.err'"
-row idle "$(first_error idle)" "$(rc_of idle)" "-" "$(elapsed "$done_at" "$(cat "$runs/idle.end")") from start"
+row idle "$(first_error idle)" "$(rc_of idle)" "-" "$(elapsed "$(cat "$runs/idle.start")" "$(end_of idle)") (the whole run)"
 plug A
 
 # Mid-poll: the program waits for the modem's banner.
@@ -263,7 +269,8 @@ unplug A
 finish poll 20
 check unplug-poll-exit "exit $(rc_of poll): $(first_error poll)" [ "$(rc_of poll)" = 4 ]
 check unplug-poll-no-brltty "$(first_error poll)" sh -c "! grep -q brltty '$runs/poll.err'"
-row mid-poll "$(first_error poll)" "$(rc_of poll)" "-" "$(elapsed "$done_at" "$(cat "$runs/poll.end" 2>/dev/null || now)")"
+check unplug-poll-seen "ended $(elapsed "$done_at" "$(end_of poll)") after the unplug" seen_in_time poll "$done_at"
+row mid-poll "$(first_error poll)" "$(rc_of poll)" "-" "$(elapsed "$done_at" "$(end_of poll)")"
 plug A
 
 # Mid-read: after the third query went out.
@@ -274,7 +281,8 @@ unplug A
 finish midread 20
 check unplug-read-exit "exit $(rc_of midread): $(first_error midread)" [ "$(rc_of midread)" = 4 ]
 check unplug-read-no-brltty "$(first_error midread)" sh -c "! grep -q brltty '$runs/midread.err'"
-row mid-read "$(first_error midread)" "$(rc_of midread)" "-" "$(elapsed "$done_at" "$(cat "$runs/midread.end" 2>/dev/null || now)")"
+check unplug-read-seen "ended $(elapsed "$done_at" "$(end_of midread)") after the unplug" seen_in_time midread "$done_at"
+row mid-read "$(first_error midread)" "$(rc_of midread)" "-" "$(elapsed "$done_at" "$(end_of midread)")"
 plug A
 
 # Mid-write: right after the modem took AT+PORT=, before the next command.
@@ -289,7 +297,8 @@ report=$(report_against_wire "$runs/midwrite.out" "$runs/midwrite.wire")
 check unplug-write-exit "exit $(rc_of midwrite): $(first_error midwrite)" [ "$(rc_of midwrite)" = 4 ]
 check unplug-write-report "report (sent/received on the wire): $report" report_against_wire "$runs/midwrite.out" "$runs/midwrite.wire"
 check unplug-write-no-brltty "$(first_error midwrite)" sh -c "! grep -q brltty '$runs/midwrite.err'"
-row mid-write "$(first_error midwrite)" "$(rc_of midwrite)" "$report" "$(elapsed "$done_at" "$(cat "$runs/midwrite.end" 2>/dev/null || now)")"
+check unplug-write-seen "ended $(elapsed "$done_at" "$(end_of midwrite)") after the unplug" seen_in_time midwrite "$done_at"
+row mid-write "$(first_error midwrite)" "$(rc_of midwrite)" "$report" "$(elapsed "$done_at" "$(end_of midwrite)")"
 plug A
 run recovered 40 "$cli" read --json "$A"
 check unplug-recovery "a read after plugging back: exit $(rc_of recovered)" [ "$(rc_of recovered)" = 0 ]
@@ -343,24 +352,79 @@ check in-use "exit $(rc_of inuse): $(first_error inuse)" sh -c "[ $(rc_of inuse)
 row in-use "$(first_error inuse)" "$(rc_of inuse)" "-" "-"
 finish holder 40
 
-echo "== the window, offscreen"
+echo "== the window as it ships, offscreen"
 export QT_QPA_PLATFORM=offscreen
+commands=$runs/window.commands
+: >"$commands"
+tell_window() { echo "$1" >>"$commands"; }
+# window_line_since KIND TIME: the first line of KIND (status, result) the
+# window printed at or after TIME (this machine's clock, ms).
+window_line_since() {
+    awk -v t=$(($2 - $(cat "$runs/window.start"))) -v kind="$1" \
+        '$1 >= t && $2 == kind { line = $0; sub(/^[0-9]+ [a-z]+ /, "", line); print $1 " " line; exit }' "$runs/window.out"
+}
+window_says_since() { window_line_since "$1" "$2" | grep -qF -- "$3"; }
+# window_row MOMENT SINCE: the status and result the window showed after SINCE.
+window_row() {
+    said_status=$(window_line_since status "$2" | cut -d' ' -f2- | cut -c1-70)
+    said_result=$(window_line_since result "$2")
+    at=$(echo "$said_result" | cut -d' ' -f1)
+    took=-
+    [ -n "$at" ] && took="$(($(cat "$runs/window.start") + at - $2)) ms"
+    row "$1" "status: $said_status; result: $(echo "$said_result" | cut -d' ' -f2- | cut -c1-70)" "-" "-" "$took"
+}
 from=$(size_of "$wire_A")
 from_uart=$(size_of "$wire_uart")
-start window "$build/corvella"
-wait_for "the window to poll a port" 20 grown "$wire_A" "$from"
-check window-opens-adapter "the adapter's modem got $(since "$wire_A" "$from" | tr '\r' ' ' | cut -c1-60); the 16550's: $(since "$wire_uart" "$from_uart" | tr '\r' ' ' | cut -c1-60)" \
-    sh -c "tail -c +$((from + 1)) '$wire_A' | grep -qF 'AT+CONFIG?' && [ $(size_of "$wire_uart") = $from_uart ]"
+start window "$build/tests/guest_window_driver" "$commands"
+wait_for "the window to poll the adapter" 20 grown "$wire_A" "$from"
+check window-opens-adapter "first port: $(grep -m1 ' port ' "$runs/window.out"); the adapter's modem got $(since "$wire_A" "$from" | tr '\r' ' ' | cut -c1-40); the 16550's: $(since "$wire_uart" "$from_uart" | tr '\r' ' ' | cut -c1-40)" \
+    sh -c "grep -m1 ' port ' '$runs/window.out' | grep -q ttyUSB0 && tail -c +$((from + 1)) '$wire_A' | grep -qF 'AT+CONFIG?'"
+wait_for "the window to recognise the modem" 20 sh -c "grep -q 'status Equipamento conectado' '$runs/window.out'"
+
+# Mid-poll.
 unplug A
-sleep 3
-check window-survives-unplug "the window ended with $(rc_of window) when the adapter went" sh -c "! [ -f '$runs/window.end' ]"
+window_unplugged=$done_at
+wait_for "the window to say the adapter went" 10 window_says_since status "$window_unplugged" ""
+alive_and_said() { [ ! -f "$runs/window.end" ] && window_says_since status "$1" ""; }
+check window-unplug-poll "it said: $(window_line_since status "$window_unplugged")" alive_and_said "$window_unplugged"
+window_row window-mid-poll "$window_unplugged"
 from=$(size_of "$wire_A")
 plug A
-wait_for "the window to poll the adapter plugged back" 20 grown "$wire_A" "$from"
-check window-recovers "the adapter got $(since "$wire_A" "$from" | tr '\r' ' ' | cut -c1-60) after coming back" grown "$wire_A" "$from"
-row window-mid-poll "(offscreen: polls $(since "$wire_A" "$from" | tr '\r' ' ' | cut -c1-20) after re-plug)" "alive" "-" "-"
-kill -TERM "$(pid_of window)"
-finish window 10
+plugged_at=$(now)
+wait_for "the window to recognise the modem plugged back" 30 window_says_since status "$plugged_at" "Equipamento conectado"
+check window-recovers "after re-plug: $(window_line_since status "$plugged_at")" window_says_since status "$plugged_at" "Equipamento conectado"
+
+# Mid-read and mid-send.
+for step in read send; do
+    button=btnReceberConf
+    query='AT+PORT?'
+    [ $step = send ] && button=btnEnviarConf && query='AT+PORT='
+    from_record=$(size_of "$record_A")
+    tell_window "click $button"
+    wait_for "the window's $step to reach AT+PORT" 40 sh -c "tail -c +$((from_record + 1)) '$record_A' | grep -qF '$query'"
+    unplug A
+    at=$done_at
+    wait_for "the window to show the $step's end" 15 window_says_since result "$at" ""
+    check "window-unplug-$step" "it said: $(window_line_since result "$at")" window_says_since result "$at" ""
+    window_row "window-mid-$step" "$at"
+    plug A
+    plugged_at=$(now)
+    wait_for "the window to recognise the modem plugged back" 30 window_says_since status "$plugged_at" "Equipamento conectado"
+    check "window-recovers-after-$step" "after re-plug: $(window_line_since status "$plugged_at")" window_says_since status "$plugged_at" "Equipamento conectado"
+done
+
+# Closed during a read: the read runs to its end, then the program ends.
+from=$(size_of "$wire_A")
+tell_window "click btnReceberConf"
+wait_for "the window's read to reach AT+SERV?" 40 sh -c "tail -c +$((from + 1)) '$wire_A' | grep -qF 'AT+SERV?'"
+closed_at=$(now)
+tell_window close
+finish window 40
+check window-close-mid-read "exit $(rc_of window) after $(elapsed "$closed_at" "$(end_of window)"), said: $(window_line_since status "$closed_at"); the read went on to AT+SINAL?: $(since "$wire_A" "$from" | grep -cF 'AT+SINAL?')" \
+    sh -c "[ '$(rc_of window)' = 0 ] && tail -c +$((from + 1)) '$wire_A' | grep -qF 'AT+SINAL?'" && window_says_since status "$closed_at" "Aguarde, finalizando conexão."
+row window-closed-mid-read "$(window_line_since status "$closed_at" | cut -d' ' -f2-)" "$(rc_of window)" "-" "$(elapsed "$closed_at" "$(end_of window)") to end"
+[ -f "$runs/window.end" ] || kill "$(pid_of window)"
+cp "$runs/window.out" "$out/window.out"
 
 echo
 echo "== unplug moments"
