@@ -248,6 +248,13 @@ ModemSimulator::Responder Fault(ModemSimulator &sim, const QString &fault, const
                 return std::nullopt;
             return Reply{{0, modem->builtinReply(command), true}};
         };
+    // As an adapter pulled out right after the modem acknowledged.
+    if (fault == u"hangs up 50 ms after")
+        return [modem, arg](const QByteArray &command) -> std::optional<Reply> {
+            if (!command.startsWith(arg))
+                return std::nullopt;
+            return Reply{{0, modem->builtinReply(command)}, {50, {}, true}};
+        };
     return {};
 }
 
@@ -387,6 +394,9 @@ private:
     void runFaultRow();
 
     std::vector<std::unique_ptr<ModemSimulator>> m_sims;
+    // The last fault row's JSON line and report.
+    QJsonObject m_faultLine;
+    QString m_faultReport;
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -706,7 +716,8 @@ void TestCli::missingPort()
              qPrintable(run.err));
     QVERIFY2(run.err.contains(QStringLiteral("dica: veja as portas com \"corvella-cli ports\"")),
              qPrintable(run.err));
-    QVERIFY2(run.err.contains(QStringLiteral("brltty")), qPrintable(run.err));
+    // A port that never existed was not taken by brltty.
+    QVERIFY2(!run.err.contains(QStringLiteral("brltty")), qPrintable(run.err));
 }
 
 void TestCli::portInUse()
@@ -941,6 +952,8 @@ void TestCli::runFaultRow()
     QVERIFY2(run.rawOut.size() < 16384, qPrintable(QString::number(run.rawOut.size())));
     QVERIFY2(run.err.size() < 16384, qPrintable(QString::number(run.err.size())));
     const QJsonObject line = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    m_faultLine = line;
+    m_faultReport = run.err;
     QCOMPARE(line.value("exit_code").toInt(-1), exitCode);
     if (truthful)
         CheckReport(line, held);
@@ -1041,17 +1054,42 @@ void TestCli::modemLostMidWrite_data()
 {
     AddFaultColumns();
     const QStringList firstThree{"dns", "server", "port"};
+    // What became of the operator's command, the one after the third.
+    QTest::addColumn<QString>("operatorSent");
     QTest::newRow("silent after the third setting")
         << "silent after" << QByteArray("AT+PORT=") << 5 << firstThree << true
-        << "o modem não respondeu: Falha ao enviar Operadora";
+        << "o modem não respondeu: Falha ao enviar Operadora"
+        << "no_answer";
     QTest::newRow("hang-up after the third setting")
         << "hangs up after" << QByteArray("AT+PORT=") << 4 << firstThree << true
-        << "a porta sumiu durante a operação";
+        << "a porta sumiu durante a operação"
+        << "not_sent";
+    QTest::newRow("hang-up 50 ms after the third setting")
+        << "hangs up 50 ms after" << QByteArray("AT+PORT=") << 4 << firstThree << true
+        << "a porta sumiu durante a operação"
+        << "not_sent";
 }
 
 void TestCli::modemLostMidWrite()
 {
+    QFETCH(QString, operatorSent);
     runFaultRow();
+    if (QTest::currentTestFailed())
+        return;
+    // Known from what the port took: not a byte of the operator's command
+    // went out once the line had dropped.
+    QString sent;
+    for (const QJsonValue &entry : m_faultLine.value("settings").toArray())
+        if (entry.toObject().value("key").toString() == u"operator")
+            sent = entry.toObject().value("sent").toString();
+    QCOMPARE(sent, operatorSent);
+    static const QHash<QString, QString> words{{"no_answer", "sem resposta"},
+                                               {"not_sent", "não enviado"}};
+    const QRegularExpression row(QStringLiteral("\n  operator .* %1\\b")
+                                     .arg(QRegularExpression::escape(words.value(operatorSent))));
+    QVERIFY2(m_faultReport.contains(row), qPrintable(m_faultReport));
+    // A modem that had answered was pulled out, not taken by brltty.
+    QVERIFY2(!m_faultReport.contains(QStringLiteral("brltty")), qPrintable(m_faultReport));
 }
 
 // Where a test interrupts the program: on the first poll, while a command

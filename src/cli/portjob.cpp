@@ -1,5 +1,6 @@
 #include "cli/portjob.h"
 
+#include "cli/brltty.h"
 #include "cli/modemtext.h"
 #include "rules/commandset.h"
 #include "rules/replyverdict.h"
@@ -74,6 +75,7 @@ void PortJob::start()
 {
     m_clock.start();
     m_device = QFileInfo(m_request.port).canonicalFilePath();
+    m_deviceAppearedMs = DeviceAppearedMs(m_device);
     m_form = std::make_unique<MemoryForm>();
     const QString port = m_request.port;
     m_session = std::make_unique<ModemSession>(*m_form, [port] { return QStringList{port}; });
@@ -241,7 +243,8 @@ void PortJob::onSendEnded(const Outcome &outcome)
     }
     if (!m_sendFailure) {
         // Stopped on request: after the last acknowledged setting, before
-        // the next command. Otherwise the failed step's command went out.
+        // the next command. Otherwise the failed step's command went out,
+        // whole or in part, unless the port took not one byte of it.
         if (outcome.result == Outcome::Result::Stopped) {
             m_sendFailure = interrupted();
         } else if (outcome.result == Outcome::Result::Refused && outcome.setting &&
@@ -254,7 +257,7 @@ void PortJob::onSendEnded(const Outcome &outcome)
             m_sendState.insert(*outcome.setting, SettingReport::Sent::Refused);
         } else {
             m_sendFailure = sequenceFailure(outcome);
-            if (outcome.setting)
+            if (outcome.setting && outcome.commandWentOut)
                 m_sendState.insert(*outcome.setting, m_sendFailure->exitCode == Refused
                                                          ? SettingReport::Sent::Refused
                                                          : SettingReport::Sent::NoAnswer);

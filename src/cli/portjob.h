@@ -184,6 +184,9 @@ private:
     QString refusedValueHint() const;
     // Why a sequence failed, from its outcome.
     JobOutcome sequenceFailure(const Outcome &outcome) const;
+    // The hint for a port that is gone, with the advice about brltty only
+    // where brltty can have taken it.
+    QString goneHint(const QString &hint) const;
     JobOutcome silenceAtDeadline() const;
     JobOutcome interrupted() const;
     bool isInterrupted() const { return m_signal.load() != 0; }
@@ -218,8 +221,10 @@ private:
     // Something came back to a presence poll, though never the banner.
     bool m_heardWhileWaiting = false;
     QString m_stoppedDuring;
-    // The device the port's name led to when the job started.
+    // The device the port's name led to when the job started, and when it
+    // appeared.
     QString m_device;
+    std::optional<qint64> m_deviceAppearedMs;
     // The modem answered the presence poll with its banner.
     bool m_recognised = false;
     // What the modem held before a write, once read.

@@ -2,10 +2,13 @@
 // the hint for the operator, and the verdict after a write, setting by
 // setting. The job's course is in portjob.cpp.
 
+#include "cli/brltty.h"
 #include "cli/modemtext.h"
 #include "cli/portjob.h"
 #include "cli/portlock.h"
 #include "cli/stepwords.h"
+
+#include <QDateTime>
 
 #include <cerrno>
 #include <csignal>
@@ -29,15 +32,17 @@ const QString kInUseHint = QStringLiteral(
     "outro programa está com a porta aberta (um terminal serial, outra cópia do corvella); "
     "feche-o e tente de novo");
 #else
-const QString kLostHint = QStringLiteral(
-    "um adaptador USB que some logo após ser ligado pode ter sido tomado pelo brltty: "
-    "sudo apt-get remove brltty, e ligue o adaptador de novo");
-const QString kMissingHint =
-    QStringLiteral("veja as portas com \"corvella-cli ports\"; ") + kLostHint;
+const QString kLostHint =
+    QStringLiteral("o adaptador USB foi desligado ou o cabo se soltou; ligue-o de novo");
+const QString kMissingHint = QStringLiteral("veja as portas com \"corvella-cli ports\"");
 const QString kInUseHint = QStringLiteral("outro programa a abriu; o ModemManager costuma tomar "
                                           "adaptadores recém-ligados: sudo systemctl stop "
                                           "ModemManager");
 #endif
+
+const QString kBrlttyHint = QStringLiteral(
+    "um adaptador USB que some logo após ser ligado pode ter sido tomado pelo brltty: "
+    "sudo apt-get remove brltty, e ligue o adaptador de novo");
 
 const QString kAnotherProgramHint =
     QStringLiteral("outro programa pode estar com a porta aberta e tomando as respostas do modem "
@@ -223,7 +228,7 @@ JobOutcome PortJob::openFailure() const
         return Failure(PortUnavailable,
                        QStringLiteral("porta ") + name + QStringLiteral(" não encontrada (") +
                            where + detail + QStringLiteral(")"),
-                       kMissingHint);
+                       goneHint(kMissingHint));
     }
     if (kind == OpenFailure::Kind::InUse) {
         // Exclusive mode or a lock taken just now: the holder is named when
@@ -272,11 +277,20 @@ QString PortJob::refusedValueHint() const
                           "para essa configuração com --set");
 }
 
+QString PortJob::goneHint(const QString &hint) const
+{
+    if (!BrlttyMayHaveTakenIt(BrlttyInstalled(), m_deviceAppearedMs,
+                              QDateTime::currentMSecsSinceEpoch(),
+                              m_heardWhileWaiting || m_recognised))
+        return hint;
+    return hint + QStringLiteral("; ") + kBrlttyHint;
+}
+
 JobOutcome PortJob::sequenceFailure(const Outcome &outcome) const
 {
     if (outcome.result == Outcome::Result::PortLost || m_session->lastPortFailure().deviceLost)
         return Failure(PortUnavailable, QStringLiteral("a porta sumiu durante a operação"),
-                       kLostHint);
+                       goneHint(kLostHint));
 
     const QString reason = FailedStepText(outcome);
     if (outcome.result == Outcome::Result::NoAnswer) {

@@ -58,6 +58,7 @@ bool Transaction::start(const QByteArray &text)
         return false;
     m_text = text;
     m_sent = 0;
+    m_written = 0;
     m_command = true;
     sendNext();
     return true;
@@ -81,17 +82,26 @@ void Transaction::sendNext()
         after(BeforeReturnMs, &Transaction::sendCarriageReturn);
         return;
     }
-    if (SerialPort *serial = m_port.get(); serial && serial->isOpen())
-        serial->sendByte(quint8(m_text.at(m_sent)));
+    writeByte(quint8(m_text.at(m_sent)));
     ++m_sent;
     after(CharacterPauseMs, &Transaction::sendNext);
+}
+
+// A byte counts as written once the port has taken it.
+void Transaction::writeByte(quint8 byte)
+{
+    SerialPort *serial = m_port.get();
+    if (!serial || !serial->isOpen())
+        return;
+    serial->sendByte(byte);
+    if (serial->lastError() == 0)
+        ++m_written;
 }
 
 // The reply is whatever has arrived once the reply window is over.
 void Transaction::sendCarriageReturn()
 {
-    if (SerialPort *serial = m_port.get(); serial && serial->isOpen())
-        serial->sendByte(CarriageReturn);
+    writeByte(CarriageReturn);
     after(ReplyWindowMs, &Transaction::countReply);
 }
 

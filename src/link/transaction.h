@@ -52,6 +52,11 @@ public:
 
     bool isActive() const { return m_step != nullptr; }
 
+    // How many bytes of the last command, its carriage return included, the
+    // port took: 0 when not one of them went out (the port was closed, or
+    // had gone, before the first).
+    qsizetype bytesWritten() const { return m_written; }
+
     const ReplyState &reply() const { return m_reply; }
     ReplyState &reply() { return m_reply; }
     // The buffer of the last startRead().
@@ -67,6 +72,7 @@ private:
 
     void after(int ms, Step step);
     void sendNext();
+    void writeByte(quint8 byte);
     void sendCarriageReturn();
     void countReply();
     void beginRead(QByteArray *buffer, int count);
@@ -87,6 +93,7 @@ private:
     // The command under way and how much of it went out.
     QByteArray m_text;
     qsizetype m_sent = 0;
+    qsizetype m_written = 0;
     // Whether the reply of a command is read, or a plain read's buffer.
     bool m_command = false;
     bool m_verdict = false;

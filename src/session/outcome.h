@@ -42,6 +42,9 @@ struct Outcome {
     // The modem's reply to the failed step's command, or on success to the
     // reset's command; empty where no command went out.
     QString reply;
+    // Whether any byte of the failed step's command reached the port: false
+    // when not one did (the port had gone before it), or no command was due.
+    bool commandWentOut = false;
     bool succeeded() const { return result == Result::Success; }
 
     static Outcome Of(Operation operation, Result result,

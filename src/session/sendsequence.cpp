@@ -65,9 +65,10 @@ void ModemSession::judgeSent(settings::Setting setting)
                        m_state.*checksOf(setting).valid;
     if (!taken || !valid) {
         const Outcome::Result result = taken ? Outcome::Result::InvalidValue : failureOf(reply);
+        Outcome outcome = Outcome::Of(Operation::Send, result, setting, reply);
+        outcome.commandWentOut = m_transaction.bytesWritten() > 0;
         failSequence(QString::fromUtf16(definition.sendErrorLine),
-                     sendFailureText(definition, valid),
-                     Outcome::Of(Operation::Send, result, setting, reply));
+                     sendFailureText(definition, valid), outcome);
         return;
     }
     m_form.AppendLog(QString::fromUtf16(definition.sentLine));
