@@ -360,7 +360,7 @@ tell_window() { echo "$1" >>"$commands"; }
 # window_line_since KIND TIME: the first line of KIND (status, result) the
 # window printed at or after TIME (this machine's clock, ms).
 window_line_since() {
-    awk -v t=$(($2 - $(cat "$runs/window.start"))) -v kind="$1" \
+    awk -v t="$2" -v kind="$1" \
         '$1 >= t && $2 == kind { line = $0; sub(/^[0-9]+ [a-z]+ /, "", line); print $1 " " line; exit }' "$runs/window.out"
 }
 window_says_since() { window_line_since "$1" "$2" | grep -qF -- "$3"; }
@@ -370,7 +370,7 @@ window_row() {
     said_result=$(window_line_since result "$2")
     at=$(echo "$said_result" | cut -d' ' -f1)
     took=-
-    [ -n "$at" ] && took="$(($(cat "$runs/window.start") + at - $2)) ms"
+    [ -n "$at" ] && took="$((at - $2)) ms"
     row "$1" "status: $said_status; result: $(echo "$said_result" | cut -d' ' -f2- | cut -c1-70)" "-" "-" "$took"
 }
 from=$(size_of "$wire_A")
@@ -398,7 +398,14 @@ check window-recovers "after re-plug: $(window_line_since status "$plugged_at")"
 for step in read send; do
     button=btnReceberConf
     query='AT+PORT?'
-    [ $step = send ] && button=btnEnviarConf && query='AT+PORT='
+    if [ $step = send ]; then
+        # The fields hold what the modem holds once a read went through.
+        read_at=$(now)
+        tell_window "click btnReceberConf"
+        wait_for "the window's read before the send" 30 window_says_since result "$read_at" "recebidas com sucesso"
+        button=btnEnviarConf
+        query='AT+PORT='
+    fi
     from_record=$(size_of "$record_A")
     tell_window "click $button"
     wait_for "the window's $step to reach AT+PORT" 40 sh -c "tail -c +$((from_record + 1)) '$record_A' | grep -qF '$query'"
@@ -421,7 +428,7 @@ closed_at=$(now)
 tell_window close
 finish window 40
 check window-close-mid-read "exit $(rc_of window) after $(elapsed "$closed_at" "$(end_of window)"), said: $(window_line_since status "$closed_at"); the read went on to AT+SINAL?: $(since "$wire_A" "$from" | grep -cF 'AT+SINAL?')" \
-    sh -c "[ '$(rc_of window)' = 0 ] && tail -c +$((from + 1)) '$wire_A' | grep -qF 'AT+SINAL?'" && window_says_since status "$closed_at" "Aguarde, finalizando conexão."
+    sh -c "[ '$(rc_of window)' = 0 ] && tail -c +$((from + 1)) '$wire_A' | grep -qF 'AT+SINAL?'"
 row window-closed-mid-read "$(window_line_since status "$closed_at" | cut -d' ' -f2-)" "$(rc_of window)" "-" "$(elapsed "$closed_at" "$(end_of window)") to end"
 [ -f "$runs/window.end" ] || kill "$(pid_of window)"
 cp "$runs/window.out" "$out/window.out"

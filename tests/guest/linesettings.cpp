@@ -25,8 +25,13 @@ int main(int argc, char **argv)
     const speed_t speed = ::cfgetospeed(&tio);
     const int bits = (tio.c_cflag & CSIZE) == CS8 ? 8 : (tio.c_cflag & CSIZE) == CS7 ? 7 : 0;
     std::printf("speed=%s bits=%d parity=%s stop=%d rtscts=%d xonxoff=%d\n",
-                speed == B115200 ? "115200" : speed == B9600 ? "9600" : "other", bits,
-                !(tio.c_cflag & PARENB) ? "none" : (tio.c_cflag & PARODD) ? "odd" : "even",
+                speed == B115200 ? "115200"
+                : speed == B9600 ? "9600"
+                                 : "other",
+                bits,
+                !(tio.c_cflag & PARENB)  ? "none"
+                : (tio.c_cflag & PARODD) ? "odd"
+                                         : "even",
                 (tio.c_cflag & CSTOPB) ? 2 : 1, (tio.c_cflag & CRTSCTS) ? 1 : 0,
                 (tio.c_iflag & (IXON | IXOFF)) ? 1 : 0);
     ::close(fd);

@@ -1,11 +1,11 @@
 // guest_window_driver COMMANDS: the window program as it ships (its own
 // start-up, the system's serial ports), offscreen, with a reader and a hand:
 // every new text of the status line and of the result strip, and every
-// change of the chosen port, is printed on standard output with the
-// milliseconds since the start
-//   120 port ttyUSB0
-//   135 status Aguardando equipamento na porta ttyUSB0.
-//   9100 result Configurações recebidas
+// change of the chosen port, is printed on standard output with the time
+// (milliseconds since 1970, the clock `date +%s%3N` reads)
+//   1798675200120 port ttyUSB0
+//   1798675200135 status Aguardando equipamento na porta ttyUSB0.
+//   1798675209100 result Configurações recebidas com sucesso!
 // and each line added to the file COMMANDS is carried out once:
 //   click btnReceberConf      presses a button, by its object name
 //   close                     closes the window, as its close box does
@@ -14,7 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -42,8 +42,6 @@ void Say(qint64 ms, const char *what, const QString &text)
 
 void StartWatching()
 {
-    auto *clock = new QElapsedTimer;
-    clock->start();
     auto *timer = new QTimer(qApp);
     auto *status = new QString;
     auto *result = new QString;
@@ -56,17 +54,17 @@ void StartWatching()
         if (auto *label = window->findChild<QLabel *>(QStringLiteral("lblStatus"));
             label && label->text() != *status) {
             *status = label->text();
-            Say(clock->elapsed(), "status", *status);
+            Say(QDateTime::currentMSecsSinceEpoch(), "status", *status);
         }
         if (auto *label = window->findChild<QLabel *>(QStringLiteral("lblLog"));
             label && label->text() != *result) {
             *result = label->text();
-            Say(clock->elapsed(), "result", *result);
+            Say(QDateTime::currentMSecsSinceEpoch(), "result", *result);
         }
         if (auto *ports = window->findChild<QComboBox *>(QStringLiteral("cbxPortas"));
             ports && ports->currentText() != *port) {
             *port = ports->currentText();
-            Say(clock->elapsed(), "port", *port);
+            Say(QDateTime::currentMSecsSinceEpoch(), "port", *port);
         }
         QFile file(g_commands);
         if (!file.open(QIODevice::ReadOnly))
@@ -74,12 +72,14 @@ void StartWatching()
         const QList<QByteArray> lines = file.readAll().split('\n');
         for (int i = *done; i < lines.size() - 1; ++i) {
             const QList<QByteArray> words = lines[i].trimmed().split(' ');
-            Say(clock->elapsed(), "command", QString::fromUtf8(lines[i]));
+            Say(QDateTime::currentMSecsSinceEpoch(), "command", QString::fromUtf8(lines[i]));
             if (words.value(0) == "click") {
-                if (auto *button = window->findChild<QPushButton *>(QString::fromUtf8(words.value(1))))
+                if (auto *button =
+                        window->findChild<QPushButton *>(QString::fromUtf8(words.value(1))))
                     button->click();
                 else
-                    Say(clock->elapsed(), "error", QStringLiteral("no such button"));
+                    Say(QDateTime::currentMSecsSinceEpoch(), "error",
+                        QStringLiteral("no such button"));
             } else if (words.value(0) == "close") {
                 window->close();
             }
