@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -78,6 +79,7 @@ private slots:
     void bytesBeforeAHangUpStayReadable_data();
     void bytesBeforeAHangUpStayReadable();
     void bytesTakenByAnotherReaderAreNoHangUp();
+    void hangUpIsSeenOnTheLineItself();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -505,6 +507,19 @@ void TestSerialPort::bytesTakenByAnotherReaderAreNoHangUp()
         port.recvByte(0);
     m_sim->sendUnsolicited("AB");
     QCOMPARE(ReceiveBytes(port, 2), QByteArray("AB"));
+}
+
+// The line's own state tells of a hang-up, with no help from Qt: a line
+// whose peer closed is gone; a live line with nothing to read is not.
+void TestSerialPort::hangUpIsSeenOnTheLineItself()
+{
+    const int fd = ::open(QFile::encodeName(m_sim->portName()).constData(),
+                          O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    QVERIFY(fd >= 0);
+    QVERIFY(!DeviceHungUp(fd));
+    m_sim->stop();
+    QVERIFY(DeviceHungUp(fd));
+    ::close(fd);
 }
 
 QTEST_GUILESS_MAIN(TestSerialPort)

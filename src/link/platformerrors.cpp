@@ -27,6 +27,7 @@
 #else
 #include <cerrno>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -258,7 +259,14 @@ bool DeviceHungUp(qintptr handle)
     pollfd fd{int(handle), POLLIN, 0};
     if (::poll(&fd, 1, 0) < 0)
         return false;
-    return (fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+    if ((fd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0)
+        return true;
+    // Once a terminal has hung up, every request on it fails with EIO (an
+    // unplugged adapter's driver may say ENODEV or ENXIO).
+    int waiting = 0;
+    if (::ioctl(int(handle), FIONREAD, &waiting) == 0)
+        return false;
+    return errno == EIO || errno == ENODEV || errno == ENXIO || errno == EBADF;
 }
 
 bool ResourceErrorMeansGone(qintptr handle)

@@ -32,7 +32,10 @@ bool IsPortMissingError(int code);
 bool IsPortInUseError(int code);
 
 // True when the device behind an open port's handle has gone away: the line
-// hung up (a USB adapter unplugged, the far end of a pseudo-terminal closed).
+// hung up (a USB adapter unplugged, the far end of a pseudo-terminal closed),
+// as the line itself shows it (on Unix: poll() reports a hang-up or an error,
+// or a request on the descriptor fails as it does on a hung-up terminal),
+// whatever error Qt made of it.
 bool DeviceHungUp(qintptr handle);
 // Whether Qt's resource error on an open port means the device has gone. On
 // Unix Qt gives it also for a read that found nothing (EAGAIN), which happens

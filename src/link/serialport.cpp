@@ -335,33 +335,29 @@ void SerialPort::setError(int code, const QString &text)
         m_lastErrorText = SystemErrorText(code);
 }
 
-// Qt reports a vanished device in more than one way: as a resource error
-// (a USB adapter unplugged), or as a read or write error on a line that hung
-// up (the far end of a pseudo-terminal closed). Either way the descriptor
-// stays readable for ever, so Qt's read notifier would fire without pause;
-// the port is shut down as soon as we are back outside Qt's own code.
+// Qt reports a vanished device in more than one way, and which error it
+// gives depends on what it found in errno (a read that returns 0 leaves an
+// older number there): a resource error, a read or write error, or another.
+// So every error is taken as a hint to look at the line ourselves. A line
+// that hung up stays readable for ever, so Qt's read notifier would fire
+// without pause; the port is shut down as soon as we are back outside Qt's
+// own code.
 void SerialPort::onPortError(int error)
 {
-    switch (error) {
-    case QSerialPort::ResourceError:
-        if (!m_port || !m_port->isOpen() || ResourceErrorMeansGone(qintptr(m_port->handle()))) {
-            m_lost = true;
-        } else {
-            // Nothing was there to read after all: Qt has stopped watching
-            // the line, and setting the buffer size starts it again.
-            m_port->clearError();
-            m_port->setReadBufferSize(m_port->readBufferSize());
-        }
-        break;
-    case QSerialPort::ReadError:
-    case QSerialPort::WriteError:
-    case QSerialPort::UnknownError:
-        // The handle is a descriptor on Unix and a HANDLE (a pointer) on Windows.
-        if (m_port && m_port->isOpen() && DeviceHungUp(qintptr(m_port->handle())))
-            m_lost = true;
-        break;
-    default:
-        break;
+    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError ||
+        error == QSerialPort::NotOpenError)
+        return;
+    const bool open = m_port && m_port->isOpen();
+    const bool resource = error == QSerialPort::ResourceError;
+    if (!open || DeviceHungUp(qintptr(m_port->handle())) ||
+        (resource && ResourceErrorMeansGone(qintptr(m_port->handle())))) {
+        m_lost = true;
+    } else if (resource) {
+        // Nothing was there to read after all (another program took the
+        // bytes): Qt has stopped watching the line, and setting the buffer
+        // size starts it again.
+        m_port->clearError();
+        m_port->setReadBufferSize(m_port->readBufferSize());
     }
     if (m_lost && !m_shutdownQueued && m_port) {
         m_shutdownQueued = true;
@@ -371,9 +367,12 @@ void SerialPort::onPortError(int error)
     }
 }
 
-// True (and the port shut down) when the device has gone away.
+// True (and the port shut down) when the device has gone away: as Qt told
+// us, or as the line itself shows now, whether or not Qt has noticed.
 bool SerialPort::checkLost()
 {
+    if (!m_lost && m_port && m_port->isOpen() && DeviceHungUp(qintptr(m_port->handle())))
+        m_lost = true;
     if (!m_lost)
         return false;
     shutDownLost();
