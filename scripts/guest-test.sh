@@ -226,6 +226,8 @@ if grep -qF 'AT+' "$work/console.log"; then
         echo "FAIL window-spares-console: the guest's console got modem commands"
         status=1
     fi
+elif grep -qx window-spares-console tests/guest/expected-to-fail; then
+    echo "ok window-spares-console (listed as expected to fail: take it off the list)"
 else
     echo "ok window-spares-console"
 fi

@@ -413,6 +413,7 @@ for step in read send; do
     at=$done_at
     wait_for "the window to show the $step's end" 15 window_says_since result "$at" ""
     check "window-unplug-$step" "it said: $(window_line_since result "$at")" window_says_since result "$at" ""
+    wait_for "the window's status line after the $step" 10 window_says_since status "$at" ""
     window_row "window-mid-$step" "$at"
     plug A
     plugged_at=$(now)
