@@ -214,6 +214,13 @@ void TestClosing::closingDuringAnOperation()
     const int code = RunMainWindow([port] { return QStringList{port}; });
 
     QVERIFY2(driver.failure.isEmpty(), qPrintable(driver.failure));
+    // Every command of the operation went out whole; before it, at most the
+    // poll's that the press waited for.
+    QList<QByteArray> received = sim.receivedCommands();
+    while (!received.isEmpty() && received.first() == "AT+CONFIG?")
+        received.removeFirst();
+    QCOMPARE(received, commands);
+    QVERIFY(sim.pendingInput().isEmpty());
     QCOMPARE(code, 0);
     QCOMPARE(driver.phase, Driver::Phase::Ended);
     // Closed in the middle of the operation's first command.
@@ -223,13 +230,6 @@ void TestClosing::closingDuringAnOperation()
     QVERIFY(driver.statusAtClose != kClosing);
     QVERIFY(!driver.linesAtEnd.contains(kClosing));
     QCOMPARE(driver.linesAtEnd.last(), lastLine);
-    // Every command of the operation went out whole; before it, at most the
-    // poll's that the press waited for.
-    QList<QByteArray> received = sim.receivedCommands();
-    while (!received.isEmpty() && received.first() == "AT+CONFIG?")
-        received.removeFirst();
-    QCOMPARE(received, commands);
-    QVERIFY(sim.pendingInput().isEmpty());
     if (button == QLatin1String("btnResetar"))
         QCOMPARE(sim.settings().oc, ModemSimulator::FactorySettings().oc);
 }

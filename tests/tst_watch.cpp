@@ -404,8 +404,9 @@ void TestWatch::writeCutShort_data()
         << QByteArray("AT+OPER=") << false << "partial_write" << 8 << firstThree << "refused";
     QTest::newRow("the first setting refused")
         << QByteArray("AT+DNS=") << false << "refused" << 6 << QStringList() << "refused";
+    // Not a byte of the operator's command reached the line once it dropped.
     QTest::newRow("unplugged after the port")
-        << QByteArray("AT+PORT=") << true << "port_unavailable" << 4 << firstThree << "no_answer";
+        << QByteArray("AT+PORT=") << true << "port_unavailable" << 4 << firstThree << "not_sent";
 }
 
 void TestWatch::writeCutShort()

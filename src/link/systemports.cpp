@@ -88,7 +88,27 @@ QStringList registryPortNames()
     return names;
 }
 
+#else
+
+QStringList portNames(const QList<QSerialPortInfo> &ports)
+{
+    QStringList names;
+    for (const QSerialPortInfo &port : ports)
+        names.append(port.portName());
+    return names;
+}
+
 #endif
+
+// The ports Qt reports a vendor id for: USB serial adapters.
+QStringList adapterNames(const QList<QSerialPortInfo> &ports)
+{
+    QStringList names;
+    for (const QSerialPortInfo &port : ports)
+        if (port.hasVendorIdentifier())
+            names.append(port.portName());
+    return names;
+}
 
 } // namespace
 
@@ -97,11 +117,7 @@ QString PlatformPortListing()
 #ifdef Q_OS_WIN
     return joinCommaText(registryPortNames());
 #else
-    QStringList names;
-    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
-    for (const QSerialPortInfo &port : ports)
-        names.append(port.portName());
-    return joinCommaText(names);
+    return joinCommaText(portNames(QSerialPortInfo::availablePorts()));
 #endif
 }
 
@@ -114,22 +130,24 @@ QStringList SystemConsoleNames()
     QFile active(QStringLiteral("/sys/class/tty/console/active"));
     if (!active.open(QIODevice::ReadOnly))
         return {};
-    return QString::fromLocal8Bit(active.readAll())
-        .split(u' ', Qt::SkipEmptyParts)
-        .replaceInStrings(QStringLiteral("\n"), QString());
+    return QString::fromLocal8Bit(active.readAll()).simplified().split(u' ', Qt::SkipEmptyParts);
 #endif
 }
 
 QStringList UsbAdapterNames()
 {
-    QStringList names;
-    for (const QSerialPortInfo &port : QSerialPortInfo::availablePorts())
-        if (port.hasVendorIdentifier())
-            names.append(port.portName());
-    return names;
+    return adapterNames(QSerialPortInfo::availablePorts());
 }
 
 QStringList SystemSerialPorts()
 {
+#ifdef Q_OS_WIN
     return ListSerialPorts(PlatformPortListing(), UsbAdapterNames(), SystemConsoleNames());
+#else
+    // One look at the system's ports gives both their names and which are
+    // adapters.
+    const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
+    return ListSerialPorts(joinCommaText(portNames(ports)), adapterNames(ports),
+                           SystemConsoleNames());
+#endif
 }
