@@ -63,8 +63,11 @@ done >"$work/initramfs/modules.list"
 mkdir -p "$work/initramfs/"{proc,sys,dev}
 (cd "$work/initramfs" && find . | cpio -o -H newc --quiet) >"$work/initramfs.cpio"
 
-# The helper that reads a port's line settings in the guest.
-c++ -O2 -o "$work/linesettings" tests/guest/linesettings.cpp || exit 1
+# The guest's helpers: one reads a port's line settings, one joins two
+# terminals.
+for helper in linesettings ttybridge; do
+    c++ -O2 -o "$work/$helper" "tests/guest/$helper.cpp" || exit 1
+done
 
 # Three simulated modems: behind adapter A, adapter B and the 16550.
 exec {sim_out}< <(exec "$build/corvella-modem-sim" --count 3 --record "$out/sim")

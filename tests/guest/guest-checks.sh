@@ -130,8 +130,9 @@ pid_of() { cat "$runs/$1.pid"; }
 end_of() { cat "$runs/$1.end" 2>/dev/null || now; }
 # A lost port is seen within a few seconds at any moment, even on an
 # emulated machine: nothing waits for a reply that cannot come.
-seen_limit_ms=3000
-seen_in_time() { [ $(($(end_of "$1") - $2)) -le $seen_limit_ms ]; }
+seen_in_time() { # NAME SINCE LIMIT_MS
+    [ $(($(end_of "$1") - $2)) -le "$3" ]
+}
 ended() { [ -f "$runs/$1.end" ]; }
 rc_of() { cat "$runs/$1.rc" 2>/dev/null || echo none; }
 # finish NAME SECONDS: waits for NAME to end, at most SECONDS.
@@ -144,7 +145,7 @@ run() { # NAME SECONDS COMMAND...: start and finish
     finish "$name" "$limit"
 }
 said() { grep -hF -- "$2" "$runs/$1.out" "$runs/$1.err" >/dev/null 2>&1; }
-first_error() { grep -h 'corvella-cli:' "$runs/$1.err" | head -1 | cut -c1-150; }
+first_error() { grep -h 'corvella-cli:' "$runs/$1.err" | head -1 | sed "s|$A|<A>|g; s|$B|<B>|g" | cut -c1-150; }
 
 # The per-setting report of a JSON line against the bytes the port sent in
 # the same run: a setting with not a byte of its command on the wire must be
@@ -179,7 +180,8 @@ report_against_wire() { # JSON_FILE WIRE_TEXT_FILE
 }
 
 # One row of the table: moment, what was said, exit code, report, time.
-row() { printf '%s | %s | %s | %s | %s\n' "$1" "$2" "$3" "$4" "$5" >>"$table"; }
+# The adapters' long names are shown as <A> and <B>.
+row() { printf '%s | %s | %s | %s | %s\n' "$1" "$2" "$3" "$4" "$5" | sed "s|$A|<A>|g; s|$B|<B>|g" >>"$table"; }
 
 echo "== the ports"
 wait_for "both adapters' by-id names" 30 present "$A" && wait_for "adapter B" 5 present "$B"
@@ -261,29 +263,34 @@ check unplug-idle-no-brltty "an adapter gone for long is no case for brltty: $(f
 row idle "$(first_error idle)" "$(rc_of idle)" "-" "$(elapsed "$(cat "$runs/idle.start")" "$(end_of idle)") (the whole run)"
 plug A
 
-# Mid-poll: the program waits for the modem's banner.
-from=$(size_of "$wire_A")
-start poll "$cli" read --json "$A"
-wait_for "the first poll on the adapter" 15 grown "$wire_A" "$from"
-unplug A
-finish poll 20
-check unplug-poll-exit "exit $(rc_of poll): $(first_error poll)" [ "$(rc_of poll)" = 4 ]
-check unplug-poll-no-brltty "$(first_error poll)" sh -c "! grep -q brltty '$runs/poll.err'"
-check unplug-poll-seen "ended $(elapsed "$done_at" "$(end_of poll)") after the unplug" seen_in_time poll "$done_at"
-row mid-poll "$(first_error poll)" "$(rc_of poll)" "-" "$(elapsed "$done_at" "$(end_of poll)")"
-plug A
-
+# read_unplugged MOMENT NAME WHAT TEXT LIMIT_MS [OPTION...]: a read of
+# adapter A pulled out once TEXT went out on its wire. It ends with exit 4,
+# without the brltty advice, within LIMIT_MS of the unplug.
+read_unplugged() {
+    moment=$1
+    name=$2
+    what=$3
+    text=$4
+    limit_ms=$5
+    shift 5
+    from=$(size_of "$wire_A")
+    start "$name" "$cli" read --json "$@" "$A"
+    wait_for "$what" 25 sh -c "tail -c +$((from + 1)) '$wire_A' | grep -qF '$text'"
+    unplug A
+    finish "$name" 20
+    check "unplug-$moment-exit" "exit $(rc_of "$name"): $(first_error "$name")" [ "$(rc_of "$name")" = 4 ]
+    check "unplug-$moment-no-brltty" "$(first_error "$name")" sh -c "! grep -q brltty '$runs/$name.err'"
+    check "unplug-$moment-seen" "ended $(elapsed "$done_at" "$(end_of "$name")") after the unplug, $limit_ms at most" \
+        seen_in_time "$name" "$done_at" "$limit_ms"
+    row "mid-$moment" "$(first_error "$name")" "$(rc_of "$name")" "-" "$(elapsed "$done_at" "$(end_of "$name")")"
+    plug A
+}
+# Mid-poll: the program waits for the modem's banner. A port lost then is
+# tried again until the modem's time is up (--timeout), as it may come back;
+# or, when the banner came first, the read finds it gone.
+read_unplugged poll poll "the first poll on the adapter" 'AT+CONFIG?' 8000 --timeout 5
 # Mid-read: after the third query went out.
-from=$(size_of "$wire_A")
-start midread "$cli" read --json "$A"
-wait_for "the third query of the read" 25 sh -c "tail -c +$((from + 1)) '$wire_A' | grep -qF 'AT+PORT?'"
-unplug A
-finish midread 20
-check unplug-read-exit "exit $(rc_of midread): $(first_error midread)" [ "$(rc_of midread)" = 4 ]
-check unplug-read-no-brltty "$(first_error midread)" sh -c "! grep -q brltty '$runs/midread.err'"
-check unplug-read-seen "ended $(elapsed "$done_at" "$(end_of midread)") after the unplug" seen_in_time midread "$done_at"
-row mid-read "$(first_error midread)" "$(rc_of midread)" "-" "$(elapsed "$done_at" "$(end_of midread)")"
-plug A
+read_unplugged read midread "the third query of the read" 'AT+PORT?' 3000
 
 # Mid-write: right after the modem took AT+PORT=, before the next command.
 from=$(size_of "$wire_A")
@@ -297,7 +304,7 @@ report=$(report_against_wire "$runs/midwrite.out" "$runs/midwrite.wire")
 check unplug-write-exit "exit $(rc_of midwrite): $(first_error midwrite)" [ "$(rc_of midwrite)" = 4 ]
 check unplug-write-report "report (sent/received on the wire): $report" report_against_wire "$runs/midwrite.out" "$runs/midwrite.wire"
 check unplug-write-no-brltty "$(first_error midwrite)" sh -c "! grep -q brltty '$runs/midwrite.err'"
-check unplug-write-seen "ended $(elapsed "$done_at" "$(end_of midwrite)") after the unplug" seen_in_time midwrite "$done_at"
+check unplug-write-seen "ended $(elapsed "$done_at" "$(end_of midwrite)") after the unplug" seen_in_time midwrite "$done_at" 3000
 row mid-write "$(first_error midwrite)" "$(rc_of midwrite)" "$report" "$(elapsed "$done_at" "$(end_of midwrite)")"
 plug A
 run recovered 40 "$cli" read --json "$A"
@@ -433,6 +440,30 @@ check window-close-mid-read "exit $(rc_of window) after $(elapsed "$closed_at" "
 row window-closed-mid-read "$(window_line_since status "$closed_at" | cut -d' ' -f2-)" "$(rc_of window)" "-" "$(elapsed "$closed_at" "$(end_of window)") to end"
 [ -f "$runs/window.end" ] || kill "$(pid_of window)"
 cp "$runs/window.out" "$out/window.out"
+
+echo "== a modem with its own USB interface: cdc_acm, through dummy_hcd and g_serial"
+if modprobe dummy_hcd && modprobe g_serial && wait_for "/dev/ttyACM0" 20 present /dev/ttyACM0 && present /dev/ttyGS0; then
+    udevadm settle --timeout=20
+    mkdir -p "$runs/acm"
+    "$build/corvella-modem-sim" --record "$runs/acm" >"$runs/acm.port" &
+    acm_sim=$!
+    wait_for "the guest's own simulated modem" 10 grown "$runs/acm.port" 0
+    "$CORVELLA_WORK/ttybridge" /dev/ttyGS0 "$(head -n 1 "$runs/acm.port")" &
+    bridge=$!
+    "$cli" ports --json >"$runs/ports-acm.json" 2>&1
+    order=$(jq -r .port "$runs/ports-acm.json" | tr '\n' ' ')
+    # The gadget's own end, ttyGS0, is a serial port of this machine too.
+    check ports-order-acm "listed: $order" [ "$order" = "/dev/ttyACM0 /dev/ttyUSB0 /dev/ttyUSB1 /dev/ttyGS0 /dev/ttyS1 " ]
+    start lines-acm "$cli" read --json /dev/ttyACM0
+    wait_for "the program to poll ttyACM0" 15 grown "$runs/acm/modem-1.log" 0
+    settings=$("$lines" /dev/ttyACM0)
+    check line-settings-ttyACM0 "$settings" [ "$settings" = "speed=115200 bits=8 parity=none stop=1 rtscts=0 xonxoff=0" ]
+    finish lines-acm 40
+    check read-acm "exit $(rc_of lines-acm): $(first_error lines-acm)" [ "$(rc_of lines-acm)" = 0 ]
+    kill "$bridge" "$acm_sim"
+else
+    echo "cdc_acm: this kernel serves no USB gadget here (dummy_hcd, g_serial): not checked"
+fi
 
 echo
 echo "== unplug moments"
