@@ -2,7 +2,8 @@
 // main() runs once the display is found): closed while idle, the program
 // ends at once with the closing text; closed while a read, a send or a reset
 // is writing its first command, the operation runs to its end on the wire
-// and then the program ends, without the closing text.
+// and then the program ends, without the closing text; closed after the
+// start-up open failed, it ends at once without it.
 
 #include "modemsimulator.h"
 #include "shell/app.h"
@@ -57,6 +58,9 @@ public:
         m_timer.start(20);
     }
 
+    // When set, the window is closed as soon as this holds, and no button
+    // is pressed.
+    std::function<bool(const TfrmCorvella &)> closeWhen;
     Phase phase = Phase::FindWindow;
     QString failure;
     // What the window showed right after it was closed, and once closing
@@ -96,6 +100,11 @@ private:
                 }
             break;
         case Phase::AwaitRecognition:
+            if (closeWhen) {
+                if (closeWhen(*m_window))
+                    close();
+                break;
+            }
             if (!WindowProbe(m_window).btnReceberConf()->isEnabled())
                 break;
             if (m_button.isEmpty()) {
@@ -163,6 +172,7 @@ class TestClosing : public QObject
 
 private slots:
     void closingWhileIdleEndsAtOnce();
+    void closingAfterAFailedOpenEndsAtOnce();
     void closingDuringAnOperation_data();
     void closingDuringAnOperation();
 };
@@ -182,6 +192,30 @@ void TestClosing::closingWhileIdleEndsAtOnce()
     QCOMPARE(driver.statusAtClose, kClosing);
     QCOMPARE(driver.lastLineAtClose, kClosing);
     QVERIFY(!driver.visibleAfterClose);
+}
+
+// The start-up open failed: nothing runs, so the program ends at once,
+// without the closing text.
+void TestClosing::closingAfterAFailedOpenEndsAtOnce()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString missing = dir.filePath(QStringLiteral("ttyUSB9"));
+    const QString notFound =
+        QStringLiteral("Porta ") + missing + QStringLiteral(" não encontrada!");
+    ModemSimulator unused;
+    Driver driver(unused, QString());
+    driver.closeWhen = [notFound](const TfrmCorvella &w) {
+        return WindowProbe(w).lblStatus()->text() == notFound;
+    };
+    const int code = RunMainWindow([missing] { return QStringList{missing}; });
+
+    QVERIFY2(driver.failure.isEmpty(), qPrintable(driver.failure));
+    QCOMPARE(code, 0);
+    QCOMPARE(driver.phase, Driver::Phase::Ended);
+    QVERIFY(driver.busyAtClose);
+    QCOMPARE(driver.statusAtClose, notFound);
+    QVERIFY(driver.lastLineAtClose != kClosing);
 }
 
 void TestClosing::closingDuringAnOperation_data()
