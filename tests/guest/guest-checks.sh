@@ -42,8 +42,7 @@ elapsed() { echo "$(($2 - $1)) ms"; }
 
 # check NAME DETAIL CONDITION...: runs CONDITION, reports it under NAME.
 check() {
-    name=$1
-    detail=$2
+    local name=$1 detail=$2
     shift 2
     if "$@"; then
         passed=$((passed + 1))
@@ -69,7 +68,7 @@ check() {
 # wait_for WHAT SECONDS CONDITION...: every wait is bounded and says what it
 # waited for when it gives up.
 wait_for() {
-    what=$1
+    local what=$1 limit
     limit=$(($(now) + $2 * 1000))
     shift 2
     while ! "$@"; do
@@ -113,7 +112,7 @@ plug() { # A|B: returns once the adapter is back under its by-id name
 # $runs/NAME.out and .err, its process id to .pid, its exit code to .rc and
 # its end time to .end.
 start() {
-    name=$1
+    local name=$1
     shift
     rm -f "$runs/$name".*
     now >"$runs/$name.start"
@@ -138,8 +137,7 @@ rc_of() { cat "$runs/$1.rc" 2>/dev/null || echo none; }
 # finish NAME SECONDS: waits for NAME to end, at most SECONDS.
 finish() { wait_for "$1 to end" "$2" ended "$1"; }
 run() { # NAME SECONDS COMMAND...: start and finish
-    name=$1
-    limit=$2
+    local name=$1 limit=$2
     shift 2
     start "$name" "$@"
     finish "$name" "$limit"
@@ -267,11 +265,7 @@ plug A
 # adapter A pulled out once TEXT went out on its wire. It ends with exit 4,
 # without the brltty advice, within LIMIT_MS of the unplug.
 read_unplugged() {
-    moment=$1
-    name=$2
-    what=$3
-    text=$4
-    limit_ms=$5
+    local moment=$1 name=$2 what=$3 text=$4 limit_ms=$5
     shift 5
     from=$(size_of "$wire_A")
     start "$name" "$cli" read --json "$@" "$A"
@@ -370,7 +364,11 @@ window_line_since() {
     awk -v t="$2" -v kind="$1" \
         '$1 >= t && $2 == kind { line = $0; sub(/^[0-9]+ [a-z]+ /, "", line); print $1 " " line; exit }' "$runs/window.out"
 }
-window_says_since() { window_line_since "$1" "$2" | grep -qF -- "$3"; }
+# window_says_since KIND TIME TEXT: a line of KIND at or after TIME holds TEXT.
+window_says_since() {
+    awk -v t="$2" -v kind="$1" -v text="$3" \
+        '$1 >= t && $2 == kind && index($0, text) { found = 1; exit } END { exit !found }' "$runs/window.out"
+}
 # window_row MOMENT SINCE: the status and result the window showed after SINCE.
 window_row() {
     said_status=$(window_line_since status "$2" | cut -d' ' -f2- | cut -c1-70)
@@ -396,8 +394,8 @@ alive_and_said() { [ ! -f "$runs/window.end" ] && window_says_since status "$1" 
 check window-unplug-poll "it said: $(window_line_since status "$window_unplugged")" alive_and_said "$window_unplugged"
 window_row window-mid-poll "$window_unplugged"
 from=$(size_of "$wire_A")
-plug A
 plugged_at=$(now)
+plug A
 wait_for "the window to recognise the modem plugged back" 30 window_says_since status "$plugged_at" "Equipamento conectado"
 check window-recovers "after re-plug: $(window_line_since status "$plugged_at")" window_says_since status "$plugged_at" "Equipamento conectado"
 
@@ -422,8 +420,8 @@ for step in read send; do
     check "window-unplug-$step" "it said: $(window_line_since result "$at")" window_says_since result "$at" ""
     wait_for "the window's status line after the $step" 10 window_says_since status "$at" ""
     window_row "window-mid-$step" "$at"
-    plug A
     plugged_at=$(now)
+    plug A
     wait_for "the window to recognise the modem plugged back" 30 window_says_since status "$plugged_at" "Equipamento conectado"
     check "window-recovers-after-$step" "after re-plug: $(window_line_since status "$plugged_at")" window_says_since status "$plugged_at" "Equipamento conectado"
 done
