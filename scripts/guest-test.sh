@@ -33,7 +33,7 @@ if [[ $(id -u) -ne 0 ]] && ! command -v sudo >/dev/null; then
     skip "installing the guest's packages needs root or sudo"
 fi
 bash scripts/install-deps.sh --guest || skip "the guest's packages could not be installed (scripts/install-deps.sh --guest)"
-for program in corvella-cli corvella corvella-demo corvella-modem-sim; do
+for program in corvella-cli corvella-modem-sim tests/guest_window_driver; do
     [[ -x $build/$program ]] || skip "no $build/$program: build the tree first"
 done
 

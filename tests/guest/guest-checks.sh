@@ -435,7 +435,7 @@ tell_window close
 finish window 40
 check window-close-mid-read "exit $(rc_of window) after $(elapsed "$closed_at" "$(end_of window)"), said: $(window_line_since status "$closed_at"); the read went on to AT+SINAL?: $(since "$wire_A" "$from" | grep -cF 'AT+SINAL?')" \
     sh -c "[ '$(rc_of window)' = 0 ] && tail -c +$((from + 1)) '$wire_A' | grep -qF 'AT+SINAL?'"
-row window-closed-mid-read "$(window_line_since status "$closed_at" | cut -d' ' -f2-)" "$(rc_of window)" "-" "$(elapsed "$closed_at" "$(end_of window)") to end"
+row window-closed-mid-read "result: $(window_line_since result "$closed_at" | cut -d' ' -f2-)" "$(rc_of window)" "-" "$(elapsed "$closed_at" "$(end_of window)") to end"
 [ -f "$runs/window.end" ] || kill "$(pid_of window)"
 cp "$runs/window.out" "$out/window.out"
 
