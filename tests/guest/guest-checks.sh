@@ -439,6 +439,29 @@ row window-closed-mid-read "result: $(window_line_since result "$closed_at" | cu
 [ -f "$runs/window.end" ] || kill "$(pid_of window)"
 cp "$runs/window.out" "$out/window.out"
 
+echo "== the window for a user outside dialout, and beside a program that holds the port"
+# window_as UID GROUPS MOMENT WHAT KIND TEXT: the window started as that user
+# shows TEXT in its KIND line (status, result), then is closed.
+window_as() {
+    local user=$1 groups=$2 moment=$3 what=$4 kind=$5 text=$6 started_at
+    : >"$commands"
+    started_at=$(now)
+    start window setpriv --reuid="$user" --regid="$user" $groups env HOME=/tmp XDG_RUNTIME_DIR= \
+        "$build/tests/guest_window_driver" "$commands"
+    wait_for "$what" 30 window_says_since "$kind" "$started_at" "$text"
+    check "window-$moment" "it said: $(window_line_since status "$started_at"); $(window_line_since result "$started_at")" \
+        window_says_since "$kind" "$started_at" "$text"
+    row "window-$moment" "status: $(window_line_since status "$started_at" | cut -d' ' -f2-); result: $(window_line_since result "$started_at" | cut -d' ' -f2-)" "-" "-" "-"
+    tell_window close
+    finish window 20 || kill "$(pid_of window)"
+}
+window_as 4242 --clear-groups no-dialout "the window to report the port it may not open" result "Erro 13"
+from=$(size_of "$wire_A")
+start holder setpriv --reuid=4243 --regid=4243 --groups="$dialout" env HOME=/tmp XDG_RUNTIME_DIR= "$cli" read "$A"
+wait_for "the command line to poll the adapter" 15 grown "$wire_A" "$from"
+window_as 4243 --groups="$dialout" in-use "the window to say the port is in use" status "em uso!"
+finish holder 40
+
 echo "== a modem with its own USB interface: cdc_acm, through dummy_hcd and g_serial"
 if modprobe dummy_hcd && modprobe g_serial && wait_for "/dev/ttyACM0" 20 present /dev/ttyACM0 && present /dev/ttyGS0; then
     udevadm settle --timeout=20
