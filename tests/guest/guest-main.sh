@@ -12,7 +12,8 @@ mkdir -p /dev/pts /dev/shm
 mount -t devpts -o gid=5,mode=620,ptmxmode=666 devpts /dev/pts
 mount -t tmpfs -o mode=1777 tmpfs /dev/shm
 mount -t tmpfs -o mode=0755 run /run
-mount -t tmpfs -o mode=1777 tmp /tmp
+# /tmp stays the host's, seen through the layer in memory: the tree under
+# test may be there.
 mkdir -p /run/lock /run/udev "$CORVELLA_OUT"
 chmod 1777 /run/lock
 mount -t 9p -o trans=virtio,version=9p2000.L,msize=262144 out "$CORVELLA_OUT"
