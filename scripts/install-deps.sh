@@ -3,6 +3,7 @@
 # only those that are missing. Needs root (or sudo) when something is missing.
 #
 #   install-deps.sh [--build-only | --run-only] [--display] [--extra-fonts]
+#                   [--guest]
 #
 # --build-only: just what building the programs, their manual pages and the
 # Debian package takes (a compiler, CMake, Qt, the packaging tools); the
@@ -54,6 +55,12 @@ for option in "$@"; do
     # the suite shows that the window's look does not depend on which other
     # fonts a machine has.
     --extra-fonts) extra+=(fonts-noto-mono fonts-noto-core fonts-urw-base35) ;;
+    # The real-driver run (scripts/guest-test.sh): a virtual machine with an
+    # emulated USB serial adapter and a 16550, Debian's kernel and its
+    # modules, a static busybox for the guest's first minute, cpio to pack
+    # it, udev for the device permissions and the by-id names, and jq to read
+    # the programs' JSON there.
+    --guest) extra+=(qemu-system-x86 linux-image-amd64 busybox-static cpio kmod udev jq) ;;
     *)
         echo "Unknown option: $option" >&2
         exit 2

@@ -3,7 +3,8 @@
 # target for a short while (scripts/fuzz.sh), then the suite again with
 # AddressSanitizer and UndefinedBehaviorSanitizer, so that a test runner's
 # summary closes the output. It installs extra fonts too, to run the suite
-# on a machine with many fonts.
+# on a machine with many fonts. After the release suite, the release build
+# runs against the real Linux serial drivers (scripts/guest-test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh --extra-fonts
@@ -34,5 +35,8 @@ run_suite() {
 # (scripts/build-windows.sh) compiles file by file, so a missing include
 # still shows there.
 run_suite build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_UNITY_BUILD=ON
+# The release build against the real serial drivers, in a virtual machine
+# (about 5 minutes under software emulation on two cores).
+bash scripts/guest-test.sh build/release
 bash scripts/fuzz.sh 20
 run_suite build/sanitize -DCMAKE_BUILD_TYPE=Debug -DCORVELLA_SANITIZE=ON -DCMAKE_UNITY_BUILD=ON
