@@ -128,6 +128,10 @@ private:
     void startWatch(const QStringList &extra = {});
     // Waits until standard output has held text count times.
     bool waitForOutput(const QString &text, int count, int limitMs);
+    // The same for standard error, which the watcher may write a moment
+    // after the standard output line that waitForOutput stopped at.
+    bool waitForErrors(const QString &text, int count, int limitMs);
+    bool waitFor(QString TestWatch::*stream, const QString &text, int count, int limitMs);
     // Asks the watcher to end with SIGINT and returns its exit code.
     int interrupt();
     QList<QJsonObject> auditRecords();
@@ -183,15 +187,25 @@ void TestWatch::startWatch(const QStringList &extra)
 
 bool TestWatch::waitForOutput(const QString &text, int count, int limitMs)
 {
+    return waitFor(&TestWatch::m_out, text, count, limitMs);
+}
+
+bool TestWatch::waitForErrors(const QString &text, int count, int limitMs)
+{
+    return waitFor(&TestWatch::m_err, text, count, limitMs);
+}
+
+bool TestWatch::waitFor(QString TestWatch::*stream, const QString &text, int count, int limitMs)
+{
     QDeadlineTimer deadline(limitMs);
-    while (m_out.count(text) < count) {
+    while ((this->*stream).count(text) < count) {
         if (deadline.hasExpired() || m_process->state() == QProcess::NotRunning)
             break;
         m_process->waitForReadyRead(200);
         m_out += QString::fromUtf8(m_process->readAllStandardOutput());
         m_err += QString::fromUtf8(m_process->readAllStandardError());
     }
-    if (m_out.count(text) >= count)
+    if ((this->*stream).count(text) >= count)
         return true;
     qWarning("waited for \"%s\" %d times; output:\n%s\nerrors:\n%s", qPrintable(text), count,
              qPrintable(m_out), qPrintable(m_err));
@@ -752,8 +766,8 @@ void TestWatch::trailFullMidRun()
     QCOMPARE(::prlimit(pid_t(m_process->processId()), RLIMIT_FSIZE, &limit, nullptr), 0);
     addSimulator(QStringLiteral("modem-b"));
     QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 2, kModemLimitMs));
-    QTRY_VERIFY2_WITH_TIMEOUT(m_err.contains(QStringLiteral("não foi possível gravar o registro")),
-                              "waited for the failed line to be told", kModemLimitMs);
+    QVERIFY2(waitForErrors(QStringLiteral("não foi possível gravar o registro"), 1, kModemLimitMs),
+             "waited for the failed line to be told");
     QCOMPARE(QFileInfo(path).size(), size);
     QCOMPARE(interrupt(), 8);
     QVERIFY2(m_out.contains(QStringLiteral("total: 2 ligações: 1 gravado, 0 já com o perfil, 1 "
