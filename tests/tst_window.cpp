@@ -366,7 +366,7 @@ void TestWindow::looks()
     const Ink caption = InkOf(WindowProbe(m_window).lblOcioso(), red);
     QVERIFY(caption.pixels > 0);
     QCOMPARE(caption.ofHue, 0);
-    m_window->SetLogColor(blue);
+    m_window->SetLogColor(ModemForm::LogColor::Blue);
     QCOMPARE(WindowProbe(m_window).lblLog()->palette().color(QPalette::WindowText), blue);
     QVERIFY(InkOf(WindowProbe(m_window).lblLog(), blue).mostlyOfHue());
 
@@ -805,7 +805,7 @@ void TestWindow::logLabelGrowsLeftwardsAndKeepsItsColour()
     QCOMPARE(log->geometry().right() + 1, 705);
     QVERIFY(log->x() < shortLeft);
 
-    m_window->SetLogColor(QColor(0x00, 0x00, 0xFF));
+    m_window->SetLogColor(ModemForm::LogColor::Blue);
     m_window->SetLogText(QStringLiteral("Configurações recebidas com sucesso!"));
     QCOMPARE(log->palette().color(QPalette::WindowText), QColor(0x00, 0x00, 0xFF));
     m_window->SetLogText(QString());
