@@ -7,6 +7,7 @@
 #include "rules/commandset.h"
 #include "session/memoryform.h"
 #include "session/modemsession.h"
+#include "waits.h"
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -17,8 +18,6 @@ using Result = Outcome::Result;
 
 namespace
 {
-
-constexpr int kSequenceTimeout = 40000;
 
 // A window whose labels say everything in other words.
 class RewordingForm : public MemoryForm
@@ -120,7 +119,7 @@ void TestStepWords::windowRewordedToolUnchanged()
 
     QSignalSpy finished(&session, &ModemSession::finished);
     session.read();
-    QVERIFY2(finished.wait(kSequenceTimeout), "the read's end");
+    QVERIFY2(finished.wait(waits::kSequenceMs), "the read's end");
     const Outcome outcome = finished.first().first().value<Outcome>();
 
     QCOMPARE(form.logText(),

@@ -2,18 +2,13 @@
 // Portuguese, and the window programs, with no display to show on, ending
 // with their own message and exit code instead of Qt's advice to reinstall.
 
+#include "waits.h"
+
 #include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace
-{
-
-constexpr int kWait = 30000;
-
-} // namespace
 
 class TestPrograms : public QObject
 {
@@ -54,7 +49,7 @@ void TestPrograms::helpIsPortuguese()
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
     process.setProcessEnvironment(env);
     process.start(program, {QStringLiteral("--help")});
-    QVERIFY2(process.waitForFinished(kWait), "the program did not end after --help");
+    QVERIFY2(process.waitForFinished(waits::kProgramMs), "the program did not end after --help");
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     const QString help = QString::fromUtf8(process.readAllStandardOutput());
@@ -99,7 +94,8 @@ void TestPrograms::windowWithoutDisplay()
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     process.setProcessEnvironment(env);
     process.start(program, {});
-    QVERIFY2(process.waitForFinished(kWait), "the program did not end without a display");
+    QVERIFY2(process.waitForFinished(waits::kProgramMs),
+             "the program did not end without a display");
     const QString message = QString::fromUtf8(process.readAllStandardError());
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY2(process.exitCode() == 3, qPrintable(message));
@@ -139,7 +135,7 @@ void TestPrograms::demoPictureNeedsAFile()
 {
     QProcess process;
     process.start(QStringLiteral(CORVELLA_DEMO_BIN), {QStringLiteral("--screenshot")});
-    QVERIFY2(process.waitForFinished(kWait), "the demo to refuse the command line");
+    QVERIFY2(process.waitForFinished(waits::kProgramMs), "the demo to refuse the command line");
     QCOMPARE(process.exitCode(), 2);
     QVERIFY(QString::fromUtf8(process.readAllStandardError())
                 .startsWith(QStringLiteral("corvella-demo: --screenshot precisa de um ARQUIVO")));

@@ -3,6 +3,8 @@
 // however it ended. The guard's lock file is the user's own: one that someone
 // else put in the way does not keep the program from starting.
 
+#include "waits.h"
+
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -19,7 +21,6 @@
 namespace
 {
 
-constexpr int kWait = 30000;
 // Long enough for a copy that was not refused to be up and running.
 constexpr int kSettle = 1500;
 
@@ -112,9 +113,9 @@ void TestProcess::cleanup()
     for (auto &process : m_processes) {
         if (process->state() != QProcess::NotRunning) {
             process->terminate();
-            if (!process->waitForFinished(kWait)) {
+            if (!process->waitForFinished(waits::kProgramMs)) {
                 process->kill();
-                process->waitForFinished(kWait);
+                process->waitForFinished(waits::kProgramMs);
             }
         }
     }
@@ -151,12 +152,12 @@ bool TestProcess::stillRunning(QProcess &process)
 void TestProcess::secondCopyEndsAtOnce()
 {
     auto first = start();
-    QVERIFY(first->waitForStarted(kWait));
+    QVERIFY(first->waitForStarted(waits::kProgramMs));
     QVERIFY(stillRunning(*first));
 
     auto second = start();
-    QVERIFY(second->waitForStarted(kWait));
-    QVERIFY(second->waitForFinished(kWait));
+    QVERIFY(second->waitForStarted(waits::kProgramMs));
+    QVERIFY(second->waitForFinished(waits::kProgramMs));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
     QVERIFY(second->readAllStandardOutput().isEmpty());
@@ -168,16 +169,16 @@ void TestProcess::secondCopyEndsAtOnce()
 void TestProcess::copyAfterAKilledOneRuns()
 {
     auto first = start();
-    QVERIFY(first->waitForStarted(kWait));
+    QVERIFY(first->waitForStarted(waits::kProgramMs));
     QVERIFY(stillRunning(*first));
 
     // SIGKILL: the program has no chance to release anything itself.
     first->kill();
-    QVERIFY(first->waitForFinished(kWait));
+    QVERIFY(first->waitForFinished(waits::kProgramMs));
     QCOMPARE(first->exitStatus(), QProcess::CrashExit);
 
     auto next = start();
-    QVERIFY(next->waitForStarted(kWait));
+    QVERIFY(next->waitForStarted(waits::kProgramMs));
     QVERIFY(stillRunning(*next));
     m_processes.push_back(std::move(next));
 }
@@ -185,21 +186,21 @@ void TestProcess::copyAfterAKilledOneRuns()
 void TestProcess::copyAfterAClosedOneRuns()
 {
     auto first = start();
-    QVERIFY(first->waitForStarted(kWait));
+    QVERIFY(first->waitForStarted(waits::kProgramMs));
     QVERIFY(stillRunning(*first));
 
     // SIGTERM ends the program without its window being closed; the guard
     // must not outlive it either way.
     first->terminate();
-    QVERIFY(first->waitForFinished(kWait));
+    QVERIFY(first->waitForFinished(waits::kProgramMs));
 
     auto next = start();
-    QVERIFY(next->waitForStarted(kWait));
+    QVERIFY(next->waitForStarted(waits::kProgramMs));
     QVERIFY(stillRunning(*next));
 
     // And while that one runs, a further copy is refused again.
     auto refused = start();
-    QVERIFY(refused->waitForFinished(kWait));
+    QVERIFY(refused->waitForFinished(waits::kProgramMs));
     QCOMPARE(refused->exitCode(), 0);
     QCOMPARE(next->state(), QProcess::Running);
     m_processes.push_back(std::move(next));
@@ -221,11 +222,11 @@ bool TestProcess::holdLock(const QString &path)
 void TestProcess::guardWithoutARuntimeDirectory()
 {
     auto first = start(Runtime::Unset);
-    QVERIFY(first->waitForStarted(kWait));
+    QVERIFY(first->waitForStarted(waits::kProgramMs));
     QVERIFY(stillRunning(*first));
 
     auto second = start(Runtime::Unset);
-    QVERIFY(second->waitForFinished(kWait));
+    QVERIFY(second->waitForFinished(waits::kProgramMs));
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
     QCOMPARE(first->state(), QProcess::Running);
@@ -305,7 +306,7 @@ void TestProcess::plantedLockDoesNotStopTheProgram()
     }
 
     auto process = start(Runtime::Unset);
-    QVERIFY(process->waitForStarted(kWait));
+    QVERIFY(process->waitForStarted(waits::kProgramMs));
     QVERIFY(stillRunning(*process));
     m_processes.push_back(std::move(process));
 }

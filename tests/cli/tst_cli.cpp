@@ -8,7 +8,9 @@
 #include "link/serialport.h"
 #include "modemsimulator.h"
 #include "otherreader.h"
+#include "programrun.h"
 #include "rules/commandset.h"
+#include "simsettings.h"
 #include "testlocale.h"
 
 #include <QDeadlineTimer>
@@ -48,16 +50,10 @@ using Settings = ModemSimulator::Settings;
 namespace
 {
 
+using Run = ProgramRun;
 // Far beyond what a write and its read-back take.
-constexpr int kRunLimitMs = 120000;
-
-struct Run {
-    int exitCode = -1;
-    QString out;
-    QString err;
-    // Standard output as the program wrote it.
-    QByteArray rawOut;
-};
+constexpr int kRunLimitMs = waits::kProgramMs;
+using simsettings::SameSettings;
 
 // Why a line of JSON is not one that every parser takes, or empty: valid
 // UTF-8 only, no control character, DEL or C1 control left raw, no half of
@@ -99,12 +95,6 @@ Settings Custom()
     s.oc = "30";
     s.sinal = "20";
     return s;
-}
-
-bool SameSettings(const Settings &a, const Settings &b)
-{
-    return a.dns == b.dns && a.serv == b.serv && a.port == b.port && a.oper == b.oper &&
-           a.inic == b.inic && a.oc == b.oc && a.sinal == b.sinal;
 }
 
 QByteArray Describe(const Settings &s)
@@ -151,14 +141,11 @@ const QList<QByteArray> kCustomWrites = {"AT+DNS=1",      "AT+SERV=modem.example
                                          "AT+PORT=08080", "AT+OPER=3",
                                          "AT+INIC=H",     "AT+OC=30",
                                          "AT+SINAL=20"};
-const QStringList kKeys = {"dns", "server", "port", "operator", "confirmation", "idle", "signal"};
+const QStringList kKeys = simsettings::Keys();
 
 QByteArray Value(const Settings &s, const QString &key)
 {
-    const QByteArray Settings::*fields[] = {&Settings::dns,  &Settings::serv, &Settings::port,
-                                            &Settings::oper, &Settings::inic, &Settings::oc,
-                                            &Settings::sinal};
-    return s.*fields[kKeys.indexOf(key)];
+    return simsettings::Held(s, key);
 }
 
 // The settings a modem has when the keys given took Custom()'s values and
@@ -167,11 +154,10 @@ Settings CustomIn(const QStringList &keys)
 {
     const Settings custom = Custom();
     Settings s = ModemSimulator::FactorySettings();
-    QByteArray Settings::*fields[] = {&Settings::dns,  &Settings::serv, &Settings::port,
-                                      &Settings::oper, &Settings::inic, &Settings::oc,
-                                      &Settings::sinal};
-    for (const QString &key : keys)
-        s.*fields[kKeys.indexOf(key)] = custom.*fields[kKeys.indexOf(key)];
+    for (const QString &key : keys) {
+        const simsettings::Field field = simsettings::FieldFor(key);
+        s.*field = custom.*field;
+    }
     return s;
 }
 
@@ -435,35 +421,15 @@ std::unique_ptr<QProcess> TestCli::startCli(const QStringList &arguments,
                                             const std::function<void()> &childSetup,
                                             const QString &workingDirectory)
 {
-    auto process = std::make_unique<QProcess>();
-    if (childSetup)
-        process->setChildProcessModifier(childSetup);
-    if (!workingDirectory.isEmpty())
-        process->setWorkingDirectory(workingDirectory);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("NO_COLOR"));
-    process->setProcessEnvironment(env);
-    process->start(QStringLiteral(CORVELLA_CLI_BIN), arguments);
-    process->waitForStarted();
-    return process;
+    return StartProgram(QStringLiteral(CORVELLA_CLI_BIN), arguments,
+                        {childSetup, workingDirectory, env});
 }
 
 Run TestCli::finishRun(QProcess &process)
 {
-    Run run;
-    if (process.error() == QProcess::FailedToStart)
-        return run;
-    // A process the event loop has already seen end is not waited for.
-    if (process.state() != QProcess::NotRunning && !process.waitForFinished(kRunLimitMs)) {
-        process.kill();
-        process.waitForFinished();
-        return run;
-    }
-    run.rawOut = process.readAllStandardOutput();
-    run.out = QString::fromLocal8Bit(run.rawOut);
-    run.err = QString::fromLocal8Bit(process.readAllStandardError());
-    if (process.exitStatus() == QProcess::NormalExit)
-        run.exitCode = process.exitCode();
+    const Run run = FinishProgram(process);
     // Neither stream is a terminal here: no cursor movements, no colour.
     [&] {
         QVERIFY2(!run.out.contains(QChar(0x1b)) && !run.err.contains(QChar(0x1b)),

@@ -5,6 +5,7 @@
 // that ModemManager is running.
 
 #include "namedprocess.h"
+#include "programrun.h"
 #include "unprivileged.h"
 
 #include <QDeadlineTimer>
@@ -26,7 +27,7 @@
 namespace
 {
 
-constexpr int kRunLimitMs = 60000;
+constexpr int kRunLimitMs = waits::kProgramMs;
 
 struct Doctor {
     int exitCode = -1;
@@ -69,17 +70,14 @@ Doctor RunDoctor(const QStringList &arguments, const std::function<void()> &chil
                  const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment(),
                  const QString &program = QStringLiteral(CORVELLA_CLI_BIN))
 {
-    QProcess process;
-    if (childSetup)
-        process.setChildProcessModifier(childSetup);
-    process.setProcessEnvironment(env);
-    process.start(program, QStringList{QStringLiteral("doctor")} + arguments);
+    const ProgramRun run = RunProgram(program, QStringList{QStringLiteral("doctor")} + arguments,
+                                      {childSetup, QString(), env}, kRunLimitMs);
     Doctor doctor;
-    if (!process.waitForFinished(kRunLimitMs) || process.exitStatus() != QProcess::NormalExit)
+    if (run.exitCode < 0)
         return doctor;
-    doctor.exitCode = process.exitCode();
-    doctor.out = QString::fromUtf8(process.readAllStandardOutput());
-    doctor.err = QString::fromUtf8(process.readAllStandardError());
+    doctor.exitCode = run.exitCode;
+    doctor.out = run.out;
+    doctor.err = run.err;
     if (arguments.contains(QStringLiteral("--json")))
         doctor.json = QJsonDocument::fromJson(doctor.out.toUtf8()).object();
     return doctor;

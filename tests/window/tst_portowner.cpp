@@ -7,6 +7,7 @@
 #include "modemsimulator.h"
 #include "rules/commandset.h"
 #include "shell/uPrincipal.h"
+#include "waits.h"
 #include "windowprobe.h"
 
 #include <QRegularExpression>
@@ -18,8 +19,6 @@
 
 namespace
 {
-
-constexpr int kWait = 20000;
 
 enum class Sequence { Read, Send, Reset };
 
@@ -98,7 +97,7 @@ void TestPortOwner::pressDuringClosingSteps()
     QVERIFY(sim.start());
     const QString name = sim.portName();
     auto w = ShowWindow({name});
-    QTRY_VERIFY_WITH_TIMEOUT(IsEnabled(*w, "btnReceberConf"), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(IsEnabled(*w, "btnReceberConf"), waits::kSequenceMs);
     const WindowProbe ui(w);
     // As after a read: every control on, and fields the send accepts.
     w->SetConfigControlsEnabled(true);
@@ -153,11 +152,11 @@ void TestPortOwner::pressDuringClosingSteps()
                                    .arg(QRegularExpression::escape(first.success),
                                         QRegularExpression::escape(second.success))));
     };
-    QTRY_COMPARE_WITH_TIMEOUT(successLines().size(), 2, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(successLines().size(), 2, waits::kSequenceMs);
     QVERIFY(pressedDuring);
     QTRY_VERIFY_WITH_TIMEOUT(!w->session().state().bBusy && w->session().isPortFree() &&
                                  lastLine() == ModemSession::Separator(),
-                             kWait);
+                             waits::kSequenceMs);
     QCOMPARE(successLines(), QStringList({first.success, second.success}));
 
     // Every command reached the modem whole, and the running sequence's

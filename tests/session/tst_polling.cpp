@@ -5,6 +5,7 @@
 #include "modemsimulator.h"
 #include "rules/commandset.h"
 #include "sessionfixture.h"
+#include "waits.h"
 
 #include <QTemporaryDir>
 #include <QThread>
@@ -17,7 +18,6 @@ namespace
 {
 
 // Generous: what the session does within a few ticks of 800 ms.
-constexpr int kWait = 10000;
 
 QString Waiting(const QString &name)
 {
@@ -152,7 +152,7 @@ void TestPolling::replyJudgement()
 
     // Judged at the first tick: once the modem's first command is seen and
     // the port is free again, the poll that sent it has judged its reply.
-    QTRY_VERIFY_WITH_TIMEOUT(PollsReceived(sim) >= 1 && session.isPortFree(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(PollsReceived(sim) >= 1 && session.isPortFree(), waits::kEventMs);
     QVERIFY(!session.state().bPolling);
 
     const QString expected = status == Status::Connected ? Connected(name)
@@ -177,7 +177,7 @@ void TestPolling::everyThirdMissDisablesConfiguration()
     auto host = ShowSession({name});
     const ModemSession &session = host->session;
     WatchedForm &form = host->form;
-    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(name), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(name), waits::kEventMs);
 
     // As if the configuration had been read; then the modem goes silent.
     form.SetConfigControlsEnabled(true);
@@ -185,11 +185,11 @@ void TestPolling::everyThirdMissDisablesConfiguration()
     const int recognised = script.polls;
     script.silentFromNowOn = true;
 
-    QTRY_COMPARE_WITH_TIMEOUT(session.state().nPollMisses, 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(session.state().nPollMisses, 1, waits::kEventMs);
     QCOMPARE(form.statusText(), Waiting(name));
     QVERIFY(form.isEnabled("btnEnviarConf"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(watcher.disabled.size(), 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.disabled.size(), 1, waits::kEventMs);
     QCOMPARE(watcher.disabled.at(0).polls - recognised, 3);
     QCOMPARE(session.state().nPollMisses, 0);
     QVERIFY(!form.isEnabled("edtServidor"));
@@ -197,7 +197,7 @@ void TestPolling::everyThirdMissDisablesConfiguration()
 
     // Still silent: off again at the sixth miss.
     form.SetConfigControlsEnabled(true);
-    QTRY_COMPARE_WITH_TIMEOUT(watcher.disabled.size(), 2, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(watcher.disabled.size(), 2, waits::kEventMs);
     QCOMPARE(watcher.disabled.at(1).polls - recognised, 6);
     QCOMPARE(form.statusText(), Waiting(name));
     QCOMPARE(form.logText(), QString());
@@ -215,12 +215,12 @@ void TestPolling::recognitionResetsMissCount()
     auto host = ShowSession({name});
     const ModemSession &session = host->session;
     WatchedForm &form = host->form;
-    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen, waits::kEventMs);
     form.SetConfigControlsEnabled(true);
     DisableWatcher watcher("btnEnviarConf", *host, &script.polls);
 
     // Two misses, a recognition, two more misses, a recognition.
-    QTRY_VERIFY_WITH_TIMEOUT(script.polls >= 6 && !session.state().bPolling, 3 * kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(script.polls >= 6 && !session.state().bPolling, 3 * waits::kEventMs);
     QVERIFY(watcher.disabled.isEmpty());
     QVERIFY(form.isEnabled("btnEnviarConf"));
     QCOMPARE(form.statusText(), Connected(name));
@@ -236,12 +236,12 @@ void TestPolling::vanishedPortIsReopenedAtEveryTick()
     auto host = ShowSession({name});
     const ModemSession &session = host->session;
     WatchedForm &form = host->form;
-    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(name), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(name), waits::kEventMs);
 
     // Unplugged: the poll notices and gives the port up.
     sim.stop();
-    QTRY_COMPARE_WITH_TIMEOUT(form.logText(),
-                              QStringLiteral("Erro ao comunicar com a Porta ") + name, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        form.logText(), QStringLiteral("Erro ao comunicar com a Porta ") + name, waits::kEventMs);
     QVERIFY(!session.state().bPolling);
 
     // Every tick tries again, repeating the messages: wiped, they come back.
@@ -250,7 +250,7 @@ void TestPolling::vanishedPortIsReopenedAtEveryTick()
     for (int round = 0; round < 2; ++round) {
         if (round > 0)
             form.SetLogText(QString());
-        QTRY_COMPARE_WITH_TIMEOUT(form.logText(), error, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(form.logText(), error, waits::kEventMs);
         QCOMPARE(form.statusText(), missing);
         QVERIFY(!session.state().bPortOpen);
     }
@@ -258,9 +258,9 @@ void TestPolling::vanishedPortIsReopenedAtEveryTick()
     // Plugged in again under the same name.
     sim.clearReceivedCommands();
     QVERIFY(sim.start());
-    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen, waits::kEventMs);
     QCOMPARE(form.logText(), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(name), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(name), waits::kEventMs);
     QVERIFY(form.isEnabled("btnReceberConf"));
 }
 
@@ -274,7 +274,7 @@ void TestPolling::tickInsideLatePollIsSkipped()
     const QString name = sim.portName();
     auto host = ShowSession({name});
     const ModemSession &session = host->session;
-    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen, waits::kEventMs);
 
     int held = 0;
     bool heldThisPoll = false;
@@ -293,16 +293,16 @@ void TestPolling::tickInsideLatePollIsSkipped()
     });
     stall.start();
 
-    QTRY_VERIFY_WITH_TIMEOUT(held >= 3 && !session.state().bPolling, 3 * kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(held >= 3 && !session.state().bPolling, 3 * waits::kEventMs);
     stall.stop();
-    QTRY_VERIFY_WITH_TIMEOUT(PollsReceived(sim) >= 4, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(PollsReceived(sim) >= 4, waits::kEventMs);
 
     // Had a tick started a second poll inside a held one, its characters
     // would have mixed with the first one's command.
     const QList<QByteArray> commands = sim.receivedCommands();
     for (const QByteArray &command : commands)
         QCOMPARE(command, QByteArray(cmd::Config));
-    QTRY_COMPARE_WITH_TIMEOUT(host->form.statusText(), Connected(name), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(host->form.statusText(), Connected(name), waits::kEventMs);
     QCOMPARE(host->form.logText(), QString());
 }
 
@@ -330,7 +330,7 @@ void TestPolling::portWorkDuringPollWaitsForIt()
     host.show();
     const ModemSession &session = host.session;
     WatchedForm &form = host.form;
-    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(first.portName()), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(first.portName()), waits::kEventMs);
     form.SetConfigControlsEnabled(true);
     DisableWatcher watcher("btnEnviarConf", host, nullptr);
     QList<bool> listChangedWhilePolling;
@@ -359,7 +359,7 @@ void TestPolling::portWorkDuringPollWaitsForIt()
     QTRY_VERIFY_WITH_TIMEOUT(acted && session.state().bPortOpen && !session.state().bBusy &&
                                  form.isEnabled("btnAtualizar") && form.isEnabled("cbxPortas") &&
                                  form.SelectedPortName() == added.portName(),
-                             kWait);
+                             waits::kEventMs);
     operatorActs.stop();
     // The configuration went off, and the refresh rebuilt the list, only
     // after the poll had ended.
@@ -372,7 +372,7 @@ void TestPolling::portWorkDuringPollWaitsForIt()
 
     // The poll's command went out whole on the old port, and the new port is
     // polled as usual.
-    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(added.portName()), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(added.portName()), waits::kEventMs);
     const QList<QByteArray> commands = first.receivedCommands();
     QVERIFY(!commands.isEmpty());
     for (const QByteArray &command : commands)
@@ -395,11 +395,11 @@ void TestPolling::cutShortReplyIsLoggedWithoutAMiss()
     host->show();
     const ModemSession &session = host->session;
     const WatchedForm &form = host->form;
-    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(name), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(name), waits::kEventMs);
 
     // Two misses, then a reply announced longer than it arrives.
     script.silentFromNowOn = true;
-    QTRY_COMPARE_WITH_TIMEOUT(session.state().nPollMisses, 2, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(session.state().nPollMisses, 2, waits::kEventMs);
     script.silentFromNowOn = false;
     cutShort = true;
 

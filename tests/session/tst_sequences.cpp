@@ -5,6 +5,7 @@
 #include "rules/commandset.h"
 #include "rules/settings.h"
 #include "sessionfixture.h"
+#include "waits.h"
 
 #include <QTimer>
 #include <QtTest>
@@ -19,14 +20,13 @@ namespace
 {
 
 const QString kSeparator(50, QLatin1Char('+'));
-constexpr int kSequenceTimeout = 40000;
 
 // Waits until the command log ends with line and no sequence runs, its
 // last steps after the port's release included.
 #define WAIT_FOR_LAST_LINE(line)                                                                   \
     QTRY_VERIFY_WITH_TIMEOUT(!session().state().bBusy && session().isPortFree() &&                 \
                                  form().logLines().last() == (line),                               \
-                             kSequenceTimeout)
+                             waits::kSequenceMs)
 
 // Answers every command starting with prefix with an error, and keeps the
 // presence poll quiet, so that no recognition re-enables a button while a
@@ -568,7 +568,7 @@ private slots:
         events.listen(session());
 
         QVERIFY(host().press(button));
-        QTRY_VERIFY_WITH_TIMEOUT(events.outcome.has_value(), kSequenceTimeout);
+        QTRY_VERIFY_WITH_TIMEOUT(events.outcome.has_value(), waits::kSequenceMs);
 
         const Outcome &outcome = *events.outcome;
         QCOMPARE(int(outcome.result), result);

@@ -4,6 +4,7 @@
 #include "link/serialport.h"
 #include "modemsimulator.h"
 #include "sessionfixture.h"
+#include "waits.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,7 +15,6 @@ namespace
 {
 
 // Generous: what the session does within one or two ticks of 800 ms.
-constexpr int kWait = 10000;
 constexpr int kTick = 800;
 
 QString Missing(const QString &name)
@@ -71,7 +71,7 @@ void TestOpening::startupOpensFirstEntry()
     const ModemSession &session = host->session;
     const WatchedForm &form = host->form;
 
-    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen, waits::kEventMs);
     QVERIFY(!session.state().bBusy);
     QVERIFY(session.mode() == ModemSession::Mode::Idle || session.state().bPolling);
     QCOMPARE(form.selectedPortIndex(), 0);
@@ -84,7 +84,7 @@ void TestOpening::startupOpensFirstEntry()
     QVERIFY(!form.isEnabled("btnEnviarConf"));
 
     // The line really is open at the modem's settings: it answers the poll.
-    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(first.portName()), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(first.portName()), waits::kEventMs);
     QVERIFY(second.receivedCommands().isEmpty());
 }
 
@@ -142,7 +142,7 @@ void TestOpening::failedStartupOpenWaitsForOperator()
     auto host = ShowSession(names);
     const ModemSession &session = host->session;
     const WatchedForm &form = host->form;
-    QTRY_COMPARE_WITH_TIMEOUT(form.logText(), log, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.logText(), log, waits::kEventMs);
     QCOMPARE(form.statusText(), status);
     QVERIFY(!session.state().bPortOpen);
     QVERIFY(session.state().bBusy);
@@ -164,9 +164,9 @@ void TestOpening::failedStartupOpenWaitsForOperator()
     // The operator picks the port again: it opens and the poll takes over.
     QVERIFY(form.isEnabled("cbxPortas"));
     host->pickPort(0);
-    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen && OpenSequenceDone(*host), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen && OpenSequenceDone(*host), waits::kEventMs);
     QCOMPARE(form.logText(), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(name), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(name), waits::kEventMs);
 }
 
 void TestOpening::portChangeReopensAndDisablesConfiguration()
@@ -178,13 +178,13 @@ void TestOpening::portChangeReopensAndDisablesConfiguration()
     auto host = ShowSession({first.portName(), second.portName()});
     const ModemSession &session = host->session;
     WatchedForm &form = host->form;
-    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(first.portName()), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(first.portName()), waits::kEventMs);
     form.SetConfigControlsEnabled(true);
 
     // The operator steps to the next entry of the list.
     QVERIFY(form.isEnabled("cbxPortas"));
     host->pickPort(form.selectedPortIndex() + 1);
-    QTRY_VERIFY_WITH_TIMEOUT(OpenSequenceDone(*host) && session.state().bPortOpen, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(OpenSequenceDone(*host) && session.state().bPortOpen, waits::kEventMs);
     QCOMPARE(form.SelectedPortName(), second.portName());
     QCOMPARE(form.statusText(), QStringLiteral("Conectando a Porta ") + second.portName());
     QCOMPARE(form.logText(), QString());
@@ -194,7 +194,7 @@ void TestOpening::portChangeReopensAndDisablesConfiguration()
     QVERIFY(!form.isEnabled("rgDNS"));
 
     const qsizetype firstCount = first.receivedCommands().size();
-    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(second.portName()), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(second.portName()), waits::kEventMs);
     QVERIFY(form.isEnabled("btnReceberConf"));
     QVERIFY(!form.isEnabled("btnEnviarConf"));
     QCOMPARE(first.receivedCommands().size(), firstCount);
@@ -220,7 +220,7 @@ void TestOpening::refreshRebuildsListAndReopensFirstEntry()
     host.show();
     const ModemSession &session = host.session;
     WatchedForm &form = host.form;
-    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(first.portName()), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(first.portName()), waits::kEventMs);
     form.SetConfigControlsEnabled(true);
 
     const QStringList after = newPortFirst ? QStringList{added.portName(), first.portName()}
@@ -230,13 +230,13 @@ void TestOpening::refreshRebuildsListAndReopensFirstEntry()
     QVERIFY(host.press("btnAtualizar"));
 
     // The port is replaced even when the same one is opened again.
-    QTRY_VERIFY_WITH_TIMEOUT(session.port() != before && OpenSequenceDone(host), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(session.port() != before && OpenSequenceDone(host), waits::kEventMs);
     QVERIFY(session.state().bPortOpen);
     QCOMPARE(form.portNames(), after);
     QCOMPARE(form.selectedPortIndex(), 0);
     QVERIFY(!form.isEnabled("btnEnviarConf"));
     QVERIFY(!form.isEnabled("edtServidor"));
-    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(after.first()), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(after.first()), waits::kEventMs);
 }
 
 void TestOpening::failedPortChangeIsRetriedAtEveryTick()
@@ -250,27 +250,27 @@ void TestOpening::failedPortChangeIsRetriedAtEveryTick()
     auto host = ShowSession({first.portName(), name});
     const ModemSession &session = host->session;
     WatchedForm &form = host->form;
-    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(first.portName()), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(first.portName()), waits::kEventMs);
 
     QVERIFY(form.isEnabled("cbxPortas"));
     host->pickPort(form.selectedPortIndex() + 1);
-    QTRY_COMPARE_WITH_TIMEOUT(form.logText(), kErrMissing, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.logText(), kErrMissing, waits::kEventMs);
     QCOMPARE(form.statusText(), Missing(name));
-    QTRY_VERIFY_WITH_TIMEOUT(OpenSequenceDone(*host), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(OpenSequenceDone(*host), waits::kEventMs);
     QVERIFY(!session.state().bPortOpen);
 
     // The ticks keep trying: wipe the messages and they come back.
     for (int round = 0; round < 2; ++round) {
         form.SetLogText(QString());
         form.SetStatusText(QString());
-        QTRY_COMPARE_WITH_TIMEOUT(form.logText(), kErrMissing, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(form.logText(), kErrMissing, waits::kEventMs);
         QCOMPARE(form.statusText(), Missing(name));
     }
 
     QVERIFY(later.start());
-    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen, waits::kEventMs);
     QCOMPARE(form.logText(), QString());
-    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(name), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(name), waits::kEventMs);
 }
 
 // A line the device will not set up fails the open like any other failure:
@@ -286,7 +286,8 @@ void TestOpening::refusedLineSettingsFailTheOpen()
     const ModemSession &session = host.session;
     const WatchedForm &form = host.form;
 
-    QTRY_COMPARE_WITH_TIMEOUT(form.logText(), QStringLiteral("Erro 22: Invalid argument"), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.logText(), QStringLiteral("Erro 22: Invalid argument"),
+                              waits::kEventMs);
     QVERIFY(!session.state().bPortOpen);
     QVERIFY(session.port() && !session.port()->isOpen());
     QCOMPARE(form.statusText(), QStringLiteral("Conectando a Porta ") + name);

@@ -8,6 +8,7 @@
 #include "rules/commandset.h"
 #include "rules/settings.h"
 #include "sessionfixture.h"
+#include "waits.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -20,10 +21,8 @@
 namespace
 {
 
-constexpr int kWait = 10000;
 // A read or a send runs its steps for up to fifteen seconds before the one
 // the row loses the port in.
-constexpr int kSequenceWait = 30000;
 
 using settings::Setting;
 
@@ -77,9 +76,10 @@ void TestPortLoss::portVanishes()
     // Send and reset are offered once the modem has been read.
     if (moment == Moment::SendStep || moment == Moment::ResetStep) {
         QVERIFY(host->press(QStringLiteral("btnReceberConf")));
-        QTRY_COMPARE_WITH_TIMEOUT(
-            form.logText(), QStringLiteral("Configurações recebidas com sucesso!"), kSequenceWait);
-        QTRY_VERIFY_WITH_TIMEOUT(session.isPortFree(), kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(form.logText(),
+                                  QStringLiteral("Configurações recebidas com sucesso!"),
+                                  waits::kSequenceMs);
+        QTRY_VERIFY_WITH_TIMEOUT(session.isPortFree(), waits::kEventMs);
     }
 
     // The command the line drops on, once it has come whole.
@@ -119,7 +119,7 @@ void TestPortLoss::portVanishes()
     auto dropped = std::make_shared<std::atomic<bool>>(false);
     QElapsedTimer sinceDrop;
     if (moment == Moment::Idle) {
-        QTRY_VERIFY_WITH_TIMEOUT(session.isPortFree(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(session.isPortFree(), waits::kEventMs);
         sim.stop();
         sinceDrop.start();
     } else {
@@ -132,7 +132,7 @@ void TestPortLoss::portVanishes()
             });
         if (!button.isEmpty())
             QVERIFY(host->press(button));
-        QTRY_VERIFY_WITH_TIMEOUT(dropped->load(), kSequenceWait);
+        QTRY_VERIFY_WITH_TIMEOUT(dropped->load(), waits::kSequenceMs);
         sinceDrop.start();
     }
 
@@ -141,13 +141,14 @@ void TestPortLoss::portVanishes()
         // The poll notices and gives the port up; every tick then tries it
         // again.
         QTRY_COMPARE_WITH_TIMEOUT(form.logText(),
-                                  QStringLiteral("Erro ao comunicar com a Porta ") + name, kWait);
+                                  QStringLiteral("Erro ao comunicar com a Porta ") + name,
+                                  waits::kEventMs);
         qInfo("the poll gave the port up %lld ms after it vanished",
               static_cast<long long>(sinceDrop.elapsed()));
     } else {
         // The sequence ends at the step the port was lost in, with that
         // step's own lines.
-        QTRY_VERIFY_WITH_TIMEOUT(ended.has_value(), kWait);
+        QTRY_VERIFY_WITH_TIMEOUT(ended.has_value(), waits::kEventMs);
         qInfo("the sequence ended %lld ms after the port vanished",
               static_cast<long long>(sinceDrop.elapsed()));
         QCOMPARE(ended->result, Outcome::Result::PortLost);
@@ -173,14 +174,14 @@ void TestPortLoss::portVanishes()
                 form.logLines().lastIndexOf(ModemSession::Separator()) <
                     form.logLines().lastIndexOf(errorLine));
     }
-    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), missing, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), missing, waits::kEventMs);
     QVERIFY(!session.state().bPortOpen);
     QVERIFY(!session.state().bBusy);
 
     // Back under the same name: opened at the next tick and recognised.
     sim.setResponder({});
     QVERIFY(sim.start());
-    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(name), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(form.statusText(), Connected(name), waits::kEventMs);
     QVERIFY(form.isEnabled(QStringLiteral("btnReceberConf")));
 }
 

@@ -7,10 +7,11 @@
 #include "rules/portnames.h"
 #include "shell/app.h"
 #include "shell/uPrincipal.h"
+#include "shell/widgets.h"
 #include "testlocale.h"
 #include "unprivileged.h"
+#include "waits.h"
 #include "windowprobe.h"
-#include "shell/widgets.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -31,8 +32,6 @@
 
 namespace
 {
-
-constexpr int kWait = 10000;
 
 const QString kClosing = QStringLiteral("Aguarde, finalizando conexão.");
 
@@ -194,8 +193,9 @@ void TestWindow::showWindow(bool stopTimer)
         WindowProbe(m_window).tmrConexao()->stop();
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    QTRY_VERIFY_WITH_TIMEOUT(
-        m_window->session().state().bPortOpen && !m_window->session().state().bBusy, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(m_window->session().state().bPortOpen &&
+                                 !m_window->session().state().bBusy,
+                             waits::kEventMs);
 }
 
 bool TestWindow::enableAndFocus(QWidget *widget)
@@ -205,7 +205,8 @@ bool TestWindow::enableAndFocus(QWidget *widget)
     if (!QTest::qWaitForWindowActive(m_window.get()))
         return false;
     widget->setFocus(Qt::TabFocusReason);
-    return QTest::qWaitFor([widget] { return QApplication::focusWidget() == widget; }, kWait);
+    return QTest::qWaitFor([widget] { return QApplication::focusWidget() == widget; },
+                           waits::kEventMs);
 }
 
 // --- Layout ---
@@ -605,7 +606,7 @@ void TestWindow::portListSelectionFromCodeRunsNothing()
     QTest::keyClick(WindowProbe(m_window).cbxPortas(), Qt::Key_Down);
     QTRY_COMPARE_WITH_TIMEOUT(
         WindowProbe(m_window).lblStatus()->text(),
-        QStringLiteral("Porta ") + missing + QStringLiteral(" não encontrada!"), kWait);
+        QStringLiteral("Porta ") + missing + QStringLiteral(" não encontrada!"), waits::kEventMs);
 }
 
 void TestWindow::portNotes_data()
@@ -635,13 +636,14 @@ void TestWindow::portNotes()
     // opened, named in the status and recognised by its name alone.
     // The list is filled once the first frame is up.
     QComboBox *list = WindowProbe(m_window).cbxPortas();
-    QTRY_COMPARE_WITH_TIMEOUT(list->itemText(0), port + shownAfterTheName, kWait);
-    QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(m_window).lblStatus()->text(), Connected(port), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(list->itemText(0), port + shownAfterTheName, waits::kEventMs);
+    QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(m_window).lblStatus()->text(), Connected(port),
+                              waits::kEventMs);
     const SerialPort *before = m_window->session().port();
     QTest::mouseClick(WindowProbe(m_window).btnAtualizar(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(m_window->session().port() != before &&
                                  WindowProbe(m_window).lblStatus()->text() == Connected(port),
-                             kWait);
+                             waits::kEventMs);
     QCOMPARE(list->count(), 1);
     QCOMPARE(list->currentText(), port + shownAfterTheName);
     QCOMPARE(m_window->SelectedPortName(), port);
@@ -666,7 +668,7 @@ void TestWindow::startOpensTheAdapterBeforeTheBuiltInPort()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
 
     QTRY_COMPARE_WITH_TIMEOUT(WindowProbe(m_window).lblStatus()->text(),
-                              Connected(adapter.portName()), kWait);
+                              Connected(adapter.portName()), waits::kEventMs);
     QCOMPARE(WindowProbe(m_window).cbxPortas()->itemText(0), adapter.portName());
     QCOMPARE(WindowProbe(m_window).cbxPortas()->itemText(1), builtIn.portName());
     QVERIFY(adapter.receivedCommands().contains("AT+CONFIG?"));
@@ -733,7 +735,7 @@ void TestWindow::focusLossRunsTheExitCheck()
     QVERIFY(text().isEmpty());
     // The operator clicks another control.
     QTest::mouseClick(WindowProbe(m_window).rbHabilitado(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != widget, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() != widget, waits::kEventMs);
     QCOMPARE(text(), expected);
 }
 
@@ -917,9 +919,9 @@ void TestWindow::waitsForThePollBeforeRunning()
             refresh->click();
             stillPolling = session.state().bPolling && session.port() == port;
         });
-    QTRY_VERIFY_WITH_TIMEOUT(port && session.port() != port, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(port && session.port() != port, waits::kEventMs);
     QVERIFY(stillPolling);
-    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen && !session.state().bBusy, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(session.state().bPortOpen && !session.state().bBusy, waits::kEventMs);
     // The two clicks while the poll ran make one refresh.
     const SerialPort *reopened = session.port();
     QTest::qWait(300);
@@ -956,9 +958,9 @@ void TestWindow::sendChecksEveryFieldFirst()
     QFETCH(QString, labelText);
     showWindow();
     const WindowProbe w(m_window);
-    QTRY_VERIFY_WITH_TIMEOUT(w.btnReceberConf()->isEnabled(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(w.btnReceberConf()->isEnabled(), waits::kEventMs);
     QTest::mouseClick(w.btnReceberConf(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(w.btnEnviarConf()->isEnabled(), kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(w.btnEnviarConf()->isEnabled(), waits::kEventMs);
 
     // DNS off, so that the server field holds an address.
     w.rgDNS()->items().first()->click();
@@ -968,7 +970,7 @@ void TestWindow::sendChecksEveryFieldFirst()
     m_modem->clearReceivedCommands();
     QTest::mouseClick(w.btnEnviarConf(), Qt::LeftButton);
 
-    QTRY_COMPARE_WITH_TIMEOUT(MemoLines(*m_window).last(), lastLine, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(MemoLines(*m_window).last(), lastLine, waits::kEventMs);
     QCOMPARE(w.lblLog()->text(), labelText);
     QCOMPARE(w.lblLog()->palette().color(QPalette::WindowText), QColor(0xFF, 0x00, 0x00));
     QVERIFY(!w.btnEnviarConf()->isEnabled());
@@ -1029,14 +1031,14 @@ void TestWindow::portRefusedForPermission()
     const QString hint = QStringLiteral("entre no grupo dialout: sudo usermod -aG dialout $USER, "
                                         "depois saia da sessão e entre de novo");
     QTRY_COMPARE_WITH_TIMEOUT(w.lblLog()->text(), QStringLiteral("Erro 13: Permissão negada"),
-                              kWait);
+                              waits::kEventMs);
     QCOMPARE(MemoLines(*m_window).count(hint), 1);
 
     // Refused again the same way, it says nothing more.
     const SerialPort *first = m_window->session().port();
     QTest::mouseClick(w.btnAtualizar(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(
-        m_window->session().port() != first && !m_window->session().state().bBusy, kWait);
+        m_window->session().port() != first && !m_window->session().state().bBusy, waits::kEventMs);
     QCOMPARE(w.lblLog()->text(), QStringLiteral("Erro 13: Permissão negada"));
     QCOMPARE(MemoLines(*m_window).count(hint), 1);
 }
@@ -1092,13 +1094,14 @@ void TestWindow::closingWhileBusy()
             closedWhileBusy = m_window->session().state().bBusy;
         });
     QTest::mouseClick(WindowProbe(m_window).btnResetar(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(m_finishedClosings, 1, kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(m_finishedClosings, 1, waits::kEventMs);
     QVERIFY(closedWhileBusy);
     QCOMPARE(WindowProbe(m_window).lblStatus()->text(), status);
     QCOMPARE(MemoLines(*m_window).mid(0, lines.size()), lines);
     QVERIFY(!MemoLines(*m_window).contains(kClosing));
     // The reset runs to its end on the open port.
-    QTRY_COMPARE_WITH_TIMEOUT(MemoLines(*m_window).last(), ModemSession::Separator(), kWait);
+    QTRY_COMPARE_WITH_TIMEOUT(MemoLines(*m_window).last(), ModemSession::Separator(),
+                              waits::kEventMs);
     QVERIFY(m_window->session().port()->isOpen());
 }
 

@@ -3,6 +3,7 @@
 // back afterwards.
 
 #include "modemsimulator.h"
+#include "simsettings.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -56,14 +57,7 @@ const QMap<QString, QByteArray> kWritten{{"dns", "1"},          {"server", "mode
                                          {"confirmation", "H"}, {"idle", "30"},
                                          {"signal", "20"}};
 
-QByteArray Held(const ModemSimulator::Settings &settings, const QString &key)
-{
-    const QMap<QString, QByteArray> held{
-        {"dns", settings.dns},       {"server", settings.serv},       {"port", settings.port},
-        {"operator", settings.oper}, {"confirmation", settings.inic}, {"idle", settings.oc},
-        {"signal", settings.sinal}};
-    return held.value(key);
-}
+using simsettings::Held;
 
 // A value the modem holds as a profile gives it.
 QJsonValue InProfileForm(const QString &key, const QByteArray &held)
