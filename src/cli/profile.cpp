@@ -212,19 +212,26 @@ Verdict CheckServer(const QJsonValue &value, std::optional<bool> dnsOn)
     return Accept(verdict.normalized);
 }
 
-// How the tool names a number or a list when it refuses its value.
+// How the tool names a number or a list when it refuses its value; none for
+// the others, whose refusals name no setting.
 QString Noun(Setting setting)
 {
-    static const std::pair<Setting, const char16_t *> kNouns[] = {
+    struct NounRow {
+        Setting setting;
+        const char16_t *noun;
+    };
+    static constexpr NounRow kNouns[] = {
+        {Setting::Dns, nullptr},
+        {Setting::Server, nullptr},
         {Setting::Port, u"a porta"},
         {Setting::Operator, u"a operadora"},
+        {Setting::Confirmation, nullptr},
         {Setting::Idle, u"a checagem de conexão (minutos)"},
         {Setting::Signal, u"a qualidade mínima do sinal"},
     };
-    for (const auto &[s, noun] : kNouns)
-        if (s == setting)
-            return QString::fromUtf16(noun);
-    return QString();
+    static_assert(settings::OneRowEach(kNouns));
+    const char16_t *noun = kNouns[settings::IndexOf(setting)].noun;
+    return noun ? QString::fromUtf16(noun) : QString();
 }
 
 QString RangeText(const settings::Definition &definition)

@@ -24,7 +24,7 @@ struct StepWords {
     enum class Refused { AsFailedWrite, AsInvalidAddress, AsFormatError } refused;
 };
 
-const StepWords kWords[] = {
+constexpr StepWords kWords[] = {
     {Setting::Dns, nullptr, nullptr, u"Tente novamente", StepWords::Refused::AsFailedWrite},
     {Setting::Server, nullptr, u"Servidor", u"Tente noavmente",
      StepWords::Refused::AsInvalidAddress},
@@ -35,6 +35,7 @@ const StepWords kWords[] = {
     {Setting::Idle, nullptr, nullptr, u"Tente novamente", StepWords::Refused::AsFormatError},
     {Setting::Signal, nullptr, nullptr, u"Tente novamente", StepWords::Refused::AsFailedWrite},
 };
+static_assert(settings::OneRowEach(kWords));
 
 QString Name(const StepWords &words)
 {
@@ -49,10 +50,7 @@ QString Failed(const QString &what, const QString &retry = QStringLiteral("Tente
 
 const StepWords &WordsFor(Setting setting)
 {
-    for (const StepWords &words : kWords)
-        if (words.setting == setting)
-            return words;
-    Q_UNREACHABLE();
+    return kWords[settings::IndexOf(setting)];
 }
 
 QString ReadFailure(const StepWords &words)
