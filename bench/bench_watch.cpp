@@ -5,7 +5,9 @@
 //   modem's line, and the ratio of the two (each port has its own session
 //   on its own thread, so the ideal is 1);
 // - the watcher's CPU while idle, watching 32 patterns where nothing is
-//   plugged; and while it watches 32 attached modems that it has
+//   plugged; with one pattern that matches 2,000 entries that are no ports
+//   (files), and its thread count then; and while it watches 32 attached
+//   modems that it has
 //   provisioned (each polled for its presence), as a share of one core,
 //   from the process's own user and system time in /proc.
 //
@@ -59,6 +61,18 @@ double CpuSeconds(qint64 pid)
     if (fields.size() < 13)
         return -1;
     return double(fields[11].toLongLong() + fields[12].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// The process's threads now, from /proc.
+int Threads(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("Threads:"))
+            return line.mid(8).trimmed().toInt();
+    return -1;
 }
 
 qsizetype LinesIn(const QString &path)
@@ -231,6 +245,30 @@ int main(int argc, char **argv)
         std::printf("CPU idle, %d patterns, nothing plugged, over %d s: %.2f%% of a core "
                     "(target < 1%%)\n",
                     kModems, idleSeconds, 100 * share);
+        std::fflush(stdout);
+    }
+    {
+        // A pattern that matches many entries that are no ports: each is
+        // looked at, none gets a thread.
+        constexpr int kEntries = 2000;
+        QDir().mkpath(dir.filePath(QStringLiteral("entries")));
+        for (int i = 0; i < kEntries; ++i) {
+            QFile entry(dir.filePath(QStringLiteral("entries/port-%1").arg(i)));
+            if (!entry.open(QIODevice::WriteOnly)) {
+                std::fprintf(stderr, "bench_watch: cannot make the entries\n");
+                return 1;
+            }
+        }
+        const Watch watch(dir, QStringLiteral("entries"),
+                          {dir.filePath(QStringLiteral("entries/port-*"))});
+        const double share = watch.started() ? CpuShare(watch, idleSeconds) : -1;
+        if (share < 0) {
+            std::fprintf(stderr, "bench_watch: the watcher over the entries did not run\n");
+            return 1;
+        }
+        std::printf("CPU idle, one pattern matching %d entries that are no ports, over %d s: "
+                    "%.2f%% of a core (target < 1%%), %d threads\n",
+                    kEntries, idleSeconds, 100 * share, Threads(watch.pid()));
         std::fflush(stdout);
     }
     {

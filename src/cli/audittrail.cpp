@@ -33,10 +33,14 @@ QString Text(const QJsonObject &record, const char *key)
     return record.value(QLatin1String(key)).toString();
 }
 
-// The attachment's length from its two times, "15.4 s"; empty when either
-// is missing.
+// The attachment's length, "15.4 s": from its monotonic duration, or from
+// its two times in a trail written before it had one; empty when neither
+// is there.
 QString Length(const QJsonObject &record)
 {
+    const QJsonValue duration = record.value(QLatin1String("duration_ms"));
+    if (duration.isDouble() && duration.toDouble() >= 0 && duration.toDouble() < 1e15)
+        return QLocale::c().toString(duration.toDouble() / 1000.0, 'f', 1) + QStringLiteral(" s");
     const QDateTime started = QDateTime::fromString(Text(record, "started"), Qt::ISODateWithMs);
     const QDateTime ended = QDateTime::fromString(Text(record, "ended"), Qt::ISODateWithMs);
     if (!started.isValid() || !ended.isValid())
@@ -44,10 +48,30 @@ QString Length(const QJsonObject &record)
     return QLocale::c().toString(started.msecsTo(ended) / 1000.0, 'f', 1) + QStringLiteral(" s");
 }
 
+// The exit code, a whole number from 0 to 255; anything else is not
+// taken for a code, least of all for 0.
+std::optional<int> ValidExitCode(const QJsonValue &code)
+{
+    if (!code.isDouble())
+        return std::nullopt;
+    const double number = code.toDouble();
+    if (!(number >= 0 && number <= 255) || number != double(int(number)))
+        return std::nullopt;
+    return int(number);
+}
+
 QString ExitCode(const QJsonObject &record)
 {
     const QJsonValue code = record.value(QLatin1String("exit_code"));
-    return code.isDouble() ? QString::number(code.toInt()) : QString();
+    if (const std::optional<int> valid = ValidExitCode(code))
+        return QString::number(*valid);
+    const QString raw =
+        code.isDouble()
+            ? QString::number(code.toDouble(), 'g', 15)
+            : QString::fromUtf8(QJsonDocument(QJsonArray{code}).toJson(QJsonDocument::Compact))
+                  .mid(1)
+                  .chopped(1);
+    return QStringLiteral("inválido (") + raw + QStringLiteral(")");
 }
 
 // A setting's value in an object of the line ("before", "after") as text.
@@ -66,17 +90,25 @@ QString Value(const QJsonObject &record, const char *side, const QString &key)
     }
 }
 
-// One CSV field: always quoted, quotes doubled. A field that a spreadsheet
-// would take for a formula (it starts with =, +, -, @ or a tab) gets a
-// leading apostrophe, so that a server name or an error text from a modem
-// is shown, never evaluated.
+// One CSV field: always quoted, quotes doubled, a NUL written out (\0) as
+// no spreadsheet keeps one. A field that a spreadsheet would take for a
+// formula (it starts with =, +, -, @, a tab, a carriage return or a line
+// feed) gets a leading apostrophe, so that a server name or an error text
+// from a modem is shown, never evaluated.
 QByteArray CsvField(const QString &text)
 {
     QString field = text;
-    if (!field.isEmpty() && QStringLiteral("=+-@\t\r").contains(field.front()))
+    field.replace(QChar(0), QStringLiteral("\\0"));
+    if (!field.isEmpty() && QStringLiteral("=+-@\t\r\n").contains(field.front()))
         field.prepend(QLatin1Char('\''));
     field.replace(QLatin1Char('"'), QStringLiteral("\"\""));
     return '"' + field.toUtf8() + '"';
+}
+
+bool Succeeded(const QJsonObject &record, const char *result)
+{
+    return Text(record, "result") == QLatin1String(result) &&
+           ValidExitCode(record.value(QLatin1String("exit_code"))) == 0;
 }
 
 } // namespace
@@ -86,6 +118,7 @@ QByteArray AuditLine(const AuditRecord &record)
     const JsonMembers members = {
         {QStringLiteral("started"), IsoUtc(record.started)},
         {QStringLiteral("ended"), IsoUtc(record.ended)},
+        {QStringLiteral("duration_ms"), double(record.durationMs)},
         {QStringLiteral("port"), record.port},
         {QStringLiteral("host"), record.host},
         {QStringLiteral("profile"), record.profileName},
@@ -115,71 +148,115 @@ AuditTrail ReadAuditTrail(const QByteArray &bytes)
         }
         if (line.trimmed().isEmpty())
             continue;
-        QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject())
-            trail.damagedLines << int(i + 1);
+        if (const std::optional<QJsonObject> record = AuditRecordOf(line))
+            trail.records << *record;
         else
-            trail.records << document.object();
+            trail.damagedLines << int(i + 1);
     }
     return trail;
 }
 
+std::optional<QJsonObject> AuditRecordOf(const QByteArray &line)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject record = document.object();
+    // A record the bench wrote has these; a line of another shape ({}) is
+    // damage, not an attachment that failed.
+    for (const char *key : {"started", "port", "result"})
+        if (!record.value(QLatin1String(key)).isString())
+            return std::nullopt;
+    if (!record.contains(QLatin1String("exit_code")))
+        return std::nullopt;
+    return record;
+}
+
+void AuditCounts::count(const QJsonObject &record, bool recorded)
+{
+    ++attachments;
+    if (!recorded) {
+        ++unrecorded;
+        return;
+    }
+    if (Succeeded(record, "ok"))
+        ++written;
+    else if (Succeeded(record, "already_held"))
+        ++held;
+}
+
+void AuditCounts::countDamaged(qint64 lineNumber)
+{
+    constexpr int kNamed = 20;
+    if (++damaged <= kNamed)
+        damagedLines << lineNumber;
+}
+
 QString AuditTotals(const AuditTrail &trail)
 {
-    qsizetype written = 0;
-    qsizetype held = 0;
-    for (const QJsonObject &record : trail.records) {
-        const QString result = Text(record, "result");
-        if (result == QLatin1String("ok"))
-            ++written;
-        else if (result == QLatin1String("already_held"))
-            ++held;
-    }
-    const qsizetype failed = trail.records.size() - written - held;
+    AuditCounts counts;
+    for (const QJsonObject &record : trail.records)
+        counts.count(record);
+    counts.tornLast = trail.tornLast;
+    for (int number : trail.damagedLines)
+        counts.countDamaged(number);
+    return AuditTotals(counts);
+}
+
+QString AuditTotals(const AuditCounts &counts)
+{
+    const qint64 failed = counts.attachments - counts.written - counts.held;
     QString totals =
         QStringLiteral("%1 %2: %3 %4, %5 já com o perfil, %6 %7")
-            .arg(trail.records.size())
-            .arg(trail.records.size() == 1 ? QStringLiteral("ligação") : QStringLiteral("ligações"))
-            .arg(written)
-            .arg(written == 1 ? QStringLiteral("gravado") : QStringLiteral("gravados"))
-            .arg(held)
+            .arg(counts.attachments)
+            .arg(counts.attachments == 1 ? QStringLiteral("ligação") : QStringLiteral("ligações"))
+            .arg(counts.written)
+            .arg(counts.written == 1 ? QStringLiteral("gravado") : QStringLiteral("gravados"))
+            .arg(counts.held)
             .arg(failed)
             .arg(failed == 1 ? QStringLiteral("falhou") : QStringLiteral("falharam"));
-    if (trail.tornLast)
+    if (counts.unrecorded > 0)
+        totals += QStringLiteral(" (%1 sem linha no registro)").arg(counts.unrecorded);
+    if (counts.tornLast)
         totals += QStringLiteral("; a última linha está incompleta (escrita interrompida) e foi "
                                  "ignorada");
-    if (!trail.damagedLines.isEmpty()) {
+    if (counts.damaged > 0) {
         QStringList numbers;
-        for (int number : trail.damagedLines)
+        for (qint64 number : counts.damagedLines)
             numbers << QString::number(number);
+        if (counts.damaged > counts.damagedLines.size())
+            numbers << QStringLiteral("… (%1 ao todo)").arg(counts.damaged);
         totals +=
             QStringLiteral("; linhas danificadas ignoradas: ") + numbers.join(QStringLiteral(", "));
     }
     return totals;
 }
 
+QStringList AuditTableHeaders()
+{
+    return {QStringLiteral("INÍCIO (UTC)"), QStringLiteral("PORTA"),  QStringLiteral("PERFIL"),
+            QStringLiteral("RESULTADO"),    QStringLiteral("CÓDIGO"), QStringLiteral("DURAÇÃO"),
+            QStringLiteral("ERRO")};
+}
+
+QStringList AuditTableRow(const QJsonObject &record)
+{
+    return {EscapeControls(Text(record, "started")), EscapeControls(Text(record, "port")),
+            EscapeControls(Text(record, "profile")), EscapeControls(Text(record, "result")),
+            EscapeControls(ExitCode(record)),        Length(record),
+            EscapeControls(Text(record, "error"))};
+}
+
 QString AuditTable(const AuditTrail &trail)
 {
     QList<QStringList> rows;
-    for (const QJsonObject &record : trail.records) {
-        rows << QStringList{EscapeControls(Text(record, "started")),
-                            EscapeControls(Text(record, "port")),
-                            EscapeControls(Text(record, "profile")),
-                            EscapeControls(Text(record, "result")),
-                            ExitCode(record),
-                            Length(record),
-                            EscapeControls(Text(record, "error"))};
-    }
-    return FormatTable({QStringLiteral("INÍCIO (UTC)"), QStringLiteral("PORTA"),
-                        QStringLiteral("PERFIL"), QStringLiteral("RESULTADO"),
-                        QStringLiteral("CÓDIGO"), QStringLiteral("DURAÇÃO"),
-                        QStringLiteral("ERRO")},
-                       rows) +
-           AuditTotals(trail) + QLatin1Char('\n');
+    for (const QJsonObject &record : trail.records)
+        rows << AuditTableRow(record);
+    return FormatTable(AuditTableHeaders(), rows) + AuditTotals(trail) + QLatin1Char('\n');
 }
 
-QByteArray AuditCsv(const AuditTrail &trail)
+QByteArray AuditCsvHeader()
 {
     QStringList header = {
         QStringLiteral("started"), QStringLiteral("ended"),     QStringLiteral("port"),
@@ -190,24 +267,31 @@ QByteArray AuditCsv(const AuditTrail &trail)
         header << SettingKey(setting) + QStringLiteral("_before");
     for (Setting setting : AllSettings())
         header << SettingKey(setting) + QStringLiteral("_after");
-
     // CRLF between rows, as spreadsheets expect of CSV.
-    QByteArray csv;
     QList<QByteArray> fields;
     for (const QString &name : header)
         fields << CsvField(name);
-    csv += fields.join(',') + "\r\n";
-    for (const QJsonObject &record : trail.records) {
-        fields.clear();
-        for (const char *key :
-             {"started", "ended", "port", "host", "profile", "profile_sha256", "result"})
-            fields << CsvField(Text(record, key));
-        fields << CsvField(ExitCode(record)) << CsvField(Text(record, "error"));
-        for (const char *side : {"before", "after"})
-            for (Setting setting : AllSettings())
-                fields << CsvField(Value(record, side, SettingKey(setting)));
-        csv += fields.join(',') + "\r\n";
-    }
+    return fields.join(',') + "\r\n";
+}
+
+QByteArray AuditCsvRow(const QJsonObject &record)
+{
+    QList<QByteArray> fields;
+    for (const char *key :
+         {"started", "ended", "port", "host", "profile", "profile_sha256", "result"})
+        fields << CsvField(Text(record, key));
+    fields << CsvField(ExitCode(record)) << CsvField(Text(record, "error"));
+    for (const char *side : {"before", "after"})
+        for (Setting setting : AllSettings())
+            fields << CsvField(Value(record, side, SettingKey(setting)));
+    return fields.join(',') + "\r\n";
+}
+
+QByteArray AuditCsv(const AuditTrail &trail)
+{
+    QByteArray csv = AuditCsvHeader();
+    for (const QJsonObject &record : trail.records)
+        csv += AuditCsvRow(record);
     return csv;
 }
 

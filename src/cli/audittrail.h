@@ -30,6 +30,9 @@ namespace cli
 struct AuditRecord {
     QDateTime started;
     QDateTime ended;
+    // The attachment's length by a clock that only goes forward, whatever
+    // the wall clock did meanwhile.
+    qint64 durationMs = 0;
     QString port;
     QString host;
     // The profile's file name, and the sha256 of its bytes: the name says
@@ -55,6 +58,26 @@ struct AuditRecord {
 // The record as one JSON line, new line included.
 QByteArray AuditLine(const AuditRecord &record);
 
+// The totals of a trail, counted line by line.
+struct AuditCounts {
+    qint64 attachments = 0;
+    qint64 written = 0;
+    qint64 held = 0;
+    // Attachments whose line could not be added to the trail (the bench's
+    // own count): failures, whatever the modem got.
+    qint64 unrecorded = 0;
+    // The last line had no closing new line: a write that a crash cut short.
+    bool tornLast = false;
+    // Whole lines that are no record, by line number (from 1); only the
+    // first few are kept, damaged counts them all.
+    QList<qint64> damagedLines;
+    qint64 damaged = 0;
+
+    // One attachment; recorded: its line reached the trail.
+    void count(const QJsonObject &record, bool recorded = true);
+    void countDamaged(qint64 lineNumber);
+};
+
 struct AuditTrail {
     // Every whole line that is a JSON object, in the file's order.
     QList<QJsonObject> records;
@@ -67,6 +90,18 @@ struct AuditTrail {
 // Reads a trail's bytes; never fails, whatever they are.
 AuditTrail ReadAuditTrail(const QByteArray &bytes);
 
+// What one line of a trail is: a record of the right shape (an object with
+// its times, port, result and exit code), or damaged. An exit code that is
+// no whole number from 0 to 255 still makes a record, shown as invalid.
+std::optional<QJsonObject> AuditRecordOf(const QByteArray &line);
+
+// One attachment's row of the table (escaped for a terminal, cells not cut)
+// and of the CSV.
+QStringList AuditTableRow(const QJsonObject &record);
+QStringList AuditTableHeaders();
+QByteArray AuditCsvHeader();
+QByteArray AuditCsvRow(const QJsonObject &record);
+
 // The trail as a table for a terminal, and as CSV for a spreadsheet, each
 // closed by the totals (the CSV's totals go to the caller's stderr line, so
 // that the file stays one header and one row per attachment).
@@ -74,5 +109,6 @@ QString AuditTable(const AuditTrail &trail);
 QByteArray AuditCsv(const AuditTrail &trail);
 // "12 ligações: 10 gravados, 1 já estava com o perfil, 1 falhou"
 QString AuditTotals(const AuditTrail &trail);
+QString AuditTotals(const AuditCounts &counts);
 
 } // namespace cli

@@ -5,6 +5,7 @@
 #include "cli/modemtext.h"
 #include "cli/orderedjson.h"
 #include "cli/outputstreams.h"
+#include "cli/portclaims.h"
 #include "cli/portjob.h"
 #include "cli/portlisting.h"
 #include "cli/progressview.h"
@@ -197,8 +198,12 @@ std::vector<std::unique_ptr<PortJob>> MakeJobs(Task task, const QStringList &por
                                                const ModemOptions &options)
 {
     std::vector<std::unique_ptr<PortJob>> jobs;
+    // Two names for one device (a link and its target) are one port: the
+    // second job finds it in use instead of talking over the first.
+    const auto claims = std::make_shared<PortClaims>();
     for (const QString &port : ports) {
         JobRequest request;
+        request.claims = claims;
         request.task = task;
         request.port = ResolvePort(port);
         request.typed = port;

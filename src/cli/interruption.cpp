@@ -3,6 +3,7 @@
 #include <QMetaObject>
 #include <atomic>
 #include <csignal>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -21,7 +22,10 @@ namespace
 
 // The handlers run outside the program's own flow and may only touch these.
 std::atomic<int> g_requests{0};
-InterruptWatch *g_watch = nullptr;
+std::atomic<InterruptWatch *> g_watch{nullptr};
+// Once the watch is gone the report is out and the program is ending: a
+// request then changes nothing.
+std::atomic<bool> g_over{false};
 // The first request's signal, kept for a watch not made yet.
 std::atomic<int> g_first{0};
 
@@ -50,15 +54,20 @@ BOOL WINAPI OnConsoleEvent(DWORD event)
     default:
         return FALSE;
     }
-    if (g_requests.fetch_add(1) > 0) {
-        // At once, as _exit does elsewhere: without the runtime libraries'
-        // unloading, which could wait on a lock of a thread the exit ended.
-        ::TerminateProcess(::GetCurrentProcess(), UINT(128 + signalNumber));
+    if (g_over.load())
+        return TRUE;
+    InterruptWatch *watch = g_watch.load();
+    if (g_requests.fetch_add(1) > 0 && !watch) {
+        // Nothing under way yet: at once, as _exit does elsewhere, without
+        // the runtime libraries' unloading, which could wait on a lock of a
+        // thread the exit ended.
+        ::TerminateProcess(::GetCurrentProcess(), UINT(128 + g_first.load()));
     }
-    g_first.store(signalNumber);
+    int none = 0;
+    g_first.compare_exchange_strong(none, signalNumber);
     // This runs on a thread of the system's; the watch's thread takes it
     // from its event loop.
-    if (InterruptWatch *watch = g_watch)
+    if (watch)
         QMetaObject::invokeMethod(
             watch, [watch, signalNumber] { watch->deliver(signalNumber); }, Qt::QueuedConnection);
     return TRUE;
@@ -76,8 +85,8 @@ InterruptWatch::InterruptWatch(QObject *parent) : QObject(parent)
 
 InterruptWatch::~InterruptWatch()
 {
-    ::SetConsoleCtrlHandler(OnConsoleEvent, FALSE);
-    g_watch = nullptr;
+    g_over.store(true);
+    g_watch.store(nullptr);
 }
 
 void CatchInterruptsEarly()
@@ -105,13 +114,23 @@ void InstallHandlers()
     action.sa_flags = SA_RESTART;
     for (const int signalNumber : kSignals)
         ::sigaction(signalNumber, &action, nullptr);
+    // A file grown past the size limit the process was given is a write
+    // that failed, told as such (the trail takes it back), not the end of
+    // the program with nothing said.
+    ::signal(SIGXFSZ, SIG_IGN);
 }
 
 void OnSignal(int signalNumber)
 {
-    if (g_requests.fetch_add(1) > 0)
-        ::_exit(128 + signalNumber);
-    g_first.store(signalNumber);
+    if (g_over.load())
+        return;
+    const int earlier = g_requests.fetch_add(1);
+    // Before the watch is made nothing was sent: a second request ends the
+    // program at once, with the first one's code.
+    if (earlier > 0 && g_pipe[1] < 0)
+        ::_exit(128 + g_first.load());
+    int none = 0;
+    g_first.compare_exchange_strong(none, signalNumber);
     if (g_pipe[1] < 0)
         return;
     const int saved = errno;
@@ -144,17 +163,16 @@ InterruptWatch::InterruptWatch(QObject *parent) : QObject(parent)
 
 InterruptWatch::~InterruptWatch()
 {
-    struct sigaction action = {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (const int signalNumber : kSignals)
-        ::sigaction(signalNumber, &action, nullptr);
-    for (int &fd : g_pipe) {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-    g_watch = nullptr;
+    // The handlers stay: the program's report is out, and a request from
+    // here on must not end it with a code that says nothing was written.
+    g_over.store(true);
+    const int readEnd = std::exchange(g_pipe[0], -1);
+    const int writeEnd = std::exchange(g_pipe[1], -1);
+    if (readEnd >= 0)
+        ::close(readEnd);
+    if (writeEnd >= 0)
+        ::close(writeEnd);
+    g_watch.store(nullptr);
 }
 
 void CatchInterruptsEarly()
@@ -166,10 +184,15 @@ void CatchInterruptsEarly()
 
 void InterruptWatch::deliver(int signalNumber)
 {
-    if (m_signal != 0)
+    if (m_signal == 0) {
+        m_signal = signalNumber;
+        emit interrupted(signalNumber);
         return;
-    m_signal = signalNumber;
-    emit interrupted(signalNumber);
+    }
+    if (m_hurried)
+        return;
+    m_hurried = true;
+    emit hurried(signalNumber);
 }
 
 } // namespace cli

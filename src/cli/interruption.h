@@ -4,7 +4,13 @@
 // POSIX systems, Ctrl+C, Ctrl+Break and closing the console on Windows. The
 // first request is turned into the signal interrupted() on the thread that
 // made the watch, so that every port job can stop between two commands and
-// say what its modem holds; a second request ends the program at once.
+// say what its modem holds. A second request, whatever its signal, is
+// turned into hurried(): each job then stops where it is, a command possibly
+// half-sent, but still reports what it wrote, so that the lines for modems
+// already written reach standard output and the trail before the program
+// ends. Requests after that change nothing. Before the watch is made, and
+// after it is gone, nothing is under way and a second request ends the
+// program at once.
 //
 // One watch per program: the system's handlers are process-wide.
 
@@ -26,6 +32,8 @@ public:
 
     // The signal's number once the first request came, else 0.
     int signalNumber() const { return m_signal; }
+    // A second request came.
+    bool isHurried() const { return m_hurried; }
 
     // Takes a request on the watch's own thread; the system's handler
     // forwards to it.
@@ -33,9 +41,12 @@ public:
 
 signals:
     void interrupted(int signalNumber);
+    // The second request: the wait is cut short, never the record.
+    void hurried(int signalNumber);
 
 private:
     int m_signal = 0;
+    bool m_hurried = false;
 };
 
 } // namespace cli

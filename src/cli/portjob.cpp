@@ -2,11 +2,14 @@
 
 #include "cli/brltty.h"
 #include "cli/modemtext.h"
+#include "cli/portclaims.h"
+#include "cli/terminalguard.h"
 #include "rules/commandset.h"
 #include "rules/replyverdict.h"
 #include "session/memoryform.h"
 
 #include <QFileInfo>
+#include <csignal>
 #include <QThread>
 #include <QTimer>
 
@@ -79,6 +82,10 @@ void PortJob::start()
     m_form = std::make_unique<MemoryForm>();
     const QString port = m_request.port;
     m_session = std::make_unique<ModemSession>(*m_form, [port] { return QStringList{port}; });
+    m_session->setPortFactory(
+        [claims = m_request.claims, pinned = m_request.pinnedToDevice ? m_device : QString()] {
+            return std::make_unique<ClaimedPort>(claims, pinned);
+        });
     m_form->attach(m_session.get());
 
     // A value read or written is taken at once, inside the sequence: a
@@ -97,6 +104,11 @@ void PortJob::start()
     connect(m_session.get(), &ModemSession::lateInputDiscarded, this, &PortJob::onSettled,
             Qt::QueuedConnection);
     connect(m_session.get(), &ModemSession::portFreed, this, &PortJob::end, Qt::QueuedConnection);
+    connect(m_session.get(), &ModemSession::stepStarted, this,
+            [this](ModemSession::Operation op, Setting setting) {
+                if (op == ModemSession::Operation::Send)
+                    m_sending = setting;
+            });
     connect(m_session.get(), &ModemSession::modemHeard, this, [this] {
         m_heardWhileWaiting = true;
         if (m_phase == Phase::Watching && !m_ending)
@@ -113,12 +125,36 @@ void PortJob::start()
     connect(m_deadline.get(), &QTimer::timeout, this, &PortJob::onDeadline);
 
     enterPhase(Phase::Opening);
+    // Never opened, so its modes are never touched.
+    if (const QString terminal = TerminalInUse(m_request.port); !terminal.isEmpty()) {
+        finish(Failure(PortUnavailable, terminal,
+                       QStringLiteral("veja as portas com \"corvella-cli ports\"; um padrão "
+                                      "como '/dev/ttyUSB*' alcança só os adaptadores")));
+        return;
+    }
     if (std::optional<JobOutcome> held = heldByAnother()) {
         finish(*held);
         return;
     }
     m_session->show();
     m_session->start();
+}
+
+void PortJob::endUnstarted(int exitCode)
+{
+    if (IsInterrupted(exitCode)) {
+        m_signal.store(exitCode - InterruptedBase);
+        m_outcome = interrupted();
+        m_outcome.stoppedDuring = QStringLiteral("aguardando a vez da porta");
+        return;
+    }
+    m_outcome = Failure(exitCode,
+                        QStringLiteral("não foi possível criar uma linha de execução para a "
+                                       "porta ") +
+                            m_request.typed,
+                        QStringLiteral("o sistema chegou ao limite de processos ou de memória "
+                                       "(ulimit -u); feche outros programas ou trabalhe menos "
+                                       "portas de uma vez"));
 }
 
 void PortJob::enterPhase(Phase phase)
@@ -308,6 +344,55 @@ void PortJob::onInterrupted()
         // each is left to finish and decides from there.
         return;
     }
+}
+
+void PortJob::hurry()
+{
+    QMetaObject::invokeMethod(this, &PortJob::onHurried, Qt::QueuedConnection);
+}
+
+void PortJob::onHurried()
+{
+    if (m_ended || !m_session)
+        return;
+    if (m_stoppedDuring.isEmpty())
+        m_stoppedDuring = currentActivity();
+    if (!m_ending) {
+        JobOutcome outcome = cutShort();
+        complete(outcome);
+        m_ending = true;
+        // A watched modem's outcome stays its verdict.
+        if (m_phase != Phase::Watching)
+            m_outcome = std::move(outcome);
+    }
+    m_hurried = true;
+    end();
+}
+
+JobOutcome PortJob::cutShort()
+{
+    if (m_signal.load() == 0)
+        m_signal.store(SIGINT);
+    if (m_phase == Phase::Resetting)
+        return Failure(PartialWrite,
+                       QStringLiteral("interrompido durante a restauração (") +
+                           interrupted().error +
+                           QStringLiteral("); o modem pode ter sido restaurado ou não"),
+                       QStringLiteral("leia o modem para saber o que ele tem"));
+    if (m_phase != Phase::Sending && m_phase != Phase::ReadingBack)
+        return interrupted();
+    // The command of the step under way may be on the wire, whole or not.
+    if (m_phase == Phase::Sending && m_sending &&
+        m_sendState.value(*m_sending) == SettingReport::Sent::NotSent)
+        m_sendState.insert(*m_sending, SettingReport::Sent::NoAnswer);
+    if (!m_sendFailure)
+        m_sendFailure = interrupted();
+    if (!anyCommandSent())
+        return *m_sendFailure;
+    // What the read-back had reached counts; the rest is unknown.
+    if (m_phase == Phase::Sending)
+        m_read.clear();
+    return writeVerdict(interrupted());
 }
 
 void PortJob::onRecognised()
@@ -510,16 +595,21 @@ QString PortJob::currentActivity() const
     return text;
 }
 
-void PortJob::finish(JobOutcome outcome)
+void PortJob::complete(JobOutcome &outcome) const
 {
-    if (m_ending)
-        return;
     // A read's values or a write's settings stay with the outcome.
     if (outcome.settings.isEmpty())
         outcome.settings = m_request.task == Task::Write ? m_sent : m_read;
     outcome.stoppedDuring = m_stoppedDuring;
     outcome.before = m_before;
     outcome.recognised = m_recognised;
+}
+
+void PortJob::finish(JobOutcome outcome)
+{
+    if (m_ending)
+        return;
+    complete(outcome);
     if (watchesAfter(outcome)) {
         watchUntilGone(std::move(outcome));
         return;
@@ -558,8 +648,9 @@ void PortJob::end()
     if (m_ended)
         return;
     // A conversation still under way (a tick's transaction, say) is let
-    // finish: the session tells when the port is free, and the job ends then.
-    if (!m_ending || !m_session->isPortFree())
+    // finish: the session tells when the port is free, and the job ends then;
+    // unless the program was asked to end twice, which cuts it off.
+    if (!m_ending || (!m_hurried && !m_session->isPortFree()))
         return;
     m_ended = true;
     m_session->stopPolling();

@@ -48,6 +48,12 @@ struct JobRequest {
     // recognition on is what tells one modem from the next put in at once
     // under the same name. 0: the job ends with its verdict.
     int watchUntilGoneMs = 0;
+    // The devices every job of the run has open, so that no two talk to one
+    // device; none for a job on its own.
+    std::shared_ptr<class PortClaims> claims;
+    // The job talks only to the device its port's name led to when it
+    // started (a bench, whose next modem under the name is another job's).
+    bool pinnedToDevice = false;
 };
 
 // What became of one setting of a write whose first command went out.
@@ -111,6 +117,10 @@ public:
 
     // Runs the job on the thread the job lives on now.
     Q_INVOKABLE void start();
+    // The job ends without being started, its port untouched: exitCode is
+    // an interruption's (128 plus the signal's number), or Unexpected when
+    // no thread could be had for it.
+    void endUnstarted(int exitCode);
 
     // The program was asked to end (signalNumber: SIGINT, SIGTERM, ...).
     // Safe from any thread. The job never cuts a command: it finishes the
@@ -118,6 +128,11 @@ public:
     // when a setting was written and reports; before any write it ends at
     // once.
     void interrupt(int signalNumber);
+    // The program was asked to end a second time. Safe from any thread. The
+    // job stops where it is, a command possibly half-sent, and ends at once
+    // with what it knows: a write whose command went out is reported as
+    // such, the values it could not read back as unknown.
+    void hurry();
 
 signals:
     // What the job is doing: a phase, and within it step of steps (steps is
@@ -159,6 +174,9 @@ private:
     bool watchesAfter(const JobOutcome &outcome) const;
     void watchUntilGone(JobOutcome verdict);
     void onInterrupted();
+    void onHurried();
+    // The outcome of a job stopped where it is.
+    JobOutcome cutShort();
     void onSendEnded(const Outcome &outcome);
 
     void beginTask();
@@ -190,6 +208,8 @@ private:
     JobOutcome silenceAtDeadline() const;
     JobOutcome interrupted() const;
     bool isInterrupted() const { return m_signal.load() != 0; }
+    // What every outcome carries besides its verdict.
+    void complete(JobOutcome &outcome) const;
     void finish(JobOutcome outcome);
     void end();
 
@@ -230,6 +250,11 @@ private:
     // What the modem held before a write, once read.
     std::optional<WireSettings> m_before;
     std::atomic<int> m_signal{0};
+    // Asked to end a second time: the port is let go without waiting.
+    bool m_hurried = false;
+    // The send's setting whose step has begun, its command possibly on the
+    // wire.
+    std::optional<Setting> m_sending;
 };
 
 } // namespace cli

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 
@@ -149,6 +150,14 @@ JobOutcome PortJob::writeVerdict(const std::optional<JobOutcome> &readFailure) c
             writtenHeld = true;
     }
 
+    // An interruption whose read-back did not get through leaves the
+    // modem's state open: a command went out, so it may hold part of the
+    // profile, and that is what the code must say.
+    const bool sentAny = std::any_of(report.cbegin(), report.cend(), [](const SettingReport &line) {
+        return line.sent != SettingReport::Sent::NotSent;
+    });
+    const bool interruptedUnread =
+        m_sendFailure && IsInterrupted(m_sendFailure->exitCode) && sentAny && !unknown.isEmpty();
     JobOutcome outcome;
     if (held.size() == report.size()) {
         // Whatever went wrong on the way, the modem holds the profile: a
@@ -157,7 +166,7 @@ JobOutcome PortJob::writeVerdict(const std::optional<JobOutcome> &readFailure) c
         if (m_sendFailure)
             outcome.details << QStringLiteral("o modem ficou com todo o perfil, embora: ") +
                                    m_sendFailure->error;
-    } else if (m_sendFailure && writtenHeld) {
+    } else if (m_sendFailure && (writtenHeld || interruptedUnread)) {
         QStringList parts;
         if (!held.isEmpty())
             parts << QStringLiteral("com o valor do perfil: ") + settings::KeyList(held);

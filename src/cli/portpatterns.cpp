@@ -7,11 +7,25 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
+
+#ifndef Q_OS_WIN
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
+
 namespace cli
 {
 
 namespace
 {
+
+// A port found, under the device it leads to.
+struct Match {
+    QString port;
+    QString identity;
+};
 
 QRegularExpression PatternExpression(const QString &pattern)
 {
@@ -19,52 +33,73 @@ QRegularExpression PatternExpression(const QString &pattern)
         pattern, QRegularExpression::UnanchoredWildcardConversion));
 }
 
-#ifdef Q_OS_WIN
-// Windows ports (COM3) are no files: the system's list is matched instead.
-QStringList Matches(const QString &pattern)
-{
-    const QRegularExpression expression(
-        QRegularExpression::anchoredPattern(PatternExpression(pattern).pattern()),
-        QRegularExpression::CaseInsensitiveOption);
-    QStringList found;
-    for (const ListedPort &port : ListPorts())
-        if (IsPortPattern(pattern) ? expression.match(port.device).hasMatch()
-                                   : port.device.compare(pattern, Qt::CaseInsensitive) == 0)
-            found << port.device;
-    return found;
-}
-#else
-// A pattern's wildcards are in its last part: the folder is read, and what
-// it holds is matched by name (devices and links included).
-QStringList Matches(const QString &pattern)
-{
-    const QString path = ResolvePort(pattern);
-    if (!IsPortPattern(path))
-        return QFileInfo::exists(path) ? QStringList{path} : QStringList{};
-    const QFileInfo info(path);
-    const QDir folder(info.path());
-    const QRegularExpression expression(
-        QRegularExpression::anchoredPattern(PatternExpression(info.fileName()).pattern()));
-    QStringList found;
-    const QStringList names =
-        folder.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QString &name : names) {
-        const QString entry = folder.filePath(name);
-        // A link whose device is gone is no port.
-        if (expression.match(name).hasMatch() && QFileInfo::exists(entry) &&
-            !QFileInfo(entry).isDir())
-            found << entry;
-    }
-    return found;
-}
-#endif
-
 QString Identity(const QString &port)
 {
     const QFileInfo info(port);
     const QString canonical = info.canonicalFilePath();
     return canonical.isEmpty() ? port : canonical;
 }
+
+#ifdef Q_OS_WIN
+// Windows ports (COM3) are no files: the system's list is matched instead.
+QList<Match> Matches(const QString &pattern)
+{
+    const QRegularExpression expression(
+        QRegularExpression::anchoredPattern(PatternExpression(pattern).pattern()),
+        QRegularExpression::CaseInsensitiveOption);
+    QList<Match> found;
+    for (const ListedPort &port : ListPorts())
+        if (IsPortPattern(pattern) ? expression.match(port.device).hasMatch()
+                                   : port.device.compare(pattern, Qt::CaseInsensitive) == 0)
+            found.append({port.device, Identity(port.device)});
+    return found;
+}
+#else
+// A pattern's wildcards are in its last part: the folder is read, and what
+// it holds is matched by name. Only character devices can be ports: files,
+// folders and FIFOs are passed over from what the folder says of them (a
+// pattern may match thousands, looked at again every second), and a link
+// counts when it leads to a device.
+QList<Match> Matches(const QString &pattern)
+{
+    const QString path = ResolvePort(pattern);
+    if (!IsPortPattern(path))
+        return QFileInfo::exists(path) ? QList<Match>{{path, Identity(path)}} : QList<Match>{};
+    const QFileInfo info(path);
+    const QString folderPath = info.path();
+    const QString canonicalFolder = QFileInfo(folderPath).canonicalFilePath();
+    const QRegularExpression expression(
+        QRegularExpression::anchoredPattern(PatternExpression(info.fileName()).pattern()));
+    QList<Match> found;
+    DIR *folder = ::opendir(QFile::encodeName(folderPath).constData());
+    if (!folder)
+        return found;
+    const int folderFd = ::dirfd(folder);
+    while (const struct dirent *entry = ::readdir(folder)) {
+        const unsigned char type = entry->d_type;
+        if (type != DT_CHR && type != DT_LNK && type != DT_UNKNOWN)
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (name == u"." || name == u".." || !expression.match(name).hasMatch())
+            continue;
+        // Followed: a link whose device is gone is no port.
+        struct stat status {
+        };
+        if (type != DT_CHR &&
+            (::fstatat(folderFd, entry->d_name, &status, 0) != 0 || !S_ISCHR(status.st_mode)))
+            continue;
+        const QString port = QDir(folderPath).filePath(name);
+        if (type == DT_LNK || canonicalFolder.isEmpty())
+            found.append({port, Identity(port)});
+        else
+            found.append({port, canonicalFolder + u'/' + name});
+    }
+    ::closedir(folder);
+    std::sort(found.begin(), found.end(),
+              [](const Match &a, const Match &b) { return a.port < b.port; });
+    return found;
+}
+#endif
 
 } // namespace
 
@@ -78,9 +113,9 @@ QMap<QString, QString> PresentPorts(const QStringList &patterns)
 {
     QMap<QString, QString> present;
     for (const QString &pattern : patterns)
-        for (const QString &port : Matches(pattern))
-            if (!present.contains(Identity(port)))
-                present.insert(Identity(port), port);
+        for (const Match &match : Matches(pattern))
+            if (!present.contains(match.identity))
+                present.insert(match.identity, match.port);
     return present;
 }
 

@@ -13,10 +13,15 @@ namespace cli
 
 class InterruptWatch;
 
-// Starts every job at once and returns when all have ended; each job's
+// How many ports are worked at once, each on its thread; the others wait
+// their turn.
+constexpr size_t PortsAtOnce = 64;
+
+// Starts the jobs, PortsAtOnce at a time, and returns when all have ended; each job's
 // progress and result appear on its line of view. successText is what a
 // port that succeeded shows, before its duration.
-// With a watch, a request to end is passed on to every job.
+// With a watch, a request to end is passed on to every job, and the jobs
+// not started yet end without touching their ports.
 void RunJobs(const std::vector<std::unique_ptr<PortJob>> &jobs, ProgressView &view,
              const QString &successText, InterruptWatch *watch = nullptr);
 

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/exitcodes.h"
 #include "cli/interruption.h"
+#include "cli/modemtext.h"
 #include "cli/outputstreams.h"
 #include "cli/terminal.h"
 #include "cli/watcher.h"
@@ -29,15 +30,25 @@ int RunWatch(const QStringList &ports, const GivenSettings &given, const QString
     setup.timeoutMs = options.timeoutMs;
 
     Watcher watcher(setup);
+    // Before the first modem: a trail that cannot be written is known now,
+    // not after a modem was provisioned with no record of it.
+    if (const QString error = watcher.openTrail(); !error.isEmpty()) {
+        Diagnostic(error);
+        return UsageError;
+    }
     QObject::connect(&watcher, &Watcher::finished, &watcher, [] { QCoreApplication::exit(0); });
-    if (options.watch)
+    if (options.watch) {
         QObject::connect(options.watch, &InterruptWatch::interrupted, &watcher,
                          [&watcher](int signalNumber) { watcher.stop(signalNumber); });
+        QObject::connect(options.watch, &InterruptWatch::hurried, &watcher,
+                         [&watcher] { watcher.hurry(); });
+    }
     // Said once, before the first modem: what may take the bench's ports.
     for (const RunningProgram &grabber : RunningPortGrabbers())
         Diagnostic(QStringLiteral("aviso: ") + PortGrabberNote(grabber));
     Diagnostic(QStringLiteral("aguardando modems em ") + ports.join(QStringLiteral(", ")) +
-               QStringLiteral("; registro em ") + auditPath + QStringLiteral(" (Ctrl+C encerra)"));
+               QStringLiteral("; registro em ") + TerminalSafe(auditPath) +
+               QStringLiteral(" (Ctrl+C encerra)"));
     // Begun inside the main loop, so that an end asked for at once can end
     // it.
     QMetaObject::invokeMethod(
@@ -47,12 +58,14 @@ int RunWatch(const QStringList &ports, const GivenSettings &given, const QString
             // A request that came before the watch was under way.
             if (options.watch && options.watch->signalNumber() != 0)
                 watcher.stop(options.watch->signalNumber());
+            if (options.watch && options.watch->isHurried())
+                watcher.hurry();
         },
         Qt::QueuedConnection);
     QCoreApplication::exec();
 
-    WriteOut(stdout,
-             Encoded(QStringLiteral("total: ") + AuditTotals(watcher.trail()) + QLatin1Char('\n')));
+    WriteOut(stdout, Encoded(QStringLiteral("total: ") + AuditTotals(watcher.counts()) +
+                             QLatin1Char('\n')));
     return watcher.allSucceeded() ? Success : PartialWrite;
 }
 

@@ -1,14 +1,16 @@
 #include "cli/watcher.h"
 
 #include "cli/commands.h"
-#include "cli/durableappend.h"
 #include "cli/modemtext.h"
+#include "cli/portclaims.h"
 #include "cli/outputstreams.h"
 #include "cli/portpatterns.h"
 #include "cli/runjobs.h"
+#include "cli/terminalguard.h"
 #include "cli/terminal.h"
 
 #include <QJsonDocument>
+#include <QSet>
 #include <QSysInfo>
 #include <QThread>
 
@@ -29,6 +31,15 @@ constexpr int kGoneAfterSilenceMs = 5000;
 bool FoundNoModem(const JobOutcome &outcome)
 {
     return !outcome.recognised && !IsInterrupted(outcome.exitCode);
+}
+
+// Why the port found no modem: silence, or what kept the tool from it (a
+// port in use says so, and is no silent modem).
+QString NoModemReason(const JobOutcome &outcome)
+{
+    if (outcome.exitCode == NoAnswer)
+        return QStringLiteral("nenhum modem respondeu (") + outcome.error + QStringLiteral(")");
+    return outcome.error;
 }
 
 // What the modem holds after the job, where it is known whole.
@@ -61,7 +72,8 @@ QString ResultLine(const QString &port, const JobOutcome &outcome)
 
 } // namespace
 
-Watcher::Watcher(WatchSetup setup) : m_setup(std::move(setup))
+Watcher::Watcher(WatchSetup setup)
+    : m_setup(std::move(setup)), m_claims(std::make_shared<PortClaims>())
 {
     m_scanTimer.setInterval(kScanIntervalMs);
     connect(&m_scanTimer, &QTimer::timeout, this, &Watcher::scan);
@@ -75,6 +87,11 @@ Watcher::~Watcher()
             port.thread->wait();
         }
     }
+}
+
+QString Watcher::openTrail()
+{
+    return m_trailFile.open(m_setup.auditPath);
 }
 
 void Watcher::start()
@@ -96,25 +113,70 @@ void Watcher::stop(int signalNumber)
     finishIfIdle();
 }
 
+void Watcher::hurry()
+{
+    for (auto &[identity, port] : m_ports)
+        if (port.job)
+            port.job->hurry();
+}
+
+int Watcher::jobsRunning() const
+{
+    int running = 0;
+    for (const auto &[identity, port] : m_ports)
+        if (port.job)
+            ++running;
+    return running;
+}
+
+void Watcher::setAside(const QString &identity, const QString &name, const QString &why)
+{
+    Port &port = m_ports[identity];
+    port.name = name;
+    port.state = State::Aside;
+    if (!why.isEmpty())
+        say(TerminalSafe(why) + QStringLiteral("; a porta fica de lado até reaparecer"));
+}
+
 void Watcher::scan()
 {
     const QMap<QString, QString> present = PresentPorts(m_setup.patterns);
     // A port that was no modem is tried again when it comes back. An
     // attached modem's own job tells when it is gone.
     for (auto it = m_ports.begin(); it != m_ports.end();) {
-        if (it->second.state == State::NotAModem && !present.contains(it->first))
+        if (it->second.state == State::Aside && !present.contains(it->first))
             it = m_ports.erase(it);
         else
             ++it;
     }
     // A name still held by a modem's job (its link now leading to another
     // device) waits until that job has seen its modem go.
-    QStringList held;
+    QSet<QString> held;
     for (const auto &[identity, port] : m_ports)
-        held << port.name;
-    for (auto it = present.cbegin(); it != present.cend(); ++it)
-        if (m_ports.count(it.key()) == 0 && !held.contains(it.value()))
-            take(it.key(), it.value());
+        held.insert(port.name);
+    // A bounded number of ports is worked at once; the others are taken at
+    // a later look, once a modem has gone.
+    int running = jobsRunning();
+    for (auto it = present.cbegin(); it != present.cend(); ++it) {
+        if (m_ports.count(it.key()) != 0 || held.contains(it.value()))
+            continue;
+        // What can be no modem's port gets no thread: a look is enough. A
+        // pattern may match many files, which are passed over in silence; a
+        // terminal in use is named, since it looks like a port.
+        if (!NotASerialDevice(it.value()).isEmpty()) {
+            setAside(it.key(), it.value(), QString());
+            continue;
+        }
+        if (const QString why = TerminalInUse(it.value()); !why.isEmpty()) {
+            setAside(it.key(), it.value(), why);
+            continue;
+        }
+        if (running >= int(PortsAtOnce))
+            continue;
+        take(it.key(), it.value());
+        if (m_ports.count(it.key()) != 0 && m_ports.at(it.key()).job)
+            ++running;
+    }
 }
 
 void Watcher::take(const QString &identity, const QString &name)
@@ -123,6 +185,7 @@ void Watcher::take(const QString &identity, const QString &name)
     port.name = name;
     port.state = State::Working;
     port.started = QDateTime::currentDateTimeUtc();
+    port.clock.start();
     runJob(identity, port);
 }
 
@@ -137,13 +200,27 @@ void Watcher::runJob(const QString &identity, Port &port)
     request.skipWhenHeld = true;
     // Until the modem goes, the port is watched, not provisioned again.
     request.watchUntilGoneMs = kGoneAfterSilenceMs;
+    request.claims = m_claims;
+    request.pinnedToDevice = true;
     port.job = std::make_unique<PortJob>(request);
     port.thread = std::make_unique<QThread>();
+    port.thread->start();
+    if (!port.thread->isRunning()) {
+        // The system would not give a thread (a process limit): this port's
+        // error, told once, and the rest of the bench goes on.
+        port.job->endUnstarted(Unexpected);
+        const QString why = TerminalSafe(port.name) + QStringLiteral(": ") +
+                            port.job->outcome().error + QStringLiteral(" (") +
+                            port.job->outcome().hint + QStringLiteral(")");
+        port.job.reset();
+        port.thread.reset();
+        setAside(identity, port.name, why);
+        return;
+    }
     connect(port.job.get(), &PortJob::provisioned, this,
             [this, identity](const JobOutcome &outcome) { onProvisioned(identity, outcome); });
     connect(port.job.get(), &PortJob::done, this, [this, identity] { onJobDone(identity); });
     port.job->moveToThread(port.thread.get());
-    port.thread->start();
     QMetaObject::invokeMethod(port.job.get(), &PortJob::start, Qt::QueuedConnection);
 }
 
@@ -165,9 +242,9 @@ void Watcher::onJobDone(const QString &identity)
             say(TerminalSafe(port.name) + QStringLiteral(": modem retirado"));
         m_ports.erase(it);
     } else if (FoundNoModem(outcome)) {
-        port.state = State::NotAModem;
-        say(TerminalSafe(port.name) + QStringLiteral(": nenhum modem respondeu (") + outcome.error +
-            QStringLiteral("); a porta fica de lado até reaparecer"));
+        port.state = State::Aside;
+        say(TerminalSafe(port.name) + QStringLiteral(": ") + NoModemReason(outcome) +
+            QStringLiteral("; a porta fica de lado até reaparecer"));
     } else {
         // Ended without watching the modem: interrupted on the way.
         record(port, outcome);
@@ -190,6 +267,9 @@ void Watcher::record(const Port &port, const JobOutcome &outcome)
     AuditRecord record;
     record.started = port.started;
     record.ended = QDateTime::currentDateTimeUtc();
+    // The wall clock may be stepped meanwhile; the length comes from a
+    // clock that only goes forward.
+    record.durationMs = port.clock.elapsed();
     record.port = port.name;
     record.host = QSysInfo::machineHostName();
     record.profileName = m_setup.profileName;
@@ -207,17 +287,21 @@ void Watcher::record(const Port &port, const JobOutcome &outcome)
         record.settings = QJsonDocument::fromJson(ReportJson(outcome.report)).array();
 
     const QByteArray line = AuditLine(record);
-    const QString failure = AppendDurably(m_setup.auditPath, line);
+    const TrailFile::Appended appended = m_trailFile.append(line);
+    const QString &failure = appended.error;
+    if (!appended.note.isEmpty())
+        Diagnostic(appended.note);
     if (outcome.exitCode != Success || !failure.isEmpty())
         m_allSucceeded = false;
-    m_trail.records << QJsonDocument::fromJson(line).object();
+    // An attachment whose line is not in the trail is no success.
+    m_counts.count(QJsonDocument::fromJson(line).object(), failure.isEmpty());
 
     // The bell tells a technician at the bench to take the modem out.
     say(TerminalSafe(ResultLine(port.name, outcome)) +
         (IsTerminal(stdout) ? QStringLiteral("\a") : QString()));
     if (!failure.isEmpty())
-        Diagnostic(QStringLiteral("não foi possível gravar o registro ") + m_setup.auditPath +
-                   QStringLiteral(": ") + failure);
+        Diagnostic(QStringLiteral("não foi possível gravar o registro ") +
+                   TerminalSafe(m_setup.auditPath) + QStringLiteral(": ") + failure);
 }
 
 void Watcher::say(const QString &line)

@@ -8,8 +8,10 @@
 
 #include "cli/audittrail.h"
 #include "cli/portjob.h"
+#include "cli/trailfile.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
@@ -37,13 +39,17 @@ public:
     explicit Watcher(WatchSetup setup);
     ~Watcher() override;
 
+    // Opens the trail, before the first modem: why it cannot be, or empty.
+    QString openTrail();
     void start();
     // Takes no new modem, lets the jobs under way finish their commands, and
     // emits finished() once none is left.
     void stop(int signalNumber);
+    // Asked to end a second time: every job stops where it is and reports.
+    void hurry();
 
-    // The attachments recorded so far, as the trail holds them.
-    const AuditTrail &trail() const { return m_trail; }
+    // The attachments so far, as the totals count them.
+    const AuditCounts &counts() const { return m_counts; }
     // Every attachment ended in success ("ok" or "already_held"), and its
     // line reached the trail.
     bool allSucceeded() const { return m_allSucceeded; }
@@ -53,19 +59,24 @@ signals:
 
 private:
     // Working: provisioning the modem; Attached: its line written, the job
-    // watching that it is still there; NotAModem: nothing answered, left
-    // alone until the port goes.
-    enum class State { Working, Attached, NotAModem };
+    // watching that it is still there; Aside: no modem answered, or the
+    // entry is no port (a file, a terminal in use), or no thread could be
+    // had for it: left alone until it goes.
+    enum class State { Working, Attached, Aside };
     struct Port {
         QString name;
         State state = State::Working;
         QDateTime started;
+        QElapsedTimer clock;
         std::unique_ptr<PortJob> job;
         std::unique_ptr<QThread> thread;
     };
 
     void scan();
     void take(const QString &identity, const QString &name);
+    // Leaves the entry alone until it goes, saying why.
+    void setAside(const QString &identity, const QString &name, const QString &why);
+    int jobsRunning() const;
     // Runs the port's job on its own thread: provisioning, then watching the
     // modem until it is gone.
     void runJob(const QString &identity, Port &port);
@@ -79,7 +90,10 @@ private:
     WatchSetup m_setup;
     QTimer m_scanTimer;
     std::map<QString, Port> m_ports;
-    AuditTrail m_trail;
+    TrailFile m_trailFile;
+    // The devices the jobs have open: one conversation per device.
+    std::shared_ptr<class PortClaims> m_claims;
+    AuditCounts m_counts;
     bool m_allSucceeded = true;
     bool m_stopping = false;
     int m_signal = 0;

@@ -36,7 +36,9 @@ public:
     // Opens the device for reading and writing, exclusively. On success the
     // queues are purged and DTR and RTS raised where the device supports them.
     // lastError() is 0 on success, else the system's error number.
-    void open(const QString &name);
+    // Virtual so that whoever runs several sessions can keep two of them off
+    // one device.
+    virtual void open(const QString &name);
 
     // Sets the open line's speed, character format and flow control.
     // lastError() is 0 on success, ErrPortNotOpen when the port is not open,
@@ -79,6 +81,7 @@ public:
 
 protected:
     void setError(int code, const QString &text = {});
+    void setOpenFailureKind(OpenFailure::Kind kind) { m_openFailure = kind; }
 
 private:
     // Lets Qt take in what the system has received, without waiting.

@@ -2,7 +2,7 @@
 // whatever a crash left, and shown as a table and as CSV.
 
 #include "cli/audittrail.h"
-#include "cli/durableappend.h"
+#include "cli/trailfile.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -19,6 +19,7 @@ AuditRecord Sample(const QString &result = QStringLiteral("ok"))
     AuditRecord record;
     record.started = QDateTime(QDate(2026, 12, 15), QTime(9, 14, 3, 120), Qt::UTC);
     record.ended = record.started.addMSecs(15380);
+    record.durationMs = 15380;
     record.port = QStringLiteral("/dev/ttyUSB0");
     record.host = QStringLiteral("bancada-2");
     record.profileName = QStringLiteral("frota.json");
@@ -55,9 +56,10 @@ private slots:
         QCOMPARE(line.count('\n'), 1);
         QVERIFY(line.startsWith(
             "{\"started\":\"2026-12-15T09:14:03.120Z\",\"ended\":\"2026-12-15T09:14:18.500Z\","
-            "\"port\":\"/dev/ttyUSB0\",\"host\":\"bancada-2\",\"profile\":\"frota.json\","));
+            "\"duration_ms\":15380,\"port\":\"/dev/"
+            "ttyUSB0\",\"host\":\"bancada-2\",\"profile\":\"frota.json\","));
         const QJsonObject object = QJsonDocument::fromJson(line).object();
-        QCOMPARE(object.keys().size(), 12);
+        QCOMPARE(object.keys().size(), 13);
         QCOMPARE(object.value(u"before").toObject().value(u"dns").toBool(false), true);
         QCOMPARE(object.value(u"after").toObject().value(u"idle").toInt(), 15);
         QCOMPARE(object.value(u"exit_code").toInt(-1), 0);
@@ -109,13 +111,15 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString path = dir.filePath(QStringLiteral("novo/pasta/auditoria.jsonl"));
-        QCOMPARE(AppendDurably(path, AuditLine(Sample())), QString());
+        TrailFile trailFile;
+        QCOMPARE(trailFile.open(path), QString());
+        QCOMPARE(trailFile.append(AuditLine(Sample())).error, QString());
         {
             QFile file(path);
             QVERIFY(file.open(QIODevice::Append));
             file.write(AuditLine(Sample()).left(40));
         }
-        QCOMPARE(AppendDurably(path, AuditLine(Sample(QStringLiteral("partial_write")))),
+        QCOMPARE(trailFile.append(AuditLine(Sample(QStringLiteral("partial_write")))).error,
                  QString());
         const AuditTrail trail = ReadAuditTrail(ReadAll(path));
         QCOMPARE(trail.records.size(), 2);
@@ -129,9 +133,10 @@ private slots:
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         // A folder where the file should be.
-        const QString error = AppendDurably(dir.path(), "x\n");
+        const QString error = TrailFile().open(dir.path());
         QVERIFY2(error.contains(dir.path()), qPrintable(error));
-        QVERIFY2(error.startsWith(QStringLiteral("não foi possível")), qPrintable(error));
+        QVERIFY2(error.startsWith(QStringLiteral("o registro não pode ficar aí")),
+                 qPrintable(error));
     }
 
     void csvIsOneQuotedRowPerAttachment()
@@ -165,6 +170,8 @@ private slots:
         AuditTrail trail;
         AuditRecord held = Sample(QStringLiteral("already_held"));
         held.port = QStringLiteral("/dev/tty\x1b]0;x\aUSB1");
+        held.exitCode = 0;
+        held.error.clear();
         trail.records
             << QJsonDocument::fromJson(AuditLine(Sample())).object()
             << QJsonDocument::fromJson(AuditLine(held)).object()

@@ -29,6 +29,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <fcntl.h>
@@ -325,6 +326,9 @@ private slots:
     void interruptedWrite();
     void interruptedProvision_data();
     void interruptedProvision();
+    void provisionInterruptedTwice_data();
+    void provisionInterruptedTwice();
+    void auditOfACraftedTrail();
 
     void refusedBeforeThePortIsOpened_data();
     void refusedBeforeThePortIsOpened();
@@ -1106,8 +1110,9 @@ void TestCli::interruptedWrite_data()
         << QStringList{"dns", "server", "port"};
     QTest::newRow("SIGTERM during the read-back")
         << SIGTERM << int(InterruptPoint::Received) << QByteArray("AT+DNS?") << false << 0 << kKeys;
+    // The wait is cut short, not the record: the modem holds a setting.
     QTest::newRow("a second SIGINT ends at once")
-        << SIGINT << int(InterruptPoint::Writing) << QByteArray("AT+SERV=") << true << 130
+        << SIGINT << int(InterruptPoint::Writing) << QByteArray("AT+SERV=") << true << 8
         << QStringList{"dns"};
 }
 
@@ -1211,6 +1216,136 @@ void TestCli::interruptedProvision()
             CheckReport(line, held);
     }
     QCOMPARE(QJsonDocument::fromJson(lines[1].toUtf8()).object().value("exit_code").toInt(), 8);
+}
+
+// Ctrl+C twice 0.3 s apart, or INT, TERM and HUP within 20 ms, while four
+// modems are being written: every port still has its JSON line, each line
+// says what its modem holds as far as it is known, and the run ends with
+// the partial-write code, never with a code that says nothing was written.
+void TestCli::provisionInterruptedTwice_data()
+{
+    QTest::addColumn<QList<int>>("signalNumbers");
+    QTest::addColumn<int>("gapMs");
+    QTest::newRow("Ctrl+C twice 0.3 s apart") << QList<int>{SIGINT, SIGINT} << 300;
+    QTest::newRow("INT, TERM and HUP within 20 ms") << QList<int>{SIGINT, SIGTERM, SIGHUP} << 10;
+}
+
+void TestCli::provisionInterruptedTwice()
+{
+    QFETCH(QList<int>, signalNumbers);
+    QFETCH(int, gapMs);
+    for (int i = 0; i < 4; ++i)
+        addSimulator();
+    QStringList arguments{QStringLiteral("provision"), QStringLiteral("--json"),
+                          QStringLiteral("--profile"), writeProfile(kCustomProfile)};
+    for (const auto &sim : m_sims)
+        arguments << sim->portName();
+    const auto process = startCli(arguments);
+    const auto writing = [this] {
+        for (const auto &sim : m_sims)
+            if (!sim->receivedCommands().contains(kCustomWrites.first()))
+                return false;
+        return true;
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(writing(), "waited for every modem to be sent its first setting",
+                              60000);
+    for (const int signalNumber : signalNumbers) {
+        ::kill(pid_t(process->processId()), signalNumber);
+        QTest::qWait(gapMs);
+    }
+    const Run run = finishRun(*process);
+    QVERIFY2(run.exitCode == 8, qPrintable(QString::number(run.exitCode) + run.err));
+    const QStringList lines = run.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 4);
+    for (const QString &text : lines) {
+        const QJsonObject line = QJsonDocument::fromJson(text.toUtf8()).object();
+        QCOMPARE(line.value("exit_code").toInt(-1), 8);
+        QCOMPARE(line.value("result").toString(), QStringLiteral("partial_write"));
+        const auto sim = std::find_if(m_sims.cbegin(), m_sims.cend(), [&](const auto &s) {
+            return s->portName() == line.value("port").toString();
+        });
+        QVERIFY(sim != m_sims.cend());
+        const Settings held = (*sim)->settings();
+        CheckReport(line, held);
+        // What is said to be acknowledged is held.
+        for (const QJsonValue &entry : line.value("settings").toArray()) {
+            const QJsonObject setting = entry.toObject();
+            const QString key = setting.value("key").toString();
+            if (setting.value("sent").toString() == u"acknowledged")
+                QVERIFY2(Value(held, key) == Value(Custom(), key), qPrintable(key));
+        }
+    }
+}
+
+// A trail crafted or damaged in every way a file can be: audit reads it in
+// bounded memory, shows at most a cell's width of a huge value in the table
+// (the CSV keeps it whole), never shows a code that is no exit code as one,
+// counts a line of another shape as damaged and not as an attachment, and
+// keeps its table in columns, text from outside escaped for the terminal
+// and for a spreadsheet.
+void TestCli::auditOfACraftedTrail()
+{
+    const auto record = [](const QString &port, const QJsonValue &code, const QString &error) {
+        return QJsonObject{{"started", "2026-12-15T09:14:03.120Z"},
+                           {"ended", "2026-12-15T09:14:18.500Z"},
+                           {"duration_ms", 15380},
+                           {"port", port},
+                           {"host", "bancada"},
+                           {"profile", "frota.json"},
+                           {"result", "ok"},
+                           {"exit_code", code},
+                           {"error", error}};
+    };
+    const QString huge(100000, QLatin1Char('x'));
+    const QList<QJsonObject> records{
+        record(QStringLiteral("/dev/ttyUSB0"), 0, huge),
+        record(QStringLiteral("/dev/ｔｔｙ1"), 2.5, QString()),
+        record(QStringLiteral("/dev/tty\u0301e2"), 1e300, QString()),
+        record(QStringLiteral("/dev/tty3\u202e\u2028"), 0, QStringLiteral("\nfim\u0000nul")),
+    };
+    QByteArray bytes;
+    for (const QJsonObject &line : records)
+        bytes += QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+    bytes += "{}\n";
+    const QString path = m_dir->filePath(QStringLiteral("trilha.jsonl"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    file.close();
+
+    const Run table = runCli({QStringLiteral("audit"), path});
+    QCOMPARE(table.exitCode, 0);
+    QVERIFY2(table.out.size() < 4000, qPrintable(QString::number(table.out.size())));
+    QVERIFY2(table.out.contains(QStringLiteral("inválido (2.5)")), qPrintable(table.out));
+    QVERIFY2(table.out.contains(QStringLiteral("inválido (1e+300)")), qPrintable(table.out));
+    QVERIFY2(table.out.contains(QStringLiteral("\\u202e\\u2028")), qPrintable(table.out));
+    QVERIFY(!table.out.contains(QChar(0x202e)) && !table.out.contains(QChar(0x2028)));
+    QVERIFY2(table.out.contains(QStringLiteral("4 ligações: 2 gravados, 0 já com o perfil, 2 "
+                                               "falharam; linhas danificadas ignoradas: 5")),
+             qPrintable(table.out));
+    // Every row's columns start at the same terminal cell: the result
+    // column, "ok", after ports of wide and combining characters.
+    const auto cellOf = [](const QString &line, qsizetype index) {
+        int cells = 0;
+        for (qsizetype i = 0; i < index; ++i) {
+            const QChar c = line.at(i);
+            if (c.category() == QChar::Mark_NonSpacing)
+                continue;
+            cells += (c.unicode() >= 0xFF00 && c.unicode() <= 0xFF60) ? 2 : 1;
+        }
+        return cells;
+    };
+    const QStringList lines = table.out.split(QLatin1Char('\n'));
+    const int column = cellOf(lines.at(0), lines.at(0).indexOf(QStringLiteral("RESULTADO")));
+    for (int i = 1; i <= 4; ++i)
+        QCOMPARE(cellOf(lines.at(i), lines.at(i).indexOf(QStringLiteral("  ok  ")) + 2), column);
+
+    const Run csv = runCli({QStringLiteral("audit"), path, QStringLiteral("--csv")});
+    QCOMPARE(csv.exitCode, 0);
+    QVERIFY(csv.rawOut.contains(huge.toLatin1()));
+    QVERIFY(!csv.rawOut.contains('\0'));
+    QVERIFY2(csv.rawOut.contains("\"'\nfim\\0nul\""), csv.rawOut.right(400).constData());
+    QCOMPARE(csv.rawOut.count("\r\n"), 5);
 }
 
 // --- Refused before the port is opened ---

@@ -15,8 +15,18 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
 #include <memory>
 #include <vector>
 
@@ -92,6 +102,19 @@ private slots:
     void simulatorProgramComesAndGoes();
     void usageErrors_data();
     void usageErrors();
+    void interruptedTwiceMidWrite_data();
+    void interruptedTwiceMidWrite();
+    void trailRefusedAtStart_data();
+    void trailRefusedAtStart();
+    void trailFullMidRun();
+    void durationsFromAMonotonicClock();
+    void trailRenamedMidRun();
+    void portHeldBySecondWatch();
+    void terminalsAreNoPorts();
+    void entriesThatAreNoPortsGetNoThread();
+    void threadThatCannotBeHad();
+    void swapsUnderAPortAtEveryStep_data();
+    void swapsUnderAPortAtEveryStep();
 
 private:
     ModemSimulator &addSimulator(const QString &name);
@@ -570,6 +593,426 @@ void TestWatch::usageErrors()
     QCOMPARE(process.exitCode(), 2);
     const QString err = QString::fromUtf8(process.readAllStandardError());
     QVERIFY2(err.contains(said), qPrintable(err));
+}
+
+// --- Endings, the trail, terminals and resources, as a hostile bench tries them ---
+
+// Waits until every modem has been sent its DNS setting, so that each one
+// holds part of the profile.
+static bool AllWriting(const std::vector<std::unique_ptr<ModemSimulator>> &sims)
+{
+    for (const auto &sim : sims)
+        if (!sim->receivedCommands().contains("AT+DNS=1"))
+            return false;
+    return true;
+}
+
+// Ctrl+C pressed twice out of impatience, or a supervisor sending INT, TERM
+// and HUP at once: the wait is cut short, not the record. Every modem that
+// was written has its result line, its trail line and its place in the
+// totals, and the bench ends with the partial-write code; what each line
+// says was acknowledged is what the modem holds.
+void TestWatch::interruptedTwiceMidWrite_data()
+{
+    QTest::addColumn<QList<int>>("signalNumbers");
+    QTest::addColumn<int>("gapMs");
+    QTest::newRow("Ctrl+C twice 0.3 s apart") << QList<int>{SIGINT, SIGINT} << 300;
+    QTest::newRow("INT, TERM and HUP within 20 ms") << QList<int>{SIGINT, SIGTERM, SIGHUP} << 10;
+}
+
+void TestWatch::interruptedTwiceMidWrite()
+{
+    QFETCH(QList<int>, signalNumbers);
+    QFETCH(int, gapMs);
+    for (const char *name : {"modem-a", "modem-b", "modem-c"})
+        addSimulator(QString::fromLatin1(name));
+    startWatch();
+    QTRY_VERIFY2_WITH_TIMEOUT(AllWriting(m_sims), "waited for every modem to be sent its DNS",
+                              kModemLimitMs);
+    for (const int signalNumber : signalNumbers) {
+        ::kill(pid_t(m_process->processId()), signalNumber);
+        QTest::qWait(gapMs);
+    }
+    // It may have ended already, while the test waited between signals.
+    const bool ended =
+        m_process->state() == QProcess::NotRunning || m_process->waitForFinished(kEndLimitMs);
+    m_out += QString::fromUtf8(m_process->readAllStandardOutput());
+    m_err += QString::fromUtf8(m_process->readAllStandardError());
+    QVERIFY2(ended, qPrintable(QStringLiteral("the watcher did not end:\n") + m_out + m_err));
+    QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
+    QVERIFY2(m_process->exitCode() == 8, qPrintable(m_err));
+    QCOMPARE(m_out.count(QStringLiteral(": falhou (8)")), 3);
+    QVERIFY2(m_out.contains(QStringLiteral("total: 3 ligações: 0 gravados, 0 já com o perfil, 3 "
+                                           "falharam")),
+             qPrintable(m_out));
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 3);
+    for (const QJsonObject &record : records) {
+        QCOMPARE(record.value(QStringLiteral("result")).toString(),
+                 QStringLiteral("partial_write"));
+        QCOMPARE(record.value(QStringLiteral("exit_code")).toInt(), 8);
+        const auto sim = std::find_if(m_sims.cbegin(), m_sims.cend(), [&](const auto &s) {
+            return s->portName() == record.value(QStringLiteral("port")).toString();
+        });
+        QVERIFY(sim != m_sims.cend());
+        const ModemSimulator::Settings held = (*sim)->settings();
+        const QJsonArray settings = record.value(QStringLiteral("settings")).toArray();
+        QCOMPARE(settings.size(), 7);
+        for (const QJsonValue &value : settings) {
+            const QJsonObject line = value.toObject();
+            const QString key = line.value(QStringLiteral("key")).toString();
+            if (line.value(QStringLiteral("sent")).toString() == u"acknowledged")
+                QCOMPARE(Held(held, key), kWritten.value(key));
+            if (line.value(QStringLiteral("modem")).isString())
+                QCOMPARE(line.value(QStringLiteral("modem")).toString().toLatin1(),
+                         Held(held, key));
+        }
+    }
+}
+
+// The trail is opened before the first modem: anything but a regular file
+// is refused at once with its reason, and the modem is never spoken to.
+void TestWatch::trailRefusedAtStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("/dev/null") << "null";
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a link that leads nowhere") << "dangling";
+    QTest::newRow("a path under a file") << "under-file";
+    QTest::newRow("the modem's own terminal") << "modem";
+    QTest::newRow("a read-only file system") << "read-only";
+}
+
+void TestWatch::trailRefusedAtStart()
+{
+    QFETCH(QString, kind);
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    QString trail = m_dir->filePath(QStringLiteral("trilha"));
+    bool mounted = false;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {trail});
+    });
+    if (kind == u"folder") {
+        QVERIFY(QDir().mkpath(trail));
+    } else if (kind == u"null") {
+        trail = QStringLiteral("/dev/null");
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(trail).constData(), 0600), 0);
+    } else if (kind == u"dangling") {
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("nada/aqui")), trail));
+    } else if (kind == u"under-file") {
+        QFile file(trail);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        trail += QStringLiteral("/auditoria.jsonl");
+    } else if (kind == u"modem") {
+        trail = sim.portName();
+    } else {
+        QVERIFY(QDir().mkpath(trail));
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("ro,size=1m"), QStringLiteral("tmpfs"), trail}) != 0)
+            QSKIP("a read-only file system needs mount (root)");
+        mounted = true;
+        trail += QStringLiteral("/auditoria.jsonl");
+    }
+    QProcess process;
+    process.start(QStringLiteral(CORVELLA_CLI_BIN),
+                  {QStringLiteral("watch"), QStringLiteral("--profile"),
+                   m_dir->filePath(QStringLiteral("frota.json")), QStringLiteral("--audit"), trail,
+                   m_dir->filePath(QStringLiteral("modem-*"))});
+    QVERIFY2(process.waitForFinished(kEndLimitMs), "the watcher did not end by itself");
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(process.exitCode() == 2, qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("o registro não pode ficar aí")), qPrintable(err));
+    QVERIFY2(sim.receivedCommands().isEmpty(), sim.receivedCommands().join(' ').constData());
+}
+
+// The disk fills up in the middle of a run (the watcher's file-size limit
+// lowered under it with prlimit, which needs no mount): the line that does
+// not fit is taken back whole, so the trail holds whole lines only, the
+// next line starts where it should, and the totals count the attachment
+// with no line as a failure.
+void TestWatch::trailFullMidRun()
+{
+    addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    const QString path = m_dir->filePath(QStringLiteral("trilha/auditoria.jsonl"));
+    const qint64 size = QFileInfo(path).size();
+    QVERIFY(size > 0);
+    const struct rlimit limit = {rlim_t(size + 100), rlim_t(size + 100)};
+    QCOMPARE(::prlimit(pid_t(m_process->processId()), RLIMIT_FSIZE, &limit, nullptr), 0);
+    addSimulator(QStringLiteral("modem-b"));
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 2, kModemLimitMs));
+    QTRY_VERIFY2_WITH_TIMEOUT(m_err.contains(QStringLiteral("não foi possível gravar o registro")),
+                              "waited for the failed line to be told", kModemLimitMs);
+    QCOMPARE(QFileInfo(path).size(), size);
+    QCOMPARE(interrupt(), 8);
+    QVERIFY2(m_out.contains(QStringLiteral("total: 2 ligações: 1 gravado, 0 já com o perfil, 1 "
+                                           "falhou (1 sem linha no registro)")),
+             qPrintable(m_out));
+    QCOMPARE(auditRecords().size(), 1);
+}
+
+// Each record carries its length by a clock that only goes forward, so that
+// a clock stepped during an attachment cannot make it negative or a day
+// long; the reader shows that length, not the difference of the times.
+void TestWatch::durationsFromAMonotonicClock()
+{
+    addSimulator(QStringLiteral("modem-a"));
+    QElapsedTimer run;
+    run.start();
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 1);
+    const QJsonValue duration = records[0].value(QStringLiteral("duration_ms"));
+    QVERIFY2(duration.isDouble() && duration.toDouble() > 1000 &&
+                 duration.toDouble() < double(run.elapsed()),
+             qPrintable(QString::number(duration.toDouble())));
+
+    // The wall clock stepped back an hour between the two times.
+    QJsonObject stepped = records[0];
+    stepped.insert(QStringLiteral("ended"), QStringLiteral("2026-12-15T08:14:18.500Z"));
+    stepped.insert(QStringLiteral("started"), QStringLiteral("2026-12-15T09:14:03.120Z"));
+    stepped.insert(QStringLiteral("duration_ms"), 15380);
+    const QString trail = m_dir->filePath(QStringLiteral("passo.jsonl"));
+    QFile file(trail);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(stepped).toJson(QJsonDocument::Compact) + '\n');
+    file.close();
+    QProcess audit;
+    audit.start(QStringLiteral(CORVELLA_CLI_BIN), {QStringLiteral("audit"), trail});
+    QVERIFY(audit.waitForFinished(kEndLimitMs));
+    const QString table = QString::fromUtf8(audit.readAllStandardOutput());
+    QVERIFY2(table.contains(QStringLiteral("15.4 s")) && !table.contains(QStringLiteral("-3")),
+             qPrintable(table));
+}
+
+// The trail renamed (a log rotated by hand) or deleted under a running
+// bench is not made again in silence: the technician is told, and the
+// records go on at the path they know, the renamed file keeping its lines.
+void TestWatch::trailRenamedMidRun()
+{
+    addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    const QString path = m_dir->filePath(QStringLiteral("trilha/auditoria.jsonl"));
+    QVERIFY(QFile::rename(path, path + QStringLiteral(".1")));
+    addSimulator(QStringLiteral("modem-b"));
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 2, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    QVERIFY2(m_err.contains(QStringLiteral("foi apagado ou renomeado")), qPrintable(m_err));
+    QCOMPARE(auditRecords().size(), 1);
+    QFile renamed(path + QStringLiteral(".1"));
+    QVERIFY(renamed.open(QIODevice::ReadOnly));
+    QCOMPARE(renamed.readAll().count('\n'), 1);
+}
+
+// A port that a second bench already holds is in use, and says so: it is
+// not a port where no modem answered.
+void TestWatch::portHeldBySecondWatch()
+{
+    addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    QProcess second;
+    second.start(QStringLiteral(CORVELLA_CLI_BIN),
+                 {QStringLiteral("watch"), QStringLiteral("--profile"),
+                  m_dir->filePath(QStringLiteral("frota.json")), QStringLiteral("--audit"),
+                  m_dir->filePath(QStringLiteral("segunda.jsonl")),
+                  m_dir->filePath(QStringLiteral("modem-*"))});
+    QVERIFY(second.waitForStarted(kEndLimitMs));
+    QString said;
+    QDeadlineTimer deadline(kModemLimitMs);
+    while (!said.contains(QStringLiteral("fica de lado")) && !deadline.hasExpired()) {
+        second.waitForReadyRead(200);
+        said += QString::fromUtf8(second.readAllStandardOutput());
+    }
+    ::kill(pid_t(second.processId()), SIGINT);
+    QVERIFY(second.waitForFinished(kEndLimitMs));
+    QVERIFY2(said.contains(QStringLiteral("em uso por")), qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("nenhum modem respondeu")), qPrintable(said));
+    QCOMPARE(interrupt(), 0);
+}
+
+// Someone's terminal (here a session run under script) among the entries a
+// pattern matches: named and passed over, never opened, so its modes stay
+// as they were; the modem beside it is provisioned. Given by name to read,
+// it is refused, and so is /dev/tty.
+void TestWatch::terminalsAreNoPorts()
+{
+    const QString ttyFile = m_dir->filePath(QStringLiteral("tty.txt"));
+    QProcess session;
+    session.start(QStringLiteral("script"),
+                  {QStringLiteral("-q"), QStringLiteral("-c"),
+                   QStringLiteral("tty > '%1'; exec sleep 300").arg(ttyFile),
+                   QStringLiteral("/dev/null")});
+    if (!session.waitForStarted(kEndLimitMs))
+        QSKIP("script (util-linux) is needed for a terminal with a session");
+    const auto endSession = qScopeGuard([&session] {
+        session.kill();
+        session.waitForFinished(kEndLimitMs);
+    });
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(ttyFile).size() > 0, "waited for the session's terminal",
+                              kEndLimitMs);
+    QFile named(ttyFile);
+    QVERIFY(named.open(QIODevice::ReadOnly));
+    const QString terminal = QString::fromLocal8Bit(named.readAll().trimmed());
+    QVERIFY2(terminal.startsWith(QStringLiteral("/dev/")), qPrintable(terminal));
+    const int fd = ::open(QFile::encodeName(terminal).constData(), O_RDONLY | O_NOCTTY);
+    QVERIFY(fd >= 0);
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct termios before {
+    };
+    QCOMPARE(::tcgetattr(fd, &before), 0);
+
+    QVERIFY(QFile::link(terminal, m_dir->filePath(QStringLiteral("modem-sessao"))));
+    addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    QVERIFY(waitForOutput(QStringLiteral("modem-sessao é o terminal de uma sessão em uso"), 1,
+                          kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+
+    for (const QString &port :
+         {m_dir->filePath(QStringLiteral("modem-sessao")), QStringLiteral("/dev/tty")}) {
+        QProcess read;
+        read.start(
+            QStringLiteral(CORVELLA_CLI_BIN),
+            {QStringLiteral("read"), port, QStringLiteral("--timeout"), QStringLiteral("2")});
+        QVERIFY(read.waitForFinished(kEndLimitMs));
+        const QString err = QString::fromUtf8(read.readAllStandardError());
+        QVERIFY2(read.exitCode() == 4, qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral(", não a porta de um modem")), qPrintable(err));
+    }
+    struct termios after {
+    };
+    QCOMPARE(::tcgetattr(fd, &after), 0);
+    QCOMPARE(after.c_lflag, before.c_lflag);
+    QCOMPARE(after.c_iflag, before.c_iflag);
+    QCOMPARE(after.c_oflag, before.c_oflag);
+}
+
+// A pattern that matches many entries that are no ports (files here): they
+// get no thread, the modem among them is provisioned, and the bench ends
+// on a signal.
+void TestWatch::entriesThatAreNoPortsGetNoThread()
+{
+    for (int i = 0; i < 300; ++i) {
+        QFile file(m_dir->filePath(QStringLiteral("modem-f%1").arg(i, 3, 10, QLatin1Char('0'))));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_process->processId()));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    int threads = -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("Threads:"))
+            threads = line.mid(8).trimmed().toInt();
+    QVERIFY2(threads > 0 && threads < 20, qPrintable(QString::number(threads)));
+    QVERIFY2(!m_out.contains(QStringLiteral("modem-f")), qPrintable(m_out));
+    QCOMPARE(interrupt(), 0);
+}
+
+// A valid command of the modem's set, whole: a conversation interleaved
+// with another on the wire gives pieces of two.
+static bool IsWholeCommand(const QByteArray &command)
+{
+    static const QRegularExpression kCommand(
+        QStringLiteral("^AT\\+(CONFIG\\?|CLEAR|(DNS|SERV|PORT|OPER|INIC|OC|SINAL)(\\?|=[^?]*))$"));
+    return kCommand.match(QString::fromLatin1(command)).hasMatch();
+}
+
+// Modems swapped under one port at every step of an attachment: each modem
+// hangs up once it has answered its n-th command, and the next one comes
+// under the same name at once. Every command every modem received is a
+// whole command of the set (two conversations on one port would give
+// pieces of both), and no modem is polled by two sessions at once.
+void TestWatch::swapsUnderAPortAtEveryStep_data()
+{
+    // The steps of an attachment by the commands the modem answered: 1 the
+    // banner's poll, 2 to 8 the first read, 9 to 15 the writes, 16 to 22 the
+    // read-back, 23 the report asked for once more. Each row swaps at each
+    // of its steps in turn, one modem after the other.
+    QTest::addColumn<QList<int>>("steps");
+    QTest::newRow("the poll and the first read's start") << QList<int>{1, 2, 3, 4};
+    QTest::newRow("the first read's end") << QList<int>{5, 6, 7, 8};
+    QTest::newRow("the first writes") << QList<int>{9, 10, 11, 12};
+    QTest::newRow("the last writes") << QList<int>{13, 14, 15};
+    QTest::newRow("the read-back's start") << QList<int>{16, 17, 18, 19};
+    QTest::newRow("the read-back's end and the last report") << QList<int>{20, 21, 22, 23};
+}
+
+void TestWatch::swapsUnderAPortAtEveryStep()
+{
+    QFETCH(QList<int>, steps);
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    QList<QByteArray> wire;
+    for (const int step : steps) {
+        auto count = std::make_shared<std::atomic<int>>(0);
+        sim.setResponder([&sim, count, step](const QByteArray &command) -> std::optional<Reply> {
+            if (++*count != step)
+                return std::nullopt;
+            return Reply{{0, sim.builtinReply(command), true}};
+        });
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !sim.isRunning(),
+            qPrintable(QStringLiteral("waited for the hang-up at step %1").arg(step)),
+            kModemLimitMs);
+        wire += sim.receivedCommands();
+        sim.clearReceivedCommands();
+        sim.setSettings(ModemSimulator::FactorySettings());
+        sim.setResponder({});
+        QVERIFY(sim.start());
+    }
+    // The last modem, left alone, is written whole.
+    QTRY_VERIFY2_WITH_TIMEOUT(sim.receivedCommands().contains("AT+SINAL=20") &&
+                                  sim.receivedCommands().count("AT+SINAL?") == 2,
+                              "waited for the last modem's read-back", kModemLimitMs);
+    wire += sim.receivedCommands();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 8);
+    for (const QByteArray &command : wire)
+        QVERIFY2(IsWholeCommand(command), command.constData());
+}
+
+// No thread to be had for a port (the user's process limit reached): that
+// port's error, in Portuguese, and the bench still ends on a signal. Run as
+// an unprivileged user, since the limit does not hold for root.
+void TestWatch::threadThatCannotBeHad()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root, to run the watcher as another user with a process limit");
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    const QString device = QFileInfo(sim.portName()).canonicalFilePath();
+    QCOMPARE(::chmod(QFile::encodeName(device).constData(), 0666), 0);
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7777)));
+    m_process = std::make_unique<QProcess>();
+    m_process->setChildProcessModifier([] {
+        const struct rlimit one = {1, 1};
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::setrlimit(RLIMIT_NPROC, &one) != 0)
+            ::_exit(126);
+    });
+    m_process->start(QStringLiteral(CORVELLA_CLI_BIN),
+                     {QStringLiteral("watch"), QStringLiteral("--profile"),
+                      m_dir->filePath(QStringLiteral("frota.json")), QStringLiteral("--audit"),
+                      m_dir->filePath(QStringLiteral("trilha.jsonl")),
+                      m_dir->filePath(QStringLiteral("modem-*"))});
+    QVERIFY(m_process->waitForStarted(kEndLimitMs));
+    QVERIFY(waitForOutput(QStringLiteral("não foi possível criar uma linha de execução"), 1,
+                          kModemLimitMs));
+    ::kill(pid_t(m_process->processId()), SIGTERM);
+    QVERIFY2(m_process->state() == QProcess::NotRunning || m_process->waitForFinished(kEndLimitMs),
+             "the watcher did not end on SIGTERM");
+    QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
+    QVERIFY(sim.receivedCommands().isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestWatch)
