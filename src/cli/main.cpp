@@ -2,12 +2,12 @@
 // line, for one modem or many at once.
 
 #include "cli/commands.h"
-#include "cli/exitcodes.h"
+#include "provisioning/exitcodes.h"
 #include "cli/interruption.h"
-#include "cli/localetext.h"
+#include "text/localetext.h"
 #include "cli/outputstreams.h"
 #include "cli/processend.h"
-#include "cli/profile.h"
+#include "profile/profile.h"
 #include "cli/terminal.h"
 #include "commandlineerror.h"
 #include "corvellaversion.h"

@@ -2,7 +2,7 @@
 
 // Runs port jobs side by side, each on a thread of its own.
 
-#include "cli/portjob.h"
+#include "provisioning/portjob.h"
 #include "cli/progressview.h"
 
 #include <memory>

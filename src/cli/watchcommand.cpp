@@ -1,10 +1,10 @@
 // corvella-cli watch: the provisioning bench, until it is asked to end.
 
-#include "cli/audittrail.h"
+#include "station/audittrail.h"
 #include "cli/commands.h"
-#include "cli/exitcodes.h"
+#include "provisioning/exitcodes.h"
 #include "cli/interruption.h"
-#include "cli/modemtext.h"
+#include "text/modemtext.h"
 #include "cli/outputstreams.h"
 #include "cli/terminal.h"
 #include "cli/watcher.h"

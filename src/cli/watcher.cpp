@@ -1,12 +1,12 @@
 #include "cli/watcher.h"
 
 #include "cli/commands.h"
-#include "cli/modemtext.h"
-#include "cli/portclaims.h"
+#include "text/modemtext.h"
+#include "provisioning/portclaims.h"
 #include "cli/outputstreams.h"
 #include "cli/portpatterns.h"
 #include "cli/runjobs.h"
-#include "cli/terminalguard.h"
+#include "provisioning/terminalguard.h"
 #include "cli/terminal.h"
 
 #include <QJsonDocument>

@@ -6,9 +6,9 @@
 // port is taken again only once that modem is gone. A port that answered
 // nothing is left alone until it goes and comes back.
 
-#include "cli/audittrail.h"
-#include "cli/portjob.h"
-#include "cli/trailfile.h"
+#include "station/audittrail.h"
+#include "provisioning/portjob.h"
+#include "station/trailfile.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 // The provisioning bench's audit trail: lines written whole, read back
 // whatever a crash left, and shown as a table and as CSV.
 
-#include "cli/audittrail.h"
-#include "cli/trailfile.h"
+#include "station/audittrail.h"
+#include "station/trailfile.h"
 
 #include <QFile>
 #include <QJsonDocument>

@@ -2,7 +2,7 @@
 // installed, the device gone within a few seconds of appearing, and nothing
 // ever heard on it.
 
-#include "cli/brltty.h"
+#include "provisioning/brltty.h"
 
 #include <QTemporaryDir>
 #include <QTest>

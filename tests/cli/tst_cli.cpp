@@ -3,7 +3,7 @@
 // a provision of several modems at once, and the simulator program it is
 // tried with.
 
-#include "cli/portlisting.h"
+#include "provisioning/portlisting.h"
 #include "cli/progressview.h"
 #include "link/serialport.h"
 #include "modemsimulator.h"

@@ -2,9 +2,9 @@
 // form it is sent in, and the refusals that keep a bad value from reaching
 // any modem.
 
-#include "cli/exitcodes.h"
-#include "cli/modemtext.h"
-#include "cli/profile.h"
+#include "provisioning/exitcodes.h"
+#include "text/modemtext.h"
+#include "profile/profile.h"
 #include "rules/commandset.h"
 #include "rules/replyverdict.h"
 

@@ -2,7 +2,7 @@
 // outcome alone: they are the tool's own, and rewording what the window
 // shows leaves them as they are.
 
-#include "cli/stepwords.h"
+#include "provisioning/stepwords.h"
 #include "modemsimulator.h"
 #include "rules/commandset.h"
 #include "session/memoryform.h"

@@ -1,4 +1,4 @@
-#include "cli/brltty.h"
+#include "provisioning/brltty.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -13,7 +13,7 @@
 // its next line on a line of its own, so the torn piece never swallows a
 // whole record.
 
-#include "cli/profile.h"
+#include "profile/profile.h"
 
 #include <QByteArray>
 #include <QDateTime>

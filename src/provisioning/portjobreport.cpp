@@ -2,11 +2,11 @@
 // the hint for the operator, and the verdict after a write, setting by
 // setting. The job's course is in portjob.cpp.
 
-#include "cli/brltty.h"
-#include "cli/modemtext.h"
-#include "cli/portjob.h"
-#include "cli/portlock.h"
-#include "cli/stepwords.h"
+#include "provisioning/brltty.h"
+#include "text/modemtext.h"
+#include "provisioning/portjob.h"
+#include "provisioning/portlock.h"
+#include "provisioning/stepwords.h"
 
 #include <QDateTime>
 

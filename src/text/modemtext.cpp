@@ -1,4 +1,4 @@
-#include "cli/modemtext.h"
+#include "text/modemtext.h"
 
 #include "rules/characters.h"
 

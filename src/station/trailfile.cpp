@@ -1,6 +1,6 @@
-#include "cli/trailfile.h"
+#include "station/trailfile.h"
 
-#include "cli/modemtext.h"
+#include "text/modemtext.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "cli/stepwords.h"
+#include "provisioning/stepwords.h"
 
 namespace cli
 {

@@ -1,4 +1,4 @@
-#include "cli/portclaims.h"
+#include "provisioning/portclaims.h"
 
 #include <QFileInfo>
 

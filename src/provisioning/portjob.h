@@ -6,8 +6,8 @@
 // in-memory form, both made on the thread the job was moved to, so that several jobs run side by
 // side, each on its own thread with its own event loop.
 
-#include "cli/exitcodes.h"
-#include "cli/profile.h"
+#include "provisioning/exitcodes.h"
+#include "profile/profile.h"
 #include "session/modemsession.h"
 
 #include <QElapsedTimer>

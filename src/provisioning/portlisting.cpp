@@ -1,4 +1,4 @@
-#include "cli/portlisting.h"
+#include "provisioning/portlisting.h"
 
 #include "link/systemports.h"
 #include "rules/portnames.h"

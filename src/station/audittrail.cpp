@@ -1,8 +1,8 @@
-#include "cli/audittrail.h"
+#include "station/audittrail.h"
 
-#include "cli/modemtext.h"
-#include "cli/orderedjson.h"
-#include "cli/table.h"
+#include "text/modemtext.h"
+#include "text/orderedjson.h"
+#include "text/table.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>

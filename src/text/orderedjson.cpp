@@ -1,4 +1,4 @@
-#include "cli/orderedjson.h"
+#include "text/orderedjson.h"
 
 #include "rules/characters.h"
 

@@ -1,4 +1,4 @@
-#include "cli/jsonfault.h"
+#include "profile/jsonfault.h"
 
 #include <QList>
 #include <QScopeGuard>

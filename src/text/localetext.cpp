@@ -1,4 +1,4 @@
-#include "cli/localetext.h"
+#include "text/localetext.h"
 
 #include "rules/characters.h"
 

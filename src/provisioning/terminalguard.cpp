@@ -1,6 +1,6 @@
-#include "cli/terminalguard.h"
+#include "provisioning/terminalguard.h"
 
-#include "cli/modemtext.h"
+#include "text/modemtext.h"
 
 #ifdef Q_OS_LINUX
 #include <QDir>

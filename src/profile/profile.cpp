@@ -1,8 +1,8 @@
-#include "cli/profile.h"
+#include "profile/profile.h"
 
-#include "cli/jsonfault.h"
-#include "cli/localetext.h"
-#include "cli/orderedjson.h"
+#include "profile/jsonfault.h"
+#include "text/localetext.h"
+#include "text/orderedjson.h"
 #include "rules/characters.h"
 #include "rules/fieldrules.h"
 #include "rules/numbers.h"

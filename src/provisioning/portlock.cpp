@@ -1,4 +1,4 @@
-#include "cli/portlock.h"
+#include "provisioning/portlock.h"
 
 #include <QDir>
 #include <QFile>
