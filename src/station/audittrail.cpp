@@ -1,5 +1,6 @@
 #include "station/audittrail.h"
 
+#include "text/duration.h"
 #include "text/modemtext.h"
 #include "text/orderedjson.h"
 #include "text/table.h"
@@ -40,12 +41,12 @@ QString Length(const QJsonObject &record)
 {
     const QJsonValue duration = record.value(QLatin1String("duration_ms"));
     if (duration.isDouble() && duration.toDouble() >= 0 && duration.toDouble() < 1e15)
-        return QLocale::c().toString(duration.toDouble() / 1000.0, 'f', 1) + QStringLiteral(" s");
+        return Duration(duration.toDouble(), QLocale::c());
     const QDateTime started = QDateTime::fromString(Text(record, "started"), Qt::ISODateWithMs);
     const QDateTime ended = QDateTime::fromString(Text(record, "ended"), Qt::ISODateWithMs);
     if (!started.isValid() || !ended.isValid())
         return {};
-    return QLocale::c().toString(started.msecsTo(ended) / 1000.0, 'f', 1) + QStringLiteral(" s");
+    return Duration(double(started.msecsTo(ended)), QLocale::c());
 }
 
 // The exit code, a whole number from 0 to 255; anything else is not
