@@ -3,9 +3,9 @@
 // must be a value the modem can be sent as it stands, and a profile written
 // from accepted values must read back to the same values.
 
-#include "cli/modemtext.h"
-#include "cli/orderedjson.h"
-#include "cli/profile.h"
+#include "text/modemtext.h"
+#include "text/orderedjson.h"
+#include "profile/profile.h"
 #include "input.h"
 #include "rules/commandset.h"
 #include "rules/replyverdict.h"

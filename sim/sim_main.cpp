@@ -119,10 +119,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption record(QStringLiteral("record"), QString(), QStringLiteral("FOLDER"));
     const QCommandLineOption comeAndGo(QStringLiteral("come-and-go"), QString(),
                                        QStringLiteral("SECONDS"));
-    parser.addOptions({help, count, version, refuse, record, comeAndGo});
+    const QList<QCommandLineOption> options{help, count, version, refuse, record, comeAndGo};
+    parser.addOptions(options);
 
     if (!parser.parse(QCoreApplication::arguments()))
-        return Usage(CommandLineError(parser));
+        return Usage(CommandLineError(parser, options, QCoreApplication::arguments().mid(1)));
     if (parser.isSet(help)) {
         std::fputs(kUsageText, stdout);
         return 0;

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# The program's layers, judged by what each source file includes:
-#   - outside the window's folder (shell/), no file includes a widget header
-#     or one of the window's own headers;
-#   - the rules include only rules, the serial layer (link/) only itself and
-#     the rules, the session only itself, the serial layer and the rules;
-#   - those three use Qt Core only, the serial layer and the session Qt
-#     Serial Port besides.
+# The program's layers, judged by what each source file includes. From the
+# bottom up: the rules; the serial layer (link/); the modem session; text
+# formats (text/); the profile; the provisioning of one modem on one port
+# (provisioning/); the station (station/); and on top the two front ends,
+# the window (shell/) and the command line (cli/).
+#   - each layer below the front ends includes only from itself and the
+#     layers its row below names;
+#   - the front ends never include each other: the window nothing from cli/,
+#     the command line nothing from shell/;
+#   - outside the window's folder, no file includes a widget header or one
+#     of the window's own headers; outside the command line's folder, none
+#     includes the command line's (its terminal code among them);
+#   - below the front ends, Qt Core only, and Qt Serial Port where a layer
+#     talks to ports.
 # Every include that breaks a rule is printed on a line of its own, as
 # file:line: what is wrong; the exit status is then 1.
 #
@@ -34,12 +41,18 @@ report() {
 }
 
 # The project folders a layer may include from; empty for folders with no
-# rule beyond staying out of the window.
+# rule beyond the front ends' (top-level headers shared by every program).
 allowed_layers() {
     case $1 in
     rules) echo "rules" ;;
     link) echo "link rules" ;;
     session) echo "session link rules" ;;
+    text) echo "text rules" ;;
+    profile) echo "profile text rules" ;;
+    provisioning) echo "provisioning profile text session link rules" ;;
+    station) echo "station provisioning profile text session link rules" ;;
+    shell) echo "shell station provisioning profile text session link rules" ;;
+    cli) echo "cli station provisioning profile text session link rules" ;;
     *) echo "" ;;
     esac
 }
@@ -47,8 +60,8 @@ allowed_layers() {
 # The Qt modules a layer may use; empty for no rule but "no widgets".
 allowed_modules() {
     case $1 in
-    rules) echo "QtCore" ;;
-    link | session) echo "QtCore QtSerialPort" ;;
+    rules | text | profile) echo "QtCore" ;;
+    link | session | provisioning | station | cli) echo "QtCore QtSerialPort" ;;
     *) echo "" ;;
     esac
 }
@@ -94,16 +107,19 @@ module_of() {
 # from src/, "../shell/x.h" from the including file's folder, and a bare
 # name is the including folder's own (or a generated header).
 target_layer() {
-    local file_dir=$1 header=$2 path
+    local file_dir=$1 header=$2 path front
     case $header in
     ../* | ./*) path=$(realpath -m --relative-to="$src" "$file_dir/$header") ;;
     */*) path=$header ;;
     *)
-        # A bare name that is one of the window's headers would still reach
-        # the window through an include path.
-        if [[ -f $src/shell/$header && ! -f $file_dir/$header ]]; then
-            echo shell
-        fi
+        # A bare name that is one of a front end's headers would still reach
+        # it through an include path.
+        for front in shell cli; do
+            if [[ -f $src/$front/$header && ! -f $file_dir/$header ]]; then
+                echo $front
+                return
+            fi
+        done
         return
         ;;
     esac
@@ -129,7 +145,7 @@ while IFS= read -r -d '' file; do
             header=${BASH_REMATCH[1]}
             module=$(module_of "$header")
             [[ -z $module ]] && continue
-            if [[ $module == QtWidgets ]]; then
+            if [[ $module == QtWidgets && $layer != shell ]]; then
                 report "$rel" "$line" "widget header <$header> outside the window's folder"
             elif [[ -n $modules && " $modules " != *" $module "* ]]; then
                 report "$rel" "$line" "<$header> is from $module; ${layer}/ uses only $modules"
@@ -140,12 +156,14 @@ while IFS= read -r -d '' file; do
             [[ -z $target || $target == "$layer" ]] && continue
             if [[ $target == shell ]]; then
                 report "$rel" "$line" "the window's header \"$header\" outside the window's folder"
+            elif [[ $target == cli ]]; then
+                report "$rel" "$line" "the command line's header \"$header\" (terminal code) outside the command line's folder"
             elif [[ -n $layers && " $layers " != *" $target "* ]]; then
                 report "$rel" "$line" "\"$header\" is from ${target}/; ${layer}/ includes only from: $layers"
             fi
         fi
     done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include' "$file")
-done < <(find "$src" -path "$src/shell" -prune -o -type f \
+done < <(find "$src" -type f \
     \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' -o -name '*.in' \) -print0 |
     sort -z)
 
@@ -157,4 +175,4 @@ if ((violations > 0)); then
     echo "$violations layer violation(s) in $checked files"
     exit 1
 fi
-echo "$checked files below the window keep to their layers"
+echo "$checked files keep to their layers"

@@ -3,12 +3,12 @@
 // line at a time, so that a trail of any size takes little memory: the
 // table is measured in a first pass and printed in a second.
 
-#include "cli/audittrail.h"
+#include "station/audittrail.h"
 #include "cli/commands.h"
-#include "cli/exitcodes.h"
-#include "cli/modemtext.h"
+#include "provisioning/exitcodes.h"
+#include "text/modemtext.h"
 #include "cli/outputstreams.h"
-#include "cli/table.h"
+#include "text/table.h"
 #include "cli/terminal.h"
 
 #include <QFile>

@@ -1,16 +1,16 @@
 #include "cli/commands.h"
 
-#include "cli/exitcodes.h"
+#include "provisioning/exitcodes.h"
 #include "cli/interruption.h"
-#include "cli/modemtext.h"
-#include "cli/orderedjson.h"
+#include "text/modemtext.h"
+#include "text/orderedjson.h"
 #include "cli/outputstreams.h"
-#include "cli/portclaims.h"
-#include "cli/portjob.h"
-#include "cli/portlisting.h"
+#include "provisioning/portclaims.h"
+#include "provisioning/portjob.h"
+#include "provisioning/portlisting.h"
 #include "cli/progressview.h"
 #include "cli/runjobs.h"
-#include "cli/table.h"
+#include "text/table.h"
 #include "cli/terminal.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 // The commands of corvella-cli, each returning the program's exit code.
 // Data goes to standard output; progress and diagnostics to standard error.
 
-#include "cli/portjob.h"
-#include "cli/profile.h"
+#include "provisioning/portjob.h"
+#include "profile/profile.h"
 
 #include <QString>
 #include <QStringList>

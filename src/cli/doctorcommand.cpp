@@ -2,10 +2,10 @@
 // configured, and the commands that mend it.
 
 #include "cli/commands.h"
-#include "cli/exitcodes.h"
+#include "provisioning/exitcodes.h"
 #include "cli/machinechecks.h"
-#include "cli/modemtext.h"
-#include "cli/orderedjson.h"
+#include "text/modemtext.h"
+#include "text/orderedjson.h"
 #include "cli/outputstreams.h"
 #include "cli/terminal.h"
 

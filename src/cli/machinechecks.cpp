@@ -1,7 +1,7 @@
 #include "cli/machinechecks.h"
 
-#include "cli/portlisting.h"
-#include "cli/portlock.h"
+#include "provisioning/portlisting.h"
+#include "provisioning/portlock.h"
 #include "link/portgrabbers.h"
 
 #include <QDir>

@@ -2,12 +2,12 @@
 // line, for one modem or many at once.
 
 #include "cli/commands.h"
-#include "cli/exitcodes.h"
+#include "provisioning/exitcodes.h"
 #include "cli/interruption.h"
-#include "cli/localetext.h"
+#include "text/localetext.h"
 #include "cli/outputstreams.h"
 #include "cli/processend.h"
-#include "cli/profile.h"
+#include "profile/profile.h"
 #include "cli/terminal.h"
 #include "commandlineerror.h"
 #include "corvellaversion.h"
@@ -172,7 +172,9 @@ int Run(int argc, char *argv[])
     const QCommandLineOption csv(QStringLiteral("csv"), QStringLiteral("CSV"));
     const QCommandLineOption audit(QStringLiteral("audit"), QStringLiteral("registro"),
                                    QStringLiteral("arquivo"));
-    parser.addOptions({help, version, json, timeout, profile, set, yes, csv, audit});
+    const QList<QCommandLineOption> parserOptions{help, version, json, timeout, profile,
+                                                  set,  yes,     csv,  audit};
+    parser.addOptions(parserOptions);
 
     // Asked for anywhere on the line (even where the parser takes it for
     // another option's value, or with a value of its own), every complaint
@@ -189,7 +191,7 @@ int Run(int argc, char *argv[])
             jsonWanted = true;
     const auto usage = [&jsonWanted](const QString &text) { return Usage(text, jsonWanted); };
     if (!parser.parse(QStringList{QCoreApplication::arguments().value(0)} + commandLine))
-        return usage(CommandLineError(parser));
+        return usage(CommandLineError(parser, parserOptions, commandLine));
     if (parser.isSet(help)) {
         // Encoded here: Windows would take the accents in its legacy code page.
         WriteOut(stdout, Encoded(HelpText()));

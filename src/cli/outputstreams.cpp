@@ -1,6 +1,6 @@
 #include "cli/outputstreams.h"
 
-#include "cli/exitcodes.h"
+#include "provisioning/exitcodes.h"
 #include "cli/terminal.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 #include "cli/portpatterns.h"
 
 #include "cli/commands.h"
-#include "cli/portlisting.h"
+#include "provisioning/portlisting.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "cli/progressview.h"
 
-#include "cli/modemtext.h"
+#include "text/modemtext.h"
 #include "cli/outputstreams.h"
 #include "cli/terminal.h"
 

@@ -3,19 +3,12 @@
 #include "cli/interruption.h"
 
 #include <QCoreApplication>
-#include <QLocale>
 #include <QThread>
 
 #include <functional>
 
 namespace cli
 {
-
-QString Duration(qint64 ms)
-{
-    // In the user's locale's form: "8,7 s" in Portuguese.
-    return QLocale::system().toString(double(ms) / 1000.0, 'f', 1) + QStringLiteral(" s");
-}
 
 void RunJobs(const std::vector<std::unique_ptr<PortJob>> &jobs, ProgressView &view,
              const QString &successText, InterruptWatch *watch)

@@ -2,8 +2,9 @@
 
 // Runs port jobs side by side, each on a thread of its own.
 
-#include "cli/portjob.h"
+#include "provisioning/portjob.h"
 #include "cli/progressview.h"
+#include "text/duration.h"
 
 #include <memory>
 #include <vector>
@@ -24,8 +25,5 @@ constexpr size_t PortsAtOnce = 64;
 // not started yet end without touching their ports.
 void RunJobs(const std::vector<std::unique_ptr<PortJob>> &jobs, ProgressView &view,
              const QString &successText, InterruptWatch *watch = nullptr);
-
-// "9.8 s"
-QString Duration(qint64 ms);
 
 } // namespace cli

@@ -1,6 +1,6 @@
 #include "cli/terminal.h"
 
-#include "cli/localetext.h"
+#include "text/localetext.h"
 
 #include <QtGlobal>
 

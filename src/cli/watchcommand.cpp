@@ -1,10 +1,11 @@
 // corvella-cli watch: the provisioning bench, until it is asked to end.
 
-#include "cli/audittrail.h"
+#include "station/audittrail.h"
+#include "station/jsonlinesstore.h"
 #include "cli/commands.h"
-#include "cli/exitcodes.h"
+#include "provisioning/exitcodes.h"
 #include "cli/interruption.h"
-#include "cli/modemtext.h"
+#include "text/modemtext.h"
 #include "cli/outputstreams.h"
 #include "cli/terminal.h"
 #include "cli/watcher.h"
@@ -13,6 +14,8 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
+
+#include <memory>
 
 namespace cli
 {
@@ -29,7 +32,8 @@ int RunWatch(const QStringList &ports, const GivenSettings &given, const QString
     setup.auditPath = auditPath;
     setup.timeoutMs = options.timeoutMs;
 
-    Watcher watcher(setup);
+    // The station's trail, a JSON-lines file on this machine.
+    Watcher watcher(setup, std::make_unique<JsonLinesStore>(auditPath));
     // Before the first modem: a trail that cannot be written is known now,
     // not after a modem was provisioned with no record of it.
     if (const QString error = watcher.openTrail(); !error.isEmpty()) {

@@ -1,12 +1,12 @@
 #include "cli/watcher.h"
 
 #include "cli/commands.h"
-#include "cli/modemtext.h"
-#include "cli/portclaims.h"
+#include "text/modemtext.h"
+#include "provisioning/portclaims.h"
 #include "cli/outputstreams.h"
 #include "cli/portpatterns.h"
 #include "cli/runjobs.h"
-#include "cli/terminalguard.h"
+#include "provisioning/terminalguard.h"
 #include "cli/terminal.h"
 
 #include <QJsonDocument>
@@ -72,8 +72,8 @@ QString ResultLine(const QString &port, const JobOutcome &outcome)
 
 } // namespace
 
-Watcher::Watcher(WatchSetup setup)
-    : m_setup(std::move(setup)), m_claims(std::make_shared<PortClaims>())
+Watcher::Watcher(WatchSetup setup, std::unique_ptr<AuditStore> store)
+    : m_setup(std::move(setup)), m_store(std::move(store)), m_claims(std::make_shared<PortClaims>())
 {
     m_scanTimer.setInterval(kScanIntervalMs);
     connect(&m_scanTimer, &QTimer::timeout, this, &Watcher::scan);
@@ -91,7 +91,7 @@ Watcher::~Watcher()
 
 QString Watcher::openTrail()
 {
-    return m_trailFile.open(m_setup.auditPath);
+    return m_store->open();
 }
 
 void Watcher::start()
@@ -286,15 +286,14 @@ void Watcher::record(const Port &port, const JobOutcome &outcome)
     if (!outcome.report.isEmpty())
         record.settings = QJsonDocument::fromJson(ReportJson(outcome.report)).array();
 
-    const QByteArray line = AuditLine(record);
-    const TrailFile::Appended appended = m_trailFile.append(line);
-    const QString &failure = appended.error;
-    if (!appended.note.isEmpty())
-        Diagnostic(appended.note);
+    const AuditStore::Kept kept = m_store->append(record);
+    const QString &failure = kept.error;
+    if (!kept.note.isEmpty())
+        Diagnostic(kept.note);
     if (outcome.exitCode != Success || !failure.isEmpty())
         m_allSucceeded = false;
     // An attachment whose line is not in the trail is no success.
-    m_counts.count(QJsonDocument::fromJson(line).object(), failure.isEmpty());
+    m_counts.count(QJsonDocument::fromJson(AuditLine(record)).object(), failure.isEmpty());
 
     // The bell tells a technician at the bench to take the modem out.
     say(TerminalSafe(ResultLine(port.name, outcome)) +

@@ -6,9 +6,9 @@
 // port is taken again only once that modem is gone. A port that answered
 // nothing is left alone until it goes and comes back.
 
-#include "cli/audittrail.h"
-#include "cli/portjob.h"
-#include "cli/trailfile.h"
+#include "station/audittrail.h"
+#include "provisioning/portjob.h"
+#include "station/auditstore.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -36,10 +36,11 @@ class Watcher : public QObject
 {
     Q_OBJECT
 public:
-    explicit Watcher(WatchSetup setup);
+    // Each attachment's record goes to store.
+    Watcher(WatchSetup setup, std::unique_ptr<AuditStore> store);
     ~Watcher() override;
 
-    // Opens the trail, before the first modem: why it cannot be, or empty.
+    // Opens the store, before the first modem: why it cannot be, or empty.
     QString openTrail();
     void start();
     // Takes no new modem, lets the jobs under way finish their commands, and
@@ -90,7 +91,7 @@ private:
     WatchSetup m_setup;
     QTimer m_scanTimer;
     std::map<QString, Port> m_ports;
-    TrailFile m_trailFile;
+    std::unique_ptr<AuditStore> m_store;
     // The devices the jobs have open: one conversation per device.
     std::shared_ptr<class PortClaims> m_claims;
     AuditCounts m_counts;

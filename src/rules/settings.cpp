@@ -29,7 +29,7 @@ constexpr Entry kConfirmationEntries[] = {
      u"Quando ativo, após a conexão com sucesso, o modem envia um pacote confirmando a conexão."},
 };
 
-const Definition kSettings[] = {
+constexpr Definition kSettings[] = {
     {
         .setting = Setting::Dns,
         .key = "dns",
@@ -200,14 +200,13 @@ const Definition kSettings[] = {
     },
 };
 
+static_assert(OneRowEach(kSettings));
+
 } // namespace
 
 const Definition &Define(Setting setting)
 {
-    for (const Definition &definition : kSettings)
-        if (definition.setting == setting)
-            return definition;
-    Q_UNREACHABLE();
+    return kSettings[IndexOf(setting)];
 }
 
 QList<Setting> All()

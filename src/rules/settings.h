@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <optional>
 #include <span>
 
@@ -19,6 +20,31 @@ namespace settings
 
 // In the order the send and read sequences take them.
 enum class Setting { Dns, Server, Port, Operator, Confirmation, Idle, Signal };
+// How many settings there are. The settings' own table below checks it at
+// compile time, so a setting added to the list above without changing this
+// does not build.
+inline constexpr std::size_t kCount = static_cast<std::size_t>(Setting::Signal) + 1;
+
+// A setting's position in the order above: the row of a side table.
+constexpr std::size_t IndexOf(Setting setting)
+{
+    return static_cast<std::size_t>(setting);
+}
+
+// True when rows holds one row per setting, in the settings' order, each
+// naming its own setting (row.setting). Every table kept beside the settings'
+// own (what the form, the field checks, the command line keep for each) says
+// static_assert(settings::OneRowEach(table)), so a setting added without its
+// row is a compile error rather than a lookup that finds nothing.
+template <typename Row, std::size_t N> constexpr bool OneRowEach(const Row (&rows)[N])
+{
+    if (N != kCount)
+        return false;
+    for (std::size_t i = 0; i < N; ++i)
+        if (rows[i].setting != static_cast<Setting>(i))
+            return false;
+    return true;
+}
 
 // What a setting holds, which decides how the form keeps it, how its value
 // goes out and comes back, and how a profile gives it.

@@ -1,6 +1,4 @@
-// The configuration field checks: what runs while the operator types into a
-// field (the change checks) and when a field loses the focus (the exit
-// checks). The program's own writes into the fields run the same checks, so
+// The program's own writes into the fields run the same checks, so
 // a value read from the modem or restored by the factory reset is checked
 // exactly as if the operator had typed it. None of them opens a dialog: a
 // refused value is reported in the label beside its field.
@@ -8,7 +6,9 @@
 #include "rules/fieldrules.h"
 #include "rules/numbers.h"
 #include "rules/settings.h"
-#include "session/modemsession.h"
+#include "session/fieldchecks.h"
+
+#include "rules/characters.h"
 
 namespace
 {
@@ -22,56 +22,74 @@ const QString kNoAddress = QStringLiteral("0.0.0.0");
 
 } // namespace
 
-const ModemSession::FieldChecks &ModemSession::checksOf(settings::Setting setting)
+FieldChecks::FieldChecks(ModemForm &form, Validity validity, ShowValue showValue)
+    : m_form(form), m_validity(validity), m_showValue(std::move(showValue))
+{
+}
+
+const FieldChecks::Row &FieldChecks::rowOf(settings::Setting setting)
 {
     using settings::Setting;
-    using S = ModemSession;
-    static const FieldChecks kChecks[] = {
-        {Setting::Dns, &S::rgDNSClick, nullptr, nullptr, nullptr},
-        {Setting::Server, nullptr, &S::edtServidorExit, &S::checkServerToSend,
-         &State::bServerValid},
-        {Setting::Port, &S::edtPortaChange, &S::edtPortaExit, nullptr, nullptr},
-        {Setting::Operator, nullptr, &S::cbxOperadoraExit, nullptr, nullptr},
+    using F = FieldChecks;
+    static constexpr Row kRows[] = {
+        {Setting::Dns, &F::rgDNSClick, nullptr, nullptr, nullptr},
+        {Setting::Server, nullptr, &F::edtServidorExit, &F::checkServerToSend,
+         &Validity::bServerValid},
+        {Setting::Port, &F::edtPortaChange, &F::edtPortaExit, nullptr, nullptr},
+        {Setting::Operator, nullptr, &F::cbxOperadoraExit, nullptr, nullptr},
         {Setting::Confirmation, nullptr, nullptr, nullptr, nullptr},
-        {Setting::Idle, &S::edtOciosoChange, &S::edtOciosoExit, &S::edtOciosoExit,
-         &State::bIdleValid},
-        {Setting::Signal, &S::edtSinalChange, &S::edtSinalExit, &S::edtSinalExit,
-         &State::bSignalValid},
+        {Setting::Idle, &F::edtOciosoChange, &F::edtOciosoExit, &F::edtOciosoExit,
+         &Validity::bIdleValid},
+        {Setting::Signal, &F::edtSinalChange, &F::edtSinalExit, &F::edtSinalExit,
+         &Validity::bSignalValid},
     };
-    for (const FieldChecks &checks : kChecks)
-        if (checks.setting == setting)
-            return checks;
-    Q_UNREACHABLE();
+    static_assert(settings::OneRowEach(kRows));
+    return kRows[settings::IndexOf(setting)];
 }
 
-void ModemSession::fieldEdited(settings::Setting setting)
+void FieldChecks::edited(settings::Setting setting)
 {
-    if (const auto check = checksOf(setting).change)
+    if (const auto check = rowOf(setting).change)
         (this->*check)();
 }
 
-void ModemSession::fieldLeft(settings::Setting setting)
+void FieldChecks::left(settings::Setting setting)
 {
-    if (const auto check = checksOf(setting).exit)
+    if (const auto check = rowOf(setting).exit)
         (this->*check)();
+}
+
+bool FieldChecks::passesBeforeSend(settings::Setting setting)
+{
+    if (settings::Define(setting).sendCheck == settings::SendCheck::None)
+        return true;
+    const Row &row = rowOf(setting);
+    (this->*row.beforeSend)();
+    return isValid(setting);
+}
+
+bool FieldChecks::isValid(settings::Setting setting) const
+{
+    const auto flag = rowOf(setting).valid;
+    return !flag || *(m_validity.*flag);
 }
 
 // What tells the idle-check field apart from the signal field: both hold a
 // two-digit number in a range and share one exit check.
-struct ModemSession::TwoDigitField {
+struct FieldChecks::TwoDigitField {
     Field field;
-    bool &valid;
+    bool *valid;
     FieldMessage label;
     // Where its range and the message for a number outside it come from.
     settings::Setting setting;
-    void (ModemSession::*exitHandler)();
+    void (FieldChecks::*exitHandler)();
 };
 
 // A field text loses a character from its end with each failed conversion:
 // the write back runs the change check again, which repeats the removal
 // until what is left converts or nothing is left. The operator keeps typing
 // where the text now ends.
-void ModemSession::recoverFromInvalidCharacter(Field field, FieldMessage label)
+void FieldChecks::recoverFromInvalidCharacter(Field field, FieldMessage label)
 {
     m_form.SetFieldMessage(label, kInvalidCharacter);
     QString shortened = m_form.FieldText(field);
@@ -80,10 +98,10 @@ void ModemSession::recoverFromInvalidCharacter(Field field, FieldMessage label)
     m_form.PlaceCaretAtEnd(field);
 }
 
-void ModemSession::checkTwoDigitFieldOnExit(const TwoDigitField &f)
+void FieldChecks::checkTwoDigitFieldOnExit(const TwoDigitField &f)
 {
     // Every run decides afresh; only a value in range makes the field valid.
-    f.valid = false;
+    *f.valid = false;
     const settings::Definition &definition = settings::Define(f.setting);
 
     const QString text = m_form.FieldText(f.field);
@@ -110,17 +128,17 @@ void ModemSession::checkTwoDigitFieldOnExit(const TwoDigitField &f)
 
     m_form.SetFieldMessage(f.label, QString());
     m_form.SetFieldText(f.field, fields::InDigits(*number, definition.width));
-    f.valid = true;
+    *f.valid = true;
 }
 
-void ModemSession::rgDNSClick()
+void FieldChecks::rgDNSClick()
 {
     // Turning DNS off makes the server text an address again, so it is
     // checked as one at once; turning it on accepts any host name.
     edtServidorExit();
 }
 
-void ModemSession::edtServidorExit()
+void FieldChecks::edtServidorExit()
 {
     const QString text = m_form.FieldText(Field::Server);
     if (text.isEmpty()) {
@@ -133,7 +151,7 @@ void ModemSession::edtServidorExit()
 
     if (m_form.DnsIndex() != 0) {
         // The modem resolves the name itself: the text goes as it stands.
-        m_state.bServerValid = true;
+        *m_validity.bServerValid = true;
         return;
     }
 
@@ -147,16 +165,16 @@ void ModemSession::edtServidorExit()
     case fields::ServerVerdict::Kind::Accepted:
         m_form.SetFieldMessage(FieldMessage::Server, QString());
         m_form.SetFieldText(Field::Server, verdict.normalized);
-        m_state.bServerValid = true;
+        *m_validity.bServerValid = true;
         break;
     case fields::ServerVerdict::Kind::BadFormat:
         m_form.SetFieldMessage(FieldMessage::Server, kBadAddress);
-        m_state.bServerValid = false;
+        *m_validity.bServerValid = false;
         break;
     }
 }
 
-void ModemSession::edtPortaChange()
+void FieldChecks::edtPortaChange()
 {
     const QString text = m_form.FieldText(Field::Port);
     if (text.isEmpty())
@@ -167,7 +185,7 @@ void ModemSession::edtPortaChange()
         recoverFromInvalidCharacter(Field::Port, FieldMessage::Port);
 }
 
-void ModemSession::edtOciosoChange()
+void FieldChecks::edtOciosoChange()
 {
     const QString text = m_form.FieldText(Field::Idle);
     if (text.isEmpty())
@@ -177,7 +195,7 @@ void ModemSession::edtOciosoChange()
         recoverFromInvalidCharacter(Field::Idle, FieldMessage::Idle);
 }
 
-void ModemSession::edtSinalChange()
+void FieldChecks::edtSinalChange()
 {
     const QString text = m_form.FieldText(Field::Signal);
     if (text.isEmpty())
@@ -186,19 +204,19 @@ void ModemSession::edtSinalChange()
         recoverFromInvalidCharacter(Field::Signal, FieldMessage::Signal);
 }
 
-void ModemSession::edtOciosoExit()
+void FieldChecks::edtOciosoExit()
 {
-    checkTwoDigitFieldOnExit({Field::Idle, m_state.bIdleValid, FieldMessage::Idle,
-                              settings::Setting::Idle, &ModemSession::edtOciosoExit});
+    checkTwoDigitFieldOnExit({Field::Idle, m_validity.bIdleValid, FieldMessage::Idle,
+                              settings::Setting::Idle, &FieldChecks::edtOciosoExit});
 }
 
-void ModemSession::edtSinalExit()
+void FieldChecks::edtSinalExit()
 {
-    checkTwoDigitFieldOnExit({Field::Signal, m_state.bSignalValid, FieldMessage::Signal,
-                              settings::Setting::Signal, &ModemSession::edtSinalExit});
+    checkTwoDigitFieldOnExit({Field::Signal, m_validity.bSignalValid, FieldMessage::Signal,
+                              settings::Setting::Signal, &FieldChecks::edtSinalExit});
 }
 
-void ModemSession::edtPortaExit()
+void FieldChecks::edtPortaExit()
 {
     const settings::Definition &definition = settings::Define(settings::Setting::Port);
     const QString text = m_form.FieldText(Field::Port);
@@ -223,10 +241,20 @@ void ModemSession::edtPortaExit()
     m_form.SetFieldText(Field::Port, fields::InDigits(number, definition.width));
 }
 
-void ModemSession::cbxOperadoraExit()
+void FieldChecks::cbxOperadoraExit()
 {
     // The modem needs an operator: one stands in when none was chosen.
     if (m_form.OperatorIndex() < 0)
-        showValue(settings::Setting::Operator,
-                  QString::fromUtf16(settings::Define(settings::Setting::Operator).emptied));
+        m_showValue(settings::Setting::Operator,
+                    QString::fromUtf16(settings::Define(settings::Setting::Operator).emptied));
+}
+
+// Only a text the server check accepts goes out, and never one holding a
+// control character.
+void FieldChecks::checkServerToSend()
+{
+    edtServidorExit();
+    if (*m_validity.bServerValid &&
+        chars::HoldsControlCharacter(m_form.FieldText(ModemForm::Field::Server)))
+        *m_validity.bServerValid = false;
 }

@@ -1,37 +1,48 @@
 #include "session/modemform.h"
 
+#include <optional>
+
 namespace
 {
 
 using settings::Setting;
 
-// Which field holds each number and text setting.
-constexpr std::pair<Setting, ModemForm::Field> kFields[] = {
+// Which field holds each number and text setting; none for a choice.
+struct FieldRow {
+    Setting setting;
+    std::optional<ModemForm::Field> field;
+};
+constexpr FieldRow kFields[] = {
+    {Setting::Dns, std::nullopt},
     {Setting::Server, ModemForm::Field::Server},
     {Setting::Port, ModemForm::Field::Port},
+    {Setting::Operator, std::nullopt},
+    {Setting::Confirmation, std::nullopt},
     {Setting::Idle, ModemForm::Field::Idle},
     {Setting::Signal, ModemForm::Field::Signal},
 };
+static_assert(settings::OneRowEach(kFields));
 
 } // namespace
 
 ModemForm::Field ModemForm::FieldOf(Setting setting)
 {
-    for (const auto &[s, field] : kFields)
-        if (s == setting)
-            return field;
-    Q_UNREACHABLE();
+    const std::optional<Field> field = kFields[settings::IndexOf(setting)].field;
+    Q_ASSERT_X(field, "ModemForm::FieldOf", "a choice has no field");
+    return *field;
 }
 
 Setting ModemForm::SettingOf(Field field)
 {
-    for (const auto &[setting, f] : kFields)
-        if (f == field)
-            return setting;
+    for (const FieldRow &row : kFields)
+        if (row.field == field)
+            return row.setting;
+    // Every field is some setting's (the table above names all four).
     Q_UNREACHABLE();
 }
 
-// Which control holds each choice, as its selected position.
+// Which control holds each choice, as its selected position; none for a
+// number or a text.
 struct ModemForm::ChoiceControl {
     Setting setting;
     int (ModemForm::*index)() const;
@@ -42,13 +53,17 @@ const ModemForm::ChoiceControl &ModemForm::choiceControl(Setting setting)
 {
     static constexpr ChoiceControl kChoices[] = {
         {Setting::Dns, &ModemForm::DnsIndex, &ModemForm::SetDnsIndex},
+        {Setting::Server, nullptr, nullptr},
+        {Setting::Port, nullptr, nullptr},
         {Setting::Operator, &ModemForm::OperatorIndex, &ModemForm::SetOperatorIndex},
         {Setting::Confirmation, &ModemForm::confirmationIndex, &ModemForm::selectConfirmation},
+        {Setting::Idle, nullptr, nullptr},
+        {Setting::Signal, nullptr, nullptr},
     };
-    for (const ChoiceControl &choice : kChoices)
-        if (choice.setting == setting)
-            return choice;
-    Q_UNREACHABLE();
+    static_assert(settings::OneRowEach(kChoices));
+    const ChoiceControl &choice = kChoices[settings::IndexOf(setting)];
+    Q_ASSERT_X(choice.index, "ModemForm::choiceControl", "a number or a text is no choice");
+    return choice;
 }
 
 int ModemForm::ChoiceIndex(Setting setting) const

@@ -20,8 +20,12 @@ constexpr int kPollIntervalMs = 800;
 
 ModemSession::ModemSession(ModemForm &form, PortLister listPorts, QObject *parent)
     : QObject(parent), m_form(form), m_listPorts(std::move(listPorts)),
-      m_portFactory([] { return std::make_unique<SerialPort>(); }), m_transaction(m_serPort),
-      m_runner(m_transaction), m_pollTimer(this)
+      m_portFactory([] { return std::make_unique<SerialPort>(); }),
+      m_checks(form, {&m_state.bServerValid, &m_state.bIdleValid, &m_state.bSignalValid},
+               [this](settings::Setting setting, const QString &value) {
+                   return showValue(setting, value);
+               }),
+      m_transaction(m_serPort), m_runner(m_transaction), m_pollTimer(this)
 {
     connect(&m_runner, &StepRunner::done, this, &ModemSession::onStepsDone);
     m_pollTimer.setInterval(kPollIntervalMs);
@@ -39,6 +43,16 @@ ModemSession::~ModemSession() = default;
 void ModemSession::setPortFactory(PortFactory factory)
 {
     m_portFactory = std::move(factory);
+}
+
+void ModemSession::fieldEdited(settings::Setting setting)
+{
+    m_checks.edited(setting);
+}
+
+void ModemSession::fieldLeft(settings::Setting setting)
+{
+    m_checks.left(setting);
 }
 
 void ModemSession::startPolling()

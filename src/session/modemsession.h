@@ -13,6 +13,7 @@
 
 #include "link/serialport.h"
 #include "link/transaction.h"
+#include "session/fieldchecks.h"
 #include "session/modemform.h"
 #include "session/outcome.h"
 #include "session/steprunner.h"
@@ -245,9 +246,7 @@ private:
 
     // --- The send's and the reset's steps ---
     QByteArray writeCommand(settings::Setting setting) const;
-    void checkServerToSend();
     void judgeBeforeSend(settings::Setting setting);
-    bool passesSendCheck(settings::Setting setting);
     void judgeAllBeforeSend();
     void judgeSent(settings::Setting setting);
     // True when asked to stop: the send then ends.
@@ -259,37 +258,11 @@ private:
     // --- Dropping late input ---
     void discardStep();
 
-    // --- Field checks ---
-    // Each setting's checks: the one that runs as its field changes (the
-    // server and the choices other than DNS are judged only when left), the
-    // one that runs as it is left (the DNS and confirmation choices have
-    // none), the one the send runs before writing it, and the flag that one
-    // leaves; null where there is none.
-    struct FieldChecks {
-        settings::Setting setting;
-        void (ModemSession::*change)();
-        void (ModemSession::*exit)();
-        void (ModemSession::*beforeSend)();
-        bool State::*valid;
-    };
-    static const FieldChecks &checksOf(settings::Setting setting);
-    void rgDNSClick();
-    void edtServidorExit();
-    void edtPortaChange();
-    void edtPortaExit();
-    void cbxOperadoraExit();
-    void edtOciosoChange();
-    void edtOciosoExit();
-    void edtSinalChange();
-    void edtSinalExit();
-    struct TwoDigitField;
-    void checkTwoDigitFieldOnExit(const TwoDigitField &f);
-    void recoverFromInvalidCharacter(ModemForm::Field field, ModemForm::FieldMessage label);
-
     ModemForm &m_form;
     PortLister m_listPorts;
     PortFactory m_portFactory;
     State m_state;
+    FieldChecks m_checks;
     Mode m_mode = Mode::Idle;
     PortSlot m_serPort;
     Transaction m_transaction;

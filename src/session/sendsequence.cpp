@@ -2,7 +2,6 @@
 // at the first one the modem does not acknowledge; a field its check refuses
 // ends the send before the first command.
 
-#include "rules/characters.h"
 #include "rules/commandset.h"
 #include "rules/settings.h"
 #include "session/modemsession.h"
@@ -22,16 +21,6 @@ QByteArray ModemSession::writeCommand(settings::Setting setting) const
     return cmd::WriteCommand(setting, value);
 }
 
-// Only a text the server check accepts goes out, and never one holding a
-// control character.
-void ModemSession::checkServerToSend()
-{
-    edtServidorExit();
-    if (m_state.bServerValid &&
-        chars::HoldsControlCharacter(m_form.FieldText(ModemForm::Field::Server)))
-        m_state.bServerValid = false;
-}
-
 bool ModemSession::stopRequestedHere()
 {
     // The send ends between two commands, never inside one.
@@ -41,24 +30,13 @@ bool ModemSession::stopRequestedHere()
     return true;
 }
 
-// Runs the check the field's row names for the send; true when the field
-// may go out (a field without a check always may).
-bool ModemSession::passesSendCheck(settings::Setting setting)
-{
-    if (settings::Define(setting).sendCheck == settings::SendCheck::None)
-        return true;
-    const FieldChecks &checks = checksOf(setting);
-    (this->*checks.beforeSend)();
-    return m_state.*checks.valid;
-}
-
 // Every field the send judges is judged before the first command: a field
 // the window already shows as refused ends the send before anything is
 // written, so the modem is never left holding only the settings before it.
 void ModemSession::judgeAllBeforeSend()
 {
     for (const settings::Setting setting : settings::All())
-        if (!passesSendCheck(setting)) {
+        if (!m_checks.passesBeforeSend(setting)) {
             refuseValue(setting);
             return;
         }
@@ -68,7 +46,7 @@ void ModemSession::judgeAllBeforeSend()
 // the operator may have edited it while the commands before it went out.
 void ModemSession::judgeBeforeSend(settings::Setting setting)
 {
-    if (!passesSendCheck(setting)) {
+    if (!m_checks.passesBeforeSend(setting)) {
         refuseValue(setting);
         return;
     }
@@ -82,8 +60,8 @@ void ModemSession::judgeSent(settings::Setting setting)
     const settings::Definition &definition = settings::Define(setting);
     const QString reply = m_transaction.ReplyText();
     const bool taken = acknowledged();
-    const bool valid = definition.sendCheck != settings::SendCheck::BeforeAndAfter ||
-                       m_state.*checksOf(setting).valid;
+    const bool valid =
+        definition.sendCheck != settings::SendCheck::BeforeAndAfter || m_checks.isValid(setting);
     if (!taken || !valid) {
         const Outcome::Result result = taken ? Outcome::Result::InvalidValue : failureOf(reply);
         Outcome outcome = Outcome::Of(Operation::Send, result, setting, reply);

@@ -30,8 +30,6 @@ constexpr int kClientHeight = 399;
 constexpr int kLogRightEdge = 705;
 constexpr int kLogTop = 5;
 
-const QString kClosingText = QStringLiteral("Aguarde, finalizando conexão.");
-
 QFont MakeFont(const QString &family, int pointSize, bool bold = false)
 {
     QFont font(family, pointSize);

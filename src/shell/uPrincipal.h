@@ -14,7 +14,6 @@
 #include <QWidget>
 #include <functional>
 
-class QColor;
 class QComboBox;
 class QFrame;
 class QLabel;
@@ -50,7 +49,6 @@ public:
     void SetStatusText(const QString &text) override;
     void SetLogText(const QString &text) override;
     void SetLogColor(LogColor color) override;
-    void SetLogColor(const QColor &color);
     void SetFieldMessage(FieldMessage label, const QString &text) override;
 
     // --- ModemForm: the enable groups ---

@@ -6,6 +6,7 @@
 
 #include "shell/widgets.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -45,12 +46,8 @@ void TfrmCorvella::SetLogText(const QString &text)
 
 void TfrmCorvella::SetLogColor(LogColor color)
 {
-    SetLogColor(color == LogColor::Blue ? QColor(0x00, 0x00, 0xFF) : QColor(0xFF, 0x00, 0x00));
-}
-
-void TfrmCorvella::SetLogColor(const QColor &color)
-{
-    SetTextColor(lblLog, color);
+    SetTextColor(lblLog,
+                 color == LogColor::Blue ? QColor(0x00, 0x00, 0xFF) : QColor(0xFF, 0x00, 0x00));
 }
 
 void TfrmCorvella::SetFieldMessage(FieldMessage label, const QString &text)

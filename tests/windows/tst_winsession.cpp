@@ -15,6 +15,7 @@
 #include "link/platformerrors.h"
 #include "link/systemports.h"
 #include "sessionfixture.h"
+#include "waits.h"
 
 #include <QtTest>
 
@@ -27,7 +28,6 @@ namespace
 {
 
 const QString kSeparator(50, QLatin1Char('+'));
-constexpr int kSequenceTimeout = 40000;
 
 QString PortFrom(const char *variable)
 {
@@ -150,7 +150,7 @@ void TestWinSession::sequence()
     QVERIFY(host->press(button));
     QTRY_VERIFY_WITH_TIMEOUT(!host->session.state().bBusy &&
                                  host->form.logLines().size() >= mark + lines.size(),
-                             kSequenceTimeout);
+                             waits::kSequenceMs);
     QCOMPARE(host->form.logLines().mid(mark, lines.size()), lines);
     QCOMPARE(host->form.logText(), logText);
 }

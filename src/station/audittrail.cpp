@@ -1,0 +1,299 @@
+#include "station/audittrail.h"
+
+#include "text/duration.h"
+#include "text/modemtext.h"
+#include "text/orderedjson.h"
+#include "text/table.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QLocale>
+
+namespace cli
+{
+
+namespace
+{
+
+QString IsoUtc(const QDateTime &time)
+{
+    return time.isValid() ? time.toUTC().toString(Qt::ISODateWithMs) : QString();
+}
+
+QJsonValue ProfileObject(const std::optional<WireSettings> &settings)
+{
+    if (!settings)
+        return QJsonValue::Null;
+    // The profile's own form, in the profile's key order, read back as an
+    // object so that it nests in the line.
+    return QJsonDocument::fromJson(ProfileJson(*settings)).object();
+}
+
+QString Text(const QJsonObject &record, const char *key)
+{
+    return record.value(QLatin1String(key)).toString();
+}
+
+// The attachment's length, "15.4 s": from its monotonic duration, or from
+// its two times in a trail written before it had one; empty when neither
+// is there.
+QString Length(const QJsonObject &record)
+{
+    const QJsonValue duration = record.value(QLatin1String("duration_ms"));
+    if (duration.isDouble() && duration.toDouble() >= 0 && duration.toDouble() < 1e15)
+        return Duration(duration.toDouble(), QLocale::c());
+    const QDateTime started = QDateTime::fromString(Text(record, "started"), Qt::ISODateWithMs);
+    const QDateTime ended = QDateTime::fromString(Text(record, "ended"), Qt::ISODateWithMs);
+    if (!started.isValid() || !ended.isValid())
+        return {};
+    return Duration(double(started.msecsTo(ended)), QLocale::c());
+}
+
+// The exit code, a whole number from 0 to 255; anything else is not
+// taken for a code, least of all for 0.
+std::optional<int> ValidExitCode(const QJsonValue &code)
+{
+    if (!code.isDouble())
+        return std::nullopt;
+    const double number = code.toDouble();
+    if (!(number >= 0 && number <= 255) || number != double(int(number)))
+        return std::nullopt;
+    return int(number);
+}
+
+QString ExitCode(const QJsonObject &record)
+{
+    const QJsonValue code = record.value(QLatin1String("exit_code"));
+    if (const std::optional<int> valid = ValidExitCode(code))
+        return QString::number(*valid);
+    const QString raw =
+        code.isDouble()
+            ? QString::number(code.toDouble(), 'g', 15)
+            : QString::fromUtf8(QJsonDocument(QJsonArray{code}).toJson(QJsonDocument::Compact))
+                  .mid(1)
+                  .chopped(1);
+    return QStringLiteral("inválido (") + raw + QStringLiteral(")");
+}
+
+// A setting's value in an object of the line ("before", "after") as text.
+QString Value(const QJsonObject &record, const char *side, const QString &key)
+{
+    const QJsonValue value = record.value(QLatin1String(side)).toObject().value(key);
+    switch (value.type()) {
+    case QJsonValue::Bool:
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    case QJsonValue::Double:
+        return QString::number(value.toDouble());
+    case QJsonValue::String:
+        return value.toString();
+    default:
+        return {};
+    }
+}
+
+// One CSV field: always quoted, quotes doubled, a NUL written out (\0) as
+// no spreadsheet keeps one. A field that a spreadsheet would take for a
+// formula (it starts with =, +, -, @, a tab, a carriage return or a line
+// feed) gets a leading apostrophe, so that a server name or an error text
+// from a modem is shown, never evaluated.
+QByteArray CsvField(const QString &text)
+{
+    QString field = text;
+    field.replace(QChar(0), QStringLiteral("\\0"));
+    if (!field.isEmpty() && QStringLiteral("=+-@\t\r\n").contains(field.front()))
+        field.prepend(QLatin1Char('\''));
+    field.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return '"' + field.toUtf8() + '"';
+}
+
+bool Succeeded(const QJsonObject &record, const char *result)
+{
+    return Text(record, "result") == QLatin1String(result) &&
+           ValidExitCode(record.value(QLatin1String("exit_code"))) == 0;
+}
+
+} // namespace
+
+QByteArray AuditLine(const AuditRecord &record)
+{
+    const JsonMembers members = {
+        {QStringLiteral("started"), IsoUtc(record.started)},
+        {QStringLiteral("ended"), IsoUtc(record.ended)},
+        {QStringLiteral("duration_ms"), double(record.durationMs)},
+        {QStringLiteral("port"), record.port},
+        {QStringLiteral("host"), record.host},
+        {QStringLiteral("profile"), record.profileName},
+        {QStringLiteral("profile_sha256"), record.profileSha256},
+        {QStringLiteral("before"), ProfileObject(record.before)},
+        {QStringLiteral("after"), ProfileObject(record.after)},
+        {QStringLiteral("result"), record.result},
+        {QStringLiteral("exit_code"), record.exitCode},
+        {QStringLiteral("error"), record.error},
+        {QStringLiteral("settings"), record.settings},
+    };
+    return OrderedJsonObject(members, false) + '\n';
+}
+
+AuditTrail ReadAuditTrail(const QByteArray &bytes)
+{
+    AuditTrail trail;
+    const QList<QByteArray> lines = bytes.split('\n');
+    // split() leaves an empty last piece after a closing new line; anything
+    // else there is a line whose writing was cut short.
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray &line = lines.at(i);
+        const bool last = i == lines.size() - 1;
+        if (last) {
+            trail.tornLast = !line.trimmed().isEmpty();
+            break;
+        }
+        if (line.trimmed().isEmpty())
+            continue;
+        if (const std::optional<QJsonObject> record = AuditRecordOf(line))
+            trail.records << *record;
+        else
+            trail.damagedLines << int(i + 1);
+    }
+    return trail;
+}
+
+std::optional<QJsonObject> AuditRecordOf(const QByteArray &line)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject record = document.object();
+    // A record the bench wrote has these; a line of another shape ({}) is
+    // damage, not an attachment that failed.
+    for (const char *key : {"started", "port", "result"})
+        if (!record.value(QLatin1String(key)).isString())
+            return std::nullopt;
+    if (!record.contains(QLatin1String("exit_code")))
+        return std::nullopt;
+    return record;
+}
+
+void AuditCounts::count(const QJsonObject &record, bool recorded)
+{
+    ++attachments;
+    if (!recorded) {
+        ++unrecorded;
+        return;
+    }
+    if (Succeeded(record, "ok"))
+        ++written;
+    else if (Succeeded(record, "already_held"))
+        ++held;
+}
+
+void AuditCounts::countDamaged(qint64 lineNumber)
+{
+    constexpr int kNamed = 20;
+    if (++damaged <= kNamed)
+        damagedLines << lineNumber;
+}
+
+QString AuditTotals(const AuditTrail &trail)
+{
+    AuditCounts counts;
+    for (const QJsonObject &record : trail.records)
+        counts.count(record);
+    counts.tornLast = trail.tornLast;
+    for (int number : trail.damagedLines)
+        counts.countDamaged(number);
+    return AuditTotals(counts);
+}
+
+QString AuditTotals(const AuditCounts &counts)
+{
+    const qint64 failed = counts.attachments - counts.written - counts.held;
+    QString totals =
+        QStringLiteral("%1 %2: %3 %4, %5 já com o perfil, %6 %7")
+            .arg(counts.attachments)
+            .arg(counts.attachments == 1 ? QStringLiteral("ligação") : QStringLiteral("ligações"))
+            .arg(counts.written)
+            .arg(counts.written == 1 ? QStringLiteral("gravado") : QStringLiteral("gravados"))
+            .arg(counts.held)
+            .arg(failed)
+            .arg(failed == 1 ? QStringLiteral("falhou") : QStringLiteral("falharam"));
+    if (counts.unrecorded > 0)
+        totals += QStringLiteral(" (%1 sem linha no registro)").arg(counts.unrecorded);
+    if (counts.tornLast)
+        totals += QStringLiteral("; a última linha está incompleta (escrita interrompida) e foi "
+                                 "ignorada");
+    if (counts.damaged > 0) {
+        QStringList numbers;
+        for (qint64 number : counts.damagedLines)
+            numbers << QString::number(number);
+        if (counts.damaged > counts.damagedLines.size())
+            numbers << QStringLiteral("… (%1 ao todo)").arg(counts.damaged);
+        totals +=
+            QStringLiteral("; linhas danificadas ignoradas: ") + numbers.join(QStringLiteral(", "));
+    }
+    return totals;
+}
+
+QStringList AuditTableHeaders()
+{
+    return {QStringLiteral("INÍCIO (UTC)"), QStringLiteral("PORTA"),  QStringLiteral("PERFIL"),
+            QStringLiteral("RESULTADO"),    QStringLiteral("CÓDIGO"), QStringLiteral("DURAÇÃO"),
+            QStringLiteral("ERRO")};
+}
+
+QStringList AuditTableRow(const QJsonObject &record)
+{
+    return {EscapeControls(Text(record, "started")), EscapeControls(Text(record, "port")),
+            EscapeControls(Text(record, "profile")), EscapeControls(Text(record, "result")),
+            EscapeControls(ExitCode(record)),        Length(record),
+            EscapeControls(Text(record, "error"))};
+}
+
+QString AuditTable(const AuditTrail &trail)
+{
+    QList<QStringList> rows;
+    for (const QJsonObject &record : trail.records)
+        rows << AuditTableRow(record);
+    return FormatTable(AuditTableHeaders(), rows) + AuditTotals(trail) + QLatin1Char('\n');
+}
+
+QByteArray AuditCsvHeader()
+{
+    QStringList header = {
+        QStringLiteral("started"), QStringLiteral("ended"),     QStringLiteral("port"),
+        QStringLiteral("host"),    QStringLiteral("profile"),   QStringLiteral("profile_sha256"),
+        QStringLiteral("result"),  QStringLiteral("exit_code"), QStringLiteral("error"),
+    };
+    for (Setting setting : AllSettings())
+        header << SettingKey(setting) + QStringLiteral("_before");
+    for (Setting setting : AllSettings())
+        header << SettingKey(setting) + QStringLiteral("_after");
+    // CRLF between rows, as spreadsheets expect of CSV.
+    QList<QByteArray> fields;
+    for (const QString &name : header)
+        fields << CsvField(name);
+    return fields.join(',') + "\r\n";
+}
+
+QByteArray AuditCsvRow(const QJsonObject &record)
+{
+    QList<QByteArray> fields;
+    for (const char *key :
+         {"started", "ended", "port", "host", "profile", "profile_sha256", "result"})
+        fields << CsvField(Text(record, key));
+    fields << CsvField(ExitCode(record)) << CsvField(Text(record, "error"));
+    for (const char *side : {"before", "after"})
+        for (Setting setting : AllSettings())
+            fields << CsvField(Value(record, side, SettingKey(setting)));
+    return fields.join(',') + "\r\n";
+}
+
+QByteArray AuditCsv(const AuditTrail &trail)
+{
+    QByteArray csv = AuditCsvHeader();
+    for (const QJsonObject &record : trail.records)
+        csv += AuditCsvRow(record);
+    return csv;
+}
+
+} // namespace cli

@@ -1,0 +1,192 @@
+// The provisioning bench's audit trail: lines written whole, read back
+// whatever a crash left, and shown as a table and as CSV.
+
+#include "station/audittrail.h"
+#include "station/trailfile.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace cli;
+
+namespace
+{
+
+AuditRecord Sample(const QString &result = QStringLiteral("ok"))
+{
+    AuditRecord record;
+    record.started = QDateTime(QDate(2026, 12, 15), QTime(9, 14, 3, 120), Qt::UTC);
+    record.ended = record.started.addMSecs(15380);
+    record.durationMs = 15380;
+    record.port = QStringLiteral("/dev/ttyUSB0");
+    record.host = QStringLiteral("bancada-2");
+    record.profileName = QStringLiteral("frota.json");
+    record.profileSha256 = QString(64, QLatin1Char('a'));
+    record.before = WireSettings{{Setting::Dns, QStringLiteral("1")},
+                                 {Setting::Server, QStringLiteral("=cmd|' /C calc'!A0")},
+                                 {Setting::Port, QStringLiteral("00080")}};
+    record.after = WireSettings{{Setting::Dns, QStringLiteral("0")},
+                                {Setting::Server, QStringLiteral("10.0.0.1")},
+                                {Setting::Idle, QStringLiteral("15")}};
+    record.result = result;
+    record.exitCode = result == u"ok" ? 0 : 8;
+    record.error = result == u"ok" ? QString() : QStringLiteral("gravado em parte (\"x\", y)");
+    return record;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class TestAuditTrail : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void lineIsOneObjectInTheDocumentedOrder()
+    {
+        const QByteArray line = AuditLine(Sample());
+        QVERIFY(line.endsWith('\n'));
+        QCOMPARE(line.count('\n'), 1);
+        QVERIFY(line.startsWith(
+            "{\"started\":\"2026-12-15T09:14:03.120Z\",\"ended\":\"2026-12-15T09:14:18.500Z\","
+            "\"duration_ms\":15380,\"port\":\"/dev/"
+            "ttyUSB0\",\"host\":\"bancada-2\",\"profile\":\"frota.json\","));
+        const QJsonObject object = QJsonDocument::fromJson(line).object();
+        QCOMPARE(object.keys().size(), 13);
+        QCOMPARE(object.value(u"before").toObject().value(u"dns").toBool(false), true);
+        QCOMPARE(object.value(u"after").toObject().value(u"idle").toInt(), 15);
+        QCOMPARE(object.value(u"exit_code").toInt(-1), 0);
+
+        AuditRecord unread = Sample();
+        unread.before.reset();
+        unread.after.reset();
+        const QJsonObject nulls = QJsonDocument::fromJson(AuditLine(unread)).object();
+        QVERIFY(nulls.value(u"before").isNull());
+        QVERIFY(nulls.value(u"after").isNull());
+    }
+
+    void readerTakesWholeLinesOnly_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("records");
+        QTest::addColumn<bool>("tornLast");
+        QTest::addColumn<QList<int>>("damaged");
+        const QByteArray line = AuditLine(Sample());
+        const QByteArray torn = line.left(line.size() / 2);
+        QTest::newRow("empty") << QByteArray() << 0 << false << QList<int>{};
+        QTest::newRow("one line") << line << 1 << false << QList<int>{};
+        QTest::newRow("three lines") << line + line + line << 3 << false << QList<int>{};
+        QTest::newRow("torn last") << line + line + torn << 2 << true << QList<int>{};
+        QTest::newRow("torn then appended")
+            << line + torn + '\n' + line << 2 << false << QList<int>{2};
+        QTest::newRow("blank lines") << "\n\n" + line + "\n" << 1 << false << QList<int>{};
+        QTest::newRow("not an object") << "[1,2]\n\"x\"\n" + line << 1 << false << QList<int>{1, 2};
+        QTest::newRow("binary") << QByteArray("\x00\xff\xfe{\n", 5) << 0 << false << QList<int>{1};
+        QTest::newRow("no new line at all")
+            << QByteArray("{\"result\":\"ok\"}") << 0 << true << QList<int>{};
+    }
+    void readerTakesWholeLinesOnly()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, records);
+        QFETCH(bool, tornLast);
+        QFETCH(QList<int>, damaged);
+        const AuditTrail trail = ReadAuditTrail(bytes);
+        QCOMPARE(trail.records.size(), records);
+        QCOMPARE(trail.tornLast, tornLast);
+        QCOMPARE(trail.damagedLines, damaged);
+    }
+
+    // A crash can leave the file ending in half a line; the next record must
+    // still come back whole, not glued to that piece.
+    void appendAfterATornLineKeepsTheRecordWhole()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("novo/pasta/auditoria.jsonl"));
+        TrailFile trailFile;
+        QCOMPARE(trailFile.open(path), QString());
+        QCOMPARE(trailFile.append(AuditLine(Sample())).error, QString());
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::Append));
+            file.write(AuditLine(Sample()).left(40));
+        }
+        QCOMPARE(trailFile.append(AuditLine(Sample(QStringLiteral("partial_write")))).error,
+                 QString());
+        const AuditTrail trail = ReadAuditTrail(ReadAll(path));
+        QCOMPARE(trail.records.size(), 2);
+        QCOMPARE(trail.records.last().value(u"result").toString(), QStringLiteral("partial_write"));
+        QCOMPARE(trail.damagedLines, QList<int>{2});
+        QVERIFY(!trail.tornLast);
+    }
+
+    void appendSaysWhyItFailed()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        // A folder where the file should be.
+        const QString error = TrailFile().open(dir.path());
+        QVERIFY2(error.contains(dir.path()), qPrintable(error));
+        QVERIFY2(error.startsWith(QStringLiteral("o registro não pode ficar aí")),
+                 qPrintable(error));
+    }
+
+    void csvIsOneQuotedRowPerAttachment()
+    {
+        AuditTrail trail;
+        trail.records
+            << QJsonDocument::fromJson(AuditLine(Sample())).object()
+            << QJsonDocument::fromJson(AuditLine(Sample(QStringLiteral("partial_write")))).object();
+        const QByteArray csv = AuditCsv(trail);
+        const QList<QByteArray> rows = csv.split('\n');
+        QCOMPARE(rows.size(), 4); // header, two rows, and the empty piece after the last CRLF
+        QVERIFY(rows.last().isEmpty());
+        for (qsizetype i = 0; i < 3; ++i)
+            QVERIFY(rows.at(i).endsWith('\r'));
+        QVERIFY(rows.at(0).startsWith("\"started\",\"ended\",\"port\",\"host\",\"profile\","));
+        QVERIFY(rows.at(0).contains("\"dns_before\",\"server_before\","));
+        QVERIFY(rows.at(0).contains("\"signal_after\""));
+        // Quotes doubled, commas kept inside the quotes.
+        QVERIFY(rows.at(2).contains("\"gravado em parte (\"\"x\"\", y)\""));
+        // A value a spreadsheet would run as a formula is shown as text.
+        QVERIFY(rows.at(1).contains("\"'=cmd|' /C calc'!A0\""));
+        // Every row has as many fields as the header (no field holds a comma
+        // outside its quotes here).
+        const auto fields = [](const QByteArray &row) { return row.count("\",\"") + 1; };
+        QCOMPARE(fields(rows.at(1)), fields(rows.at(0)));
+        QCOMPARE(fields(rows.at(2)), fields(rows.at(0)));
+    }
+
+    void tableShowsTotalsAndEscapesOutsideText()
+    {
+        AuditTrail trail;
+        AuditRecord held = Sample(QStringLiteral("already_held"));
+        held.port = QStringLiteral("/dev/tty\x1b]0;x\aUSB1");
+        held.exitCode = 0;
+        held.error.clear();
+        trail.records
+            << QJsonDocument::fromJson(AuditLine(Sample())).object()
+            << QJsonDocument::fromJson(AuditLine(held)).object()
+            << QJsonDocument::fromJson(AuditLine(Sample(QStringLiteral("partial_write")))).object();
+        trail.tornLast = true;
+        const QString table = AuditTable(trail);
+        QVERIFY2(!table.contains(QChar(0x1b)), qPrintable(table));
+        QVERIFY(table.contains(QStringLiteral("\\x1b")));
+        QVERIFY(table.contains(QStringLiteral("15.4 s")));
+        QVERIFY2(
+            table.contains(QStringLiteral("3 ligações: 1 gravado, 1 já com o perfil, 1 falhou")),
+            qPrintable(table));
+        QVERIFY(table.contains(QStringLiteral("a última linha está incompleta")));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAuditTrail)
+#include "tst_audittrail.moc"

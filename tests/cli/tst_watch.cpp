@@ -1,0 +1,1033 @@
+// corvella-cli watch as a technician runs it at a bench: the real program
+// against simulated modems that come and go on link paths, its trail read
+// back afterwards.
+
+#include "modemsimulator.h"
+#include "simsettings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+#include <memory>
+#include <vector>
+
+namespace
+{
+
+using Reply = ModemSimulator::Reply;
+
+// A write of seven settings with the modem's pauses takes about 15 s; on a
+// busy machine several times that.
+constexpr int kModemLimitMs = 90000;
+constexpr int kEndLimitMs = 60000;
+
+const char kProfile[] = R"({"dns": true, "server": "modem.example.org", "port": 8080,
+                            "operator": 3, "confirmation": true, "idle": 30, "signal": 20})";
+
+bool IsWriteCommand(const QByteArray &command)
+{
+    return command.startsWith("AT+") && command.contains('=');
+}
+
+// Answers the first command that starts with prefix as the modem would,
+// then hangs up, as a modem unplugged once it has answered; later commands
+// get the built-in answers.
+ModemSimulator::Responder HangsUpAfter(ModemSimulator &sim, const QByteArray &prefix)
+{
+    return [&sim, prefix, done = std::make_shared<std::atomic<bool>>(false)](
+               const QByteArray &command) -> std::optional<Reply> {
+        if (!command.startsWith(prefix) || done->exchange(true))
+            return std::nullopt;
+        return Reply{{0, sim.builtinReply(command), true}};
+    };
+}
+
+// The profile's values as the modem holds them once written, by key.
+const QMap<QString, QByteArray> kWritten{{"dns", "1"},          {"server", "modem.example.org"},
+                                         {"port", "08080"},     {"operator", "3"},
+                                         {"confirmation", "H"}, {"idle", "30"},
+                                         {"signal", "20"}};
+
+using simsettings::Held;
+
+// A value the modem holds as a profile gives it.
+QJsonValue InProfileForm(const QString &key, const QByteArray &held)
+{
+    if (key == u"dns" || key == u"confirmation")
+        return held == "1" || held == "H";
+    if (key == u"server")
+        return QString::fromLatin1(held);
+    return held.toInt();
+}
+
+} // namespace
+
+class TestWatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void modemProvisionedOncePerAttachment();
+    void modemGoneWithoutThePortVanishing();
+    void modemSwappedAsItsWriteEnds();
+    void modemUnpluggedWhileFirstRead();
+    void twoPortsAtOnce();
+    void portThatIsNoModem();
+    void interruptedMidWrite();
+    void writeCutShort_data();
+    void writeCutShort();
+    void killedMidWriteAndRestarted();
+    void simulatorProgramComesAndGoes();
+    void usageErrors_data();
+    void usageErrors();
+    void interruptedTwiceMidWrite_data();
+    void interruptedTwiceMidWrite();
+    void trailRefusedAtStart_data();
+    void trailRefusedAtStart();
+    void trailFullMidRun();
+    void durationsFromAMonotonicClock();
+    void trailRenamedMidRun();
+    void portHeldBySecondWatch();
+    void terminalsAreNoPorts();
+    void entriesThatAreNoPortsGetNoThread();
+    void threadThatCannotBeHad();
+    void swapsUnderAPortAtEveryStep_data();
+    void swapsUnderAPortAtEveryStep();
+
+private:
+    ModemSimulator &addSimulator(const QString &name);
+    // Starts the watcher on the pattern for this test's modems.
+    void startWatch(const QStringList &extra = {});
+    // Waits until standard output has held text count times.
+    bool waitForOutput(const QString &text, int count, int limitMs);
+    // The same for standard error, which the watcher may write a moment
+    // after the standard output line that waitForOutput stopped at.
+    bool waitForErrors(const QString &text, int count, int limitMs);
+    bool waitFor(QString TestWatch::*stream, const QString &text, int count, int limitMs);
+    // Asks the watcher to end with SIGINT and returns its exit code.
+    int interrupt();
+    QList<QJsonObject> auditRecords();
+
+    std::vector<std::unique_ptr<ModemSimulator>> m_sims;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QProcess> m_process;
+    QString m_out;
+    QString m_err;
+};
+
+void TestWatch::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QFile profile(m_dir->filePath(QStringLiteral("frota.json")));
+    QVERIFY(profile.open(QIODevice::WriteOnly));
+    QVERIFY(profile.write(kProfile) > 0);
+    m_out.clear();
+    m_err.clear();
+}
+
+void TestWatch::cleanup()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(kEndLimitMs);
+    }
+    m_process.reset();
+    m_sims.clear();
+    m_dir.reset();
+}
+
+ModemSimulator &TestWatch::addSimulator(const QString &name)
+{
+    auto sim = std::make_unique<ModemSimulator>(m_dir->filePath(name));
+    [&] { QVERIFY(sim->start()); }();
+    m_sims.push_back(std::move(sim));
+    return *m_sims.back();
+}
+
+void TestWatch::startWatch(const QStringList &extra)
+{
+    m_process = std::make_unique<QProcess>();
+    m_process->start(QStringLiteral(CORVELLA_CLI_BIN),
+                     QStringList{QStringLiteral("watch"), QStringLiteral("--profile"),
+                                 m_dir->filePath(QStringLiteral("frota.json")),
+                                 QStringLiteral("--audit"),
+                                 m_dir->filePath(QStringLiteral("trilha/auditoria.jsonl"))} +
+                         extra + QStringList{m_dir->filePath(QStringLiteral("modem-*"))});
+    QVERIFY2(m_process->waitForStarted(kEndLimitMs), "the watcher did not start");
+}
+
+bool TestWatch::waitForOutput(const QString &text, int count, int limitMs)
+{
+    return waitFor(&TestWatch::m_out, text, count, limitMs);
+}
+
+bool TestWatch::waitForErrors(const QString &text, int count, int limitMs)
+{
+    return waitFor(&TestWatch::m_err, text, count, limitMs);
+}
+
+bool TestWatch::waitFor(QString TestWatch::*stream, const QString &text, int count, int limitMs)
+{
+    QDeadlineTimer deadline(limitMs);
+    while ((this->*stream).count(text) < count) {
+        if (deadline.hasExpired() || m_process->state() == QProcess::NotRunning)
+            break;
+        m_process->waitForReadyRead(200);
+        m_out += QString::fromUtf8(m_process->readAllStandardOutput());
+        m_err += QString::fromUtf8(m_process->readAllStandardError());
+    }
+    if ((this->*stream).count(text) >= count)
+        return true;
+    qWarning("waited for \"%s\" %d times; output:\n%s\nerrors:\n%s", qPrintable(text), count,
+             qPrintable(m_out), qPrintable(m_err));
+    return false;
+}
+
+int TestWatch::interrupt()
+{
+    ::kill(pid_t(m_process->processId()), SIGINT);
+    if (!m_process->waitForFinished(kEndLimitMs)) {
+        qWarning("the watcher did not end within %d ms of SIGINT", kEndLimitMs);
+        return -1;
+    }
+    m_out += QString::fromUtf8(m_process->readAllStandardOutput());
+    m_err += QString::fromUtf8(m_process->readAllStandardError());
+    return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
+}
+
+QList<QJsonObject> TestWatch::auditRecords()
+{
+    QFile file(m_dir->filePath(QStringLiteral("trilha/auditoria.jsonl")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    // Every line whole: each ends with its new line and is one object.
+    [&] { QVERIFY2(bytes.isEmpty() || bytes.endsWith('\n'), bytes.constData()); }();
+    QList<QJsonObject> records;
+    for (const QByteArray &line : bytes.split('\n')) {
+        if (line.isEmpty())
+            continue;
+        const QJsonDocument document = QJsonDocument::fromJson(line);
+        [&] { QVERIFY2(document.isObject(), line.constData()); }();
+        records << document.object();
+    }
+    return records;
+}
+
+// One modem plugged in, taken out and plugged in again: written the first
+// time, left alone the second (it holds the profile), and written again
+// once it comes back with other settings.
+void TestWatch::modemProvisionedOncePerAttachment()
+{
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+
+    sim.stop();
+    QVERIFY(waitForOutput(QStringLiteral("modem retirado"), 1, kModemLimitMs));
+    sim.clearReceivedCommands();
+    QVERIFY(sim.start());
+    QVERIFY(waitForOutput(QStringLiteral("já estava com o perfil"), 1, kModemLimitMs));
+    for (const QByteArray &command : sim.receivedCommands())
+        QVERIFY2(!IsWriteCommand(command), command.constData());
+
+    sim.stop();
+    QVERIFY(waitForOutput(QStringLiteral("modem retirado"), 2, kModemLimitMs));
+    sim.setSettings(ModemSimulator::FactorySettings());
+    QVERIFY(sim.start());
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 2, kModemLimitMs));
+
+    QCOMPARE(interrupt(), 0);
+    QVERIFY2(m_out.contains(QStringLiteral("total: 3 ligações: 2 gravados, 1 já com o perfil, "
+                                           "0 falharam")),
+             qPrintable(m_out));
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 3);
+    const QStringList results{QStringLiteral("ok"), QStringLiteral("already_held"),
+                              QStringLiteral("ok")};
+    for (int i = 0; i < records.size(); ++i) {
+        const QJsonObject &record = records[i];
+        QCOMPARE(record.value(QStringLiteral("result")).toString(), results[i]);
+        QCOMPARE(record.value(QStringLiteral("port")).toString(), sim.portName());
+        QCOMPARE(record.value(QStringLiteral("profile")).toString(), QStringLiteral("frota.json"));
+        QCOMPARE(record.value(QStringLiteral("profile_sha256")).toString(),
+                 QString::fromLatin1(
+                     QCryptographicHash::hash(kProfile, QCryptographicHash::Sha256).toHex()));
+        QCOMPARE(record.value(QStringLiteral("after"))
+                     .toObject()
+                     .value(QStringLiteral("server"))
+                     .toString(),
+                 QStringLiteral("modem.example.org"));
+    }
+    QCOMPARE(records[0].value(QStringLiteral("before")).toObject().value(QStringLiteral("server")),
+             QJsonValue(QStringLiteral("000.000.000.000")));
+    QCOMPARE(records[1].value(QStringLiteral("before")), records[1].value(QStringLiteral("after")));
+}
+
+// The modem stops answering polls, its port still there (a cable pulled at
+// the modem's end): the attachment ended, and the next one is a new
+// attachment, read again (and left alone, since it holds the profile).
+void TestWatch::modemGoneWithoutThePortVanishing()
+{
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    sim.setResponder([](const QByteArray &) { return std::optional<Reply>(Reply{}); });
+    QVERIFY(waitForOutput(QStringLiteral("modem retirado"), 1, kModemLimitMs));
+    sim.setResponder([](const QByteArray &) { return std::optional<Reply>(); });
+    QVERIFY(waitForOutput(QStringLiteral("já estava com o perfil"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[1].value(QStringLiteral("result")).toString(), QStringLiteral("already_held"));
+}
+
+// The modem taken out as its last value is read back, and another put in
+// at once under the same name: the watcher, which holds the
+// port from the modem's recognition until it is gone, sees the line hang up,
+// and the next modem is an attachment of its own, written in its turn.
+void TestWatch::modemSwappedAsItsWriteEnds()
+{
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    sim.setResponder(HangsUpAfter(sim, "AT+SINAL?"));
+    startWatch();
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        !sim.isRunning(), "waited for the modem to hang up after its last value", kModemLimitMs);
+    sim.setSettings(ModemSimulator::FactorySettings());
+    QVERIFY(sim.start());
+    // The first modem's line says its port went during the read-back.
+    QVERIFY(waitForOutput(QStringLiteral("modem retirado"), 1, kModemLimitMs));
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 8);
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].value(QStringLiteral("result")).toString(),
+             QStringLiteral("port_unavailable"));
+    QCOMPARE(records[1].value(QStringLiteral("result")).toString(), QStringLiteral("ok"));
+    QCOMPARE(records[1].value(QStringLiteral("before")).toObject().value(QStringLiteral("port")),
+             QJsonValue(0));
+}
+
+// A modem unplugged while it is first read: it was recognised, so it is an
+// attachment in the trail, nothing written, and not a port that is no modem.
+void TestWatch::modemUnpluggedWhileFirstRead()
+{
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    sim.setResponder(HangsUpAfter(sim, "AT+SERV?"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral(": falhou (4)"), 1, kModemLimitMs));
+    QVERIFY(waitForOutput(QStringLiteral("modem retirado"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 8);
+    QVERIFY2(!m_out.contains(QStringLiteral("nenhum modem respondeu")), qPrintable(m_out));
+    for (const QByteArray &command : sim.receivedCommands())
+        QVERIFY2(!IsWriteCommand(command), command.constData());
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].value(QStringLiteral("result")).toString(),
+             QStringLiteral("port_unavailable"));
+    QVERIFY(records[0].value(QStringLiteral("before")).isNull());
+    QVERIFY(records[0].value(QStringLiteral("settings")).toArray().isEmpty());
+}
+
+void TestWatch::twoPortsAtOnce()
+{
+    addSimulator(QStringLiteral("modem-a"));
+    addSimulator(QStringLiteral("modem-b"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 2, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 2);
+    QStringList ports;
+    for (const QJsonObject &record : records)
+        ports << record.value(QStringLiteral("port")).toString();
+    ports.sort();
+    QCOMPARE(ports, (QStringList{m_sims[0]->portName(), m_sims[1]->portName()}));
+}
+
+// A port that answers nothing is tried once, said to be no modem, and left
+// alone: no attachment in the trail, and the bench ends in success.
+void TestWatch::portThatIsNoModem()
+{
+    ModemSimulator &silent = addSimulator(QStringLiteral("modem-mudo"));
+    silent.setResponder([](const QByteArray &) { return std::optional<Reply>(Reply{}); });
+    startWatch({QStringLiteral("--timeout"), QStringLiteral("2")});
+    QVERIFY(waitForOutput(QStringLiteral("nenhum modem respondeu"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    QCOMPARE(m_out.count(QStringLiteral("nenhum modem respondeu")), 1);
+    QVERIFY2(m_out.contains(QStringLiteral("total: 0 ligações")), qPrintable(m_out));
+    QVERIFY(auditRecords().isEmpty());
+}
+
+// Ctrl+C in the middle of a write: the command under way is finished, the
+// modem read back, its line in the trail says what it holds per setting, and
+// the bench ends with the partial-write code.
+void TestWatch::interruptedMidWrite()
+{
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    QDeadlineTimer deadline(kModemLimitMs);
+    while (!sim.receivedCommands().contains("AT+PORT=08080") && !deadline.hasExpired())
+        sim.waitForCommand("AT+PORT=08080", 200);
+    QVERIFY2(sim.receivedCommands().contains("AT+PORT=08080"),
+             "waited for the modem to be sent its port");
+    QCOMPARE(interrupt(), 8);
+    QVERIFY2(m_out.contains(QStringLiteral("1 falhou")), qPrintable(m_out));
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].value(QStringLiteral("result")).toString(),
+             QStringLiteral("partial_write"));
+    QCOMPARE(records[0].value(QStringLiteral("exit_code")).toInt(), 8);
+    const QJsonArray settings = records[0].value(QStringLiteral("settings")).toArray();
+    QCOMPARE(settings.size(), 7);
+    // What the report says each setting holds is what the modem holds.
+    const ModemSimulator::Settings held = sim.settings();
+    for (const QJsonValue &value : settings) {
+        const QJsonObject line = value.toObject();
+        if (line.value(QStringLiteral("key")).toString() == QStringLiteral("server"))
+            QCOMPARE(line.value(QStringLiteral("modem")).toString(),
+                     QString::fromLatin1(held.serv));
+        if (line.value(QStringLiteral("key")).toString() == QStringLiteral("signal"))
+            QCOMPARE(line.value(QStringLiteral("modem")).toString(),
+                     QString::fromLatin1(held.sinal));
+    }
+}
+
+// A write that stops half-way, a setting refused or the modem unplugged
+// once it acknowledged one: the trail's line has the verdict provision
+// gives and, per setting, what became of its command and what the modem
+// holds, as far as that is known.
+void TestWatch::writeCutShort_data()
+{
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<bool>("unplugged");
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("acknowledged");
+    // What became of the command after those.
+    QTest::addColumn<QString>("stoppedAt");
+
+    const QStringList firstThree{"dns", "server", "port"};
+    QTest::newRow("operator refused")
+        << QByteArray("AT+OPER=") << false << "partial_write" << 8 << firstThree << "refused";
+    QTest::newRow("the first setting refused")
+        << QByteArray("AT+DNS=") << false << "refused" << 6 << QStringList() << "refused";
+    // Not a byte of the operator's command reached the line once it dropped.
+    QTest::newRow("unplugged after the port")
+        << QByteArray("AT+PORT=") << true << "port_unavailable" << 4 << firstThree << "not_sent";
+}
+
+void TestWatch::writeCutShort()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(bool, unplugged);
+    QFETCH(QString, result);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, acknowledged);
+    QFETCH(QString, stoppedAt);
+
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    if (unplugged)
+        // The reply goes out whole, then the line drops: the value is
+        // stored and acknowledged, and nothing after it reaches the modem.
+        sim.setResponder(HangsUpAfter(sim, command));
+    else
+        sim.setResponder(ModemSimulator::ReplyAlways(command, Reply{{0, "ERROR\r\n"}}));
+    startWatch();
+    QVERIFY(
+        waitForOutput(QStringLiteral(": falhou (") + QString::number(exitCode), 1, kModemLimitMs));
+
+    QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 1);
+    const QJsonObject &record = records[0];
+    QCOMPARE(record.value(QStringLiteral("result")).toString(), result);
+    QCOMPARE(record.value(QStringLiteral("exit_code")).toInt(-1), exitCode);
+    const ModemSimulator::Settings held = sim.settings();
+    const QJsonValue after = record.value(QStringLiteral("after"));
+    // Once unplugged nothing could be read back: nothing is claimed.
+    QCOMPARE(after.isNull(), unplugged);
+    const QJsonArray settings = record.value(QStringLiteral("settings")).toArray();
+    QCOMPARE(settings.size(), 7);
+    for (int i = 0; i < settings.size(); ++i) {
+        const QJsonObject line = settings[i].toObject();
+        const QString key = line.value(QStringLiteral("key")).toString();
+        const QString sent = line.value(QStringLiteral("sent")).toString();
+        if (acknowledged.contains(key))
+            QCOMPARE(sent, QStringLiteral("acknowledged"));
+        else if (i == acknowledged.size())
+            QCOMPARE(sent, stoppedAt);
+        else
+            QCOMPARE(sent, QStringLiteral("not_sent"));
+        const QString holds = line.value(QStringLiteral("holds")).toString();
+        if (unplugged) {
+            QCOMPARE(holds, QStringLiteral("unknown"));
+            QVERIFY(line.value(QStringLiteral("modem")).isNull());
+            continue;
+        }
+        QCOMPARE(line.value(QStringLiteral("modem")).toString().toLatin1(), Held(held, key));
+        QCOMPARE(holds, Held(held, key) == kWritten.value(key) ? QStringLiteral("profile")
+                                                               : QStringLiteral("other"));
+        QCOMPARE(after.toObject().value(key), InProfileForm(key, Held(held, key)));
+    }
+
+    if (unplugged) {
+        // Plugged back in, the modem is a new attachment, and it holds what
+        // it acknowledged before the line dropped.
+        QVERIFY(waitForOutput(QStringLiteral("modem retirado"), 1, kModemLimitMs));
+        sim.setResponder({});
+        QVERIFY(sim.start());
+        QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+        records = auditRecords();
+        QCOMPARE(records.size(), 2);
+        const QJsonObject before = records[1].value(QStringLiteral("before")).toObject();
+        QCOMPARE(before.value(QStringLiteral("port")).toInt(-1), 8080);
+        QCOMPARE(before.value(QStringLiteral("operator")).toInt(-1), 4);
+    }
+    QCOMPARE(interrupt(), 8);
+    QVERIFY2(m_out.contains(QStringLiteral(", 1 falhou")), qPrintable(m_out));
+}
+
+// A watcher killed outright in the middle of a write: nothing of that
+// attachment reaches the trail (no torn line after the earlier ones), and
+// the watcher started again takes the modem still plugged in as a new
+// attachment and writes what it lacks.
+void TestWatch::killedMidWriteAndRestarted()
+{
+    ModemSimulator &first = addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    first.stop();
+    QVERIFY(waitForOutput(QStringLiteral("modem retirado"), 1, kModemLimitMs));
+
+    first.setSettings(ModemSimulator::FactorySettings());
+    first.clearReceivedCommands();
+    QVERIFY(first.start());
+    QDeadlineTimer deadline(kModemLimitMs);
+    while (!first.receivedCommands().contains("AT+PORT=08080") && !deadline.hasExpired())
+        first.waitForCommand("AT+PORT=08080", 200);
+    QVERIFY2(first.receivedCommands().contains("AT+PORT=08080"),
+             "waited for the modem to be sent its port");
+    m_process->kill();
+    QVERIFY2(m_process->waitForFinished(kEndLimitMs), "the killed watcher did not end");
+    QCOMPARE(auditRecords().size(), 1);
+
+    m_out.clear();
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 2);
+    // The second attachment found the modem as the killed write left it.
+    QCOMPARE(records[1].value(QStringLiteral("before")).toObject().value(QStringLiteral("port")),
+             QJsonValue(8080));
+    QCOMPARE(records[1].value(QStringLiteral("result")).toString(), QStringLiteral("ok"));
+}
+
+// The simulator program as a bench demo: its modem unplugged (its port
+// gone) and plugged back in.
+void TestWatch::simulatorProgramComesAndGoes()
+{
+    const QString link = m_dir->filePath(QStringLiteral("modem-demo"));
+    QProcess sim;
+    sim.start(QStringLiteral(CORVELLA_SIM_BIN),
+              {QStringLiteral("--come-and-go"), QStringLiteral("1"), link});
+    QVERIFY2(sim.waitForStarted(kEndLimitMs), "the simulator did not start");
+    const auto stopSim = qScopeGuard([&sim] {
+        sim.terminate();
+        sim.waitForFinished(kEndLimitMs);
+    });
+    QString said;
+    const auto waitFor = [&sim, &said](const QString &text) {
+        QDeadlineTimer deadline(kEndLimitMs);
+        while (!said.contains(text) && !deadline.hasExpired() &&
+               sim.state() != QProcess::NotRunning) {
+            sim.waitForReadyRead(200);
+            said += QString::fromUtf8(sim.readAllStandardError());
+        }
+        return said.contains(text);
+    };
+    QVERIFY2(waitFor(QStringLiteral("modems desligados")), qPrintable(said));
+    // Looked at until it is seen gone: the modem comes back every other
+    // second.
+    QTRY_VERIFY2_WITH_TIMEOUT(!QFileInfo::exists(link), "the port gone while the modem is away",
+                              kEndLimitMs);
+    QVERIFY2(waitFor(QStringLiteral("modems ligados de novo")), qPrintable(said));
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo::exists(link), "the port back with the modem", kEndLimitMs);
+    sim.terminate();
+    QVERIFY2(sim.waitForFinished(kEndLimitMs), "the simulator did not end on SIGTERM");
+    QCOMPARE(sim.exitCode(), 0);
+}
+
+void TestWatch::usageErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("no profile") << QStringList{"watch", "/dev/ttyUSB*"}
+                                << "watch precisa de --profile";
+    QTest::newRow("--set") << QStringList{"watch", "--profile", "PROFILE",
+                                          "--set", "idle=20",   "/dev/ttyUSB*"}
+                           << "--set não vale";
+    QTest::newRow("--audit elsewhere")
+        << QStringList{"read", "--audit", "x", "/dev/ttyUSB0"} << "--audit é de watch";
+}
+
+void TestWatch::usageErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
+    arguments.replaceInStrings(QStringLiteral("PROFILE"),
+                               m_dir->filePath(QStringLiteral("frota.json")));
+    QProcess process;
+    process.start(QStringLiteral(CORVELLA_CLI_BIN), arguments);
+    QVERIFY2(process.waitForFinished(kEndLimitMs), "the program did not end");
+    QCOMPARE(process.exitCode(), 2);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains(said), qPrintable(err));
+}
+
+// --- Endings, the trail, terminals and resources, as a hostile bench tries them ---
+
+// Waits until every modem has been sent its DNS setting, so that each one
+// holds part of the profile.
+static bool AllWriting(const std::vector<std::unique_ptr<ModemSimulator>> &sims)
+{
+    for (const auto &sim : sims)
+        if (!sim->receivedCommands().contains("AT+DNS=1"))
+            return false;
+    return true;
+}
+
+// Ctrl+C pressed twice out of impatience, or a supervisor sending INT, TERM
+// and HUP at once: the wait is cut short, not the record. Every modem that
+// was written has its result line, its trail line and its place in the
+// totals, and the bench ends with the partial-write code; what each line
+// says was acknowledged is what the modem holds.
+void TestWatch::interruptedTwiceMidWrite_data()
+{
+    QTest::addColumn<QList<int>>("signalNumbers");
+    QTest::addColumn<int>("gapMs");
+    QTest::newRow("Ctrl+C twice 0.3 s apart") << QList<int>{SIGINT, SIGINT} << 300;
+    QTest::newRow("INT, TERM and HUP within 20 ms") << QList<int>{SIGINT, SIGTERM, SIGHUP} << 10;
+}
+
+void TestWatch::interruptedTwiceMidWrite()
+{
+    QFETCH(QList<int>, signalNumbers);
+    QFETCH(int, gapMs);
+    for (const char *name : {"modem-a", "modem-b", "modem-c"})
+        addSimulator(QString::fromLatin1(name));
+    startWatch();
+    QTRY_VERIFY2_WITH_TIMEOUT(AllWriting(m_sims), "waited for every modem to be sent its DNS",
+                              kModemLimitMs);
+    for (const int signalNumber : signalNumbers) {
+        ::kill(pid_t(m_process->processId()), signalNumber);
+        QTest::qWait(gapMs);
+    }
+    // It may have ended already, while the test waited between signals.
+    const bool ended =
+        m_process->state() == QProcess::NotRunning || m_process->waitForFinished(kEndLimitMs);
+    m_out += QString::fromUtf8(m_process->readAllStandardOutput());
+    m_err += QString::fromUtf8(m_process->readAllStandardError());
+    QVERIFY2(ended, qPrintable(QStringLiteral("the watcher did not end:\n") + m_out + m_err));
+    QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
+    QVERIFY2(m_process->exitCode() == 8, qPrintable(m_err));
+    QCOMPARE(m_out.count(QStringLiteral(": falhou (8)")), 3);
+    QVERIFY2(m_out.contains(QStringLiteral("total: 3 ligações: 0 gravados, 0 já com o perfil, 3 "
+                                           "falharam")),
+             qPrintable(m_out));
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 3);
+    for (const QJsonObject &record : records) {
+        QCOMPARE(record.value(QStringLiteral("result")).toString(),
+                 QStringLiteral("partial_write"));
+        QCOMPARE(record.value(QStringLiteral("exit_code")).toInt(), 8);
+        const auto sim = std::find_if(m_sims.cbegin(), m_sims.cend(), [&](const auto &s) {
+            return s->portName() == record.value(QStringLiteral("port")).toString();
+        });
+        QVERIFY(sim != m_sims.cend());
+        const ModemSimulator::Settings held = (*sim)->settings();
+        const QJsonArray settings = record.value(QStringLiteral("settings")).toArray();
+        QCOMPARE(settings.size(), 7);
+        for (const QJsonValue &value : settings) {
+            const QJsonObject line = value.toObject();
+            const QString key = line.value(QStringLiteral("key")).toString();
+            if (line.value(QStringLiteral("sent")).toString() == u"acknowledged")
+                QCOMPARE(Held(held, key), kWritten.value(key));
+            if (line.value(QStringLiteral("modem")).isString())
+                QCOMPARE(line.value(QStringLiteral("modem")).toString().toLatin1(),
+                         Held(held, key));
+        }
+    }
+}
+
+// The trail is opened before the first modem: anything but a regular file
+// is refused at once with its reason, and the modem is never spoken to.
+void TestWatch::trailRefusedAtStart_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("/dev/null") << "null";
+    QTest::newRow("a FIFO") << "fifo";
+    QTest::newRow("a link that leads nowhere") << "dangling";
+    QTest::newRow("a path under a file") << "under-file";
+    QTest::newRow("the modem's own terminal") << "modem";
+    QTest::newRow("a read-only file system") << "read-only";
+}
+
+void TestWatch::trailRefusedAtStart()
+{
+    QFETCH(QString, kind);
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    QString trail = m_dir->filePath(QStringLiteral("trilha"));
+    bool mounted = false;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            QProcess::execute(QStringLiteral("umount"), {trail});
+    });
+    if (kind == u"folder") {
+        QVERIFY(QDir().mkpath(trail));
+    } else if (kind == u"null") {
+        trail = QStringLiteral("/dev/null");
+    } else if (kind == u"fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(trail).constData(), 0600), 0);
+    } else if (kind == u"dangling") {
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("nada/aqui")), trail));
+    } else if (kind == u"under-file") {
+        QFile file(trail);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        trail += QStringLiteral("/auditoria.jsonl");
+    } else if (kind == u"modem") {
+        trail = sim.portName();
+    } else {
+        QVERIFY(QDir().mkpath(trail));
+        if (QProcess::execute(QStringLiteral("mount"),
+                              {QStringLiteral("-t"), QStringLiteral("tmpfs"), QStringLiteral("-o"),
+                               QStringLiteral("ro,size=1m"), QStringLiteral("tmpfs"), trail}) != 0)
+            QSKIP("a read-only file system needs mount (root)");
+        mounted = true;
+        trail += QStringLiteral("/auditoria.jsonl");
+    }
+    QProcess process;
+    process.start(QStringLiteral(CORVELLA_CLI_BIN),
+                  {QStringLiteral("watch"), QStringLiteral("--profile"),
+                   m_dir->filePath(QStringLiteral("frota.json")), QStringLiteral("--audit"), trail,
+                   m_dir->filePath(QStringLiteral("modem-*"))});
+    QVERIFY2(process.waitForFinished(kEndLimitMs), "the watcher did not end by itself");
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(process.exitCode() == 2, qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("o registro não pode ficar aí")), qPrintable(err));
+    QVERIFY2(sim.receivedCommands().isEmpty(), sim.receivedCommands().join(' ').constData());
+}
+
+// The disk fills up in the middle of a run (the watcher's file-size limit
+// lowered under it with prlimit, which needs no mount): the line that does
+// not fit is taken back whole, so the trail holds whole lines only, the
+// next line starts where it should, and the totals count the attachment
+// with no line as a failure.
+void TestWatch::trailFullMidRun()
+{
+    addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    const QString path = m_dir->filePath(QStringLiteral("trilha/auditoria.jsonl"));
+    const qint64 size = QFileInfo(path).size();
+    QVERIFY(size > 0);
+    const struct rlimit limit = {rlim_t(size + 100), rlim_t(size + 100)};
+    QCOMPARE(::prlimit(pid_t(m_process->processId()), RLIMIT_FSIZE, &limit, nullptr), 0);
+    addSimulator(QStringLiteral("modem-b"));
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 2, kModemLimitMs));
+    QVERIFY2(waitForErrors(QStringLiteral("não foi possível gravar o registro"), 1, kModemLimitMs),
+             "waited for the failed line to be told");
+    QCOMPARE(QFileInfo(path).size(), size);
+    QCOMPARE(interrupt(), 8);
+    QVERIFY2(m_out.contains(QStringLiteral("total: 2 ligações: 1 gravado, 0 já com o perfil, 1 "
+                                           "falhou (1 sem linha no registro)")),
+             qPrintable(m_out));
+    QCOMPARE(auditRecords().size(), 1);
+}
+
+// Each record carries its length by a clock that only goes forward, so that
+// a clock stepped during an attachment cannot make it negative or a day
+// long; the reader shows that length, not the difference of the times.
+void TestWatch::durationsFromAMonotonicClock()
+{
+    addSimulator(QStringLiteral("modem-a"));
+    QElapsedTimer run;
+    run.start();
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 1);
+    const QJsonValue duration = records[0].value(QStringLiteral("duration_ms"));
+    QVERIFY2(duration.isDouble() && duration.toDouble() > 1000 &&
+                 duration.toDouble() < double(run.elapsed()),
+             qPrintable(QString::number(duration.toDouble())));
+
+    // The wall clock stepped back an hour between the two times.
+    QJsonObject stepped = records[0];
+    stepped.insert(QStringLiteral("ended"), QStringLiteral("2026-12-15T08:14:18.500Z"));
+    stepped.insert(QStringLiteral("started"), QStringLiteral("2026-12-15T09:14:03.120Z"));
+    stepped.insert(QStringLiteral("duration_ms"), 15380);
+    const QString trail = m_dir->filePath(QStringLiteral("passo.jsonl"));
+    QFile file(trail);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QJsonDocument(stepped).toJson(QJsonDocument::Compact) + '\n');
+    file.close();
+    QProcess audit;
+    audit.start(QStringLiteral(CORVELLA_CLI_BIN), {QStringLiteral("audit"), trail});
+    QVERIFY(audit.waitForFinished(kEndLimitMs));
+    const QString table = QString::fromUtf8(audit.readAllStandardOutput());
+    QVERIFY2(table.contains(QStringLiteral("15.4 s")) && !table.contains(QStringLiteral("-3")),
+             qPrintable(table));
+}
+
+// The trail renamed (a log rotated by hand) or deleted under a running
+// bench is not made again in silence: the technician is told, and the
+// records go on at the path they know, the renamed file keeping its lines.
+void TestWatch::trailRenamedMidRun()
+{
+    addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    const QString path = m_dir->filePath(QStringLiteral("trilha/auditoria.jsonl"));
+    QVERIFY(QFile::rename(path, path + QStringLiteral(".1")));
+    addSimulator(QStringLiteral("modem-b"));
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 2, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    QVERIFY2(m_err.contains(QStringLiteral("foi apagado ou renomeado")), qPrintable(m_err));
+    QCOMPARE(auditRecords().size(), 1);
+    QFile renamed(path + QStringLiteral(".1"));
+    QVERIFY(renamed.open(QIODevice::ReadOnly));
+    QCOMPARE(renamed.readAll().count('\n'), 1);
+}
+
+// A port that a second bench already holds is in use, and says so: it is
+// not a port where no modem answered.
+void TestWatch::portHeldBySecondWatch()
+{
+    addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    QProcess second;
+    second.start(QStringLiteral(CORVELLA_CLI_BIN),
+                 {QStringLiteral("watch"), QStringLiteral("--profile"),
+                  m_dir->filePath(QStringLiteral("frota.json")), QStringLiteral("--audit"),
+                  m_dir->filePath(QStringLiteral("segunda.jsonl")),
+                  m_dir->filePath(QStringLiteral("modem-*"))});
+    QVERIFY(second.waitForStarted(kEndLimitMs));
+    QString said;
+    QDeadlineTimer deadline(kModemLimitMs);
+    while (!said.contains(QStringLiteral("fica de lado")) && !deadline.hasExpired()) {
+        second.waitForReadyRead(200);
+        said += QString::fromUtf8(second.readAllStandardOutput());
+    }
+    ::kill(pid_t(second.processId()), SIGINT);
+    QVERIFY(second.waitForFinished(kEndLimitMs));
+    QVERIFY2(said.contains(QStringLiteral("em uso por")), qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("nenhum modem respondeu")), qPrintable(said));
+    QCOMPARE(interrupt(), 0);
+}
+
+// Someone's terminal (here a session run under script) among the entries a
+// pattern matches: named and passed over, never opened, so its modes stay
+// as they were; the modem beside it is provisioned. Given by name to read,
+// it is refused, and so is /dev/tty.
+void TestWatch::terminalsAreNoPorts()
+{
+    const QString ttyFile = m_dir->filePath(QStringLiteral("tty.txt"));
+    QProcess session;
+    session.start(QStringLiteral("script"),
+                  {QStringLiteral("-q"), QStringLiteral("-c"),
+                   QStringLiteral("tty > '%1'; exec sleep 300").arg(ttyFile),
+                   QStringLiteral("/dev/null")});
+    if (!session.waitForStarted(kEndLimitMs))
+        QSKIP("script (util-linux) is needed for a terminal with a session");
+    const auto endSession = qScopeGuard([&session] {
+        session.kill();
+        session.waitForFinished(kEndLimitMs);
+    });
+    QTRY_VERIFY2_WITH_TIMEOUT(QFileInfo(ttyFile).size() > 0, "waited for the session's terminal",
+                              kEndLimitMs);
+    QFile named(ttyFile);
+    QVERIFY(named.open(QIODevice::ReadOnly));
+    const QString terminal = QString::fromLocal8Bit(named.readAll().trimmed());
+    QVERIFY2(terminal.startsWith(QStringLiteral("/dev/")), qPrintable(terminal));
+    const int fd = ::open(QFile::encodeName(terminal).constData(), O_RDONLY | O_NOCTTY);
+    QVERIFY(fd >= 0);
+    const auto closeFd = qScopeGuard([fd] { ::close(fd); });
+    struct termios before {
+    };
+    QCOMPARE(::tcgetattr(fd, &before), 0);
+
+    QVERIFY(QFile::link(terminal, m_dir->filePath(QStringLiteral("modem-sessao"))));
+    addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    QVERIFY(waitForOutput(QStringLiteral("modem-sessao é o terminal de uma sessão em uso"), 1,
+                          kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+
+    for (const QString &port :
+         {m_dir->filePath(QStringLiteral("modem-sessao")), QStringLiteral("/dev/tty")}) {
+        QProcess read;
+        read.start(
+            QStringLiteral(CORVELLA_CLI_BIN),
+            {QStringLiteral("read"), port, QStringLiteral("--timeout"), QStringLiteral("2")});
+        QVERIFY(read.waitForFinished(kEndLimitMs));
+        const QString err = QString::fromUtf8(read.readAllStandardError());
+        QVERIFY2(read.exitCode() == 4, qPrintable(err));
+        QVERIFY2(err.contains(QStringLiteral(", não a porta de um modem")), qPrintable(err));
+    }
+    struct termios after {
+    };
+    QCOMPARE(::tcgetattr(fd, &after), 0);
+    QCOMPARE(after.c_lflag, before.c_lflag);
+    QCOMPARE(after.c_iflag, before.c_iflag);
+    QCOMPARE(after.c_oflag, before.c_oflag);
+}
+
+// A pattern that matches many entries that are no ports (files here): they
+// get no thread, the modem among them is provisioned, and the bench ends
+// on a signal.
+void TestWatch::entriesThatAreNoPortsGetNoThread()
+{
+    for (int i = 0; i < 300; ++i) {
+        QFile file(m_dir->filePath(QStringLiteral("modem-f%1").arg(i, 3, 10, QLatin1Char('0'))));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    QFile status(QStringLiteral("/proc/%1/status").arg(m_process->processId()));
+    QVERIFY(status.open(QIODevice::ReadOnly));
+    int threads = -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("Threads:"))
+            threads = line.mid(8).trimmed().toInt();
+    QVERIFY2(threads > 0 && threads < 20, qPrintable(QString::number(threads)));
+    QVERIFY2(!m_out.contains(QStringLiteral("modem-f")), qPrintable(m_out));
+    QCOMPARE(interrupt(), 0);
+}
+
+// A valid command of the modem's set, whole: a conversation interleaved
+// with another on the wire gives pieces of two.
+static bool IsWholeCommand(const QByteArray &command)
+{
+    static const QRegularExpression kCommand(
+        QStringLiteral("^AT\\+(CONFIG\\?|CLEAR|(DNS|SERV|PORT|OPER|INIC|OC|SINAL)(\\?|=[^?]*))$"));
+    return kCommand.match(QString::fromLatin1(command)).hasMatch();
+}
+
+// Modems swapped under one port at every step of an attachment: each modem
+// hangs up once it has answered its n-th command, and the next one comes
+// under the same name at once. Every command every modem received is a
+// whole command of the set (two conversations on one port would give
+// pieces of both), and no modem is polled by two sessions at once.
+void TestWatch::swapsUnderAPortAtEveryStep_data()
+{
+    // The steps of an attachment by the commands the modem answered: 1 the
+    // banner's poll, 2 to 8 the first read, 9 to 15 the writes, 16 to 22 the
+    // read-back, 23 the report asked for once more. Each row swaps at each
+    // of its steps in turn, one modem after the other.
+    QTest::addColumn<QList<int>>("steps");
+    QTest::newRow("the poll and the first read's start") << QList<int>{1, 2, 3, 4};
+    QTest::newRow("the first read's end") << QList<int>{5, 6, 7, 8};
+    QTest::newRow("the first writes") << QList<int>{9, 10, 11, 12};
+    QTest::newRow("the last writes") << QList<int>{13, 14, 15};
+    QTest::newRow("the read-back's start") << QList<int>{16, 17, 18, 19};
+    QTest::newRow("the read-back's end and the last report") << QList<int>{20, 21, 22, 23};
+}
+
+void TestWatch::swapsUnderAPortAtEveryStep()
+{
+    QFETCH(QList<int>, steps);
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    QList<QByteArray> wire;
+    for (const int step : steps) {
+        auto count = std::make_shared<std::atomic<int>>(0);
+        sim.setResponder([&sim, count, step](const QByteArray &command) -> std::optional<Reply> {
+            if (++*count != step)
+                return std::nullopt;
+            return Reply{{0, sim.builtinReply(command), true}};
+        });
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            !sim.isRunning(),
+            qPrintable(QStringLiteral("waited for the hang-up at step %1").arg(step)),
+            kModemLimitMs);
+        wire += sim.receivedCommands();
+        sim.clearReceivedCommands();
+        sim.setSettings(ModemSimulator::FactorySettings());
+        sim.setResponder({});
+        QVERIFY(sim.start());
+    }
+    // The last modem, left alone, is written whole.
+    QTRY_VERIFY2_WITH_TIMEOUT(sim.receivedCommands().contains("AT+SINAL=20") &&
+                                  sim.receivedCommands().count("AT+SINAL?") == 2,
+                              "waited for the last modem's read-back", kModemLimitMs);
+    wire += sim.receivedCommands();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 8);
+    for (const QByteArray &command : wire)
+        QVERIFY2(IsWholeCommand(command), command.constData());
+}
+
+// No thread to be had for a port (the user's process limit reached): that
+// port's error, in Portuguese, and the bench still ends on a signal. Run as
+// an unprivileged user, since the limit does not hold for root.
+void TestWatch::threadThatCannotBeHad()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root, to run the watcher as another user with a process limit");
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    const QString device = QFileInfo(sim.portName()).canonicalFilePath();
+    QCOMPARE(::chmod(QFile::encodeName(device).constData(), 0666), 0);
+    QVERIFY(QFile::setPermissions(m_dir->path(), QFileDevice::Permissions(0x7777)));
+    m_process = std::make_unique<QProcess>();
+    m_process->setChildProcessModifier([] {
+        const struct rlimit one = {1, 1};
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::setrlimit(RLIMIT_NPROC, &one) != 0)
+            ::_exit(126);
+    });
+    m_process->start(QStringLiteral(CORVELLA_CLI_BIN),
+                     {QStringLiteral("watch"), QStringLiteral("--profile"),
+                      m_dir->filePath(QStringLiteral("frota.json")), QStringLiteral("--audit"),
+                      m_dir->filePath(QStringLiteral("trilha.jsonl")),
+                      m_dir->filePath(QStringLiteral("modem-*"))});
+    QVERIFY(m_process->waitForStarted(kEndLimitMs));
+    QVERIFY(waitForOutput(QStringLiteral("não foi possível criar uma linha de execução"), 1,
+                          kModemLimitMs));
+    ::kill(pid_t(m_process->processId()), SIGTERM);
+    QVERIFY2(m_process->state() == QProcess::NotRunning || m_process->waitForFinished(kEndLimitMs),
+             "the watcher did not end on SIGTERM");
+    QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
+    QVERIFY(sim.receivedCommands().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestWatch)
+#include "tst_watch.moc"
