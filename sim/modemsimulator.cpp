@@ -165,6 +165,11 @@ bool ModemSimulator::isRunning() const
     return d->running;
 }
 
+void ModemSimulator::programGone()
+{
+    d->terminal.releaseExclusiveUse();
+}
+
 QString ModemSimulator::portName() const
 {
     if (!d->terminal.linkPath().isEmpty())

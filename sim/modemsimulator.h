@@ -75,6 +75,12 @@ public:
     void stop();
     bool isRunning() const;
 
+    // The program that had the port open is gone without closing it (it was
+    // killed): the port becomes free again, as a real device is once its
+    // last user is gone. The simulator itself holds the line open, so the
+    // system cannot see that by itself.
+    void programGone();
+
     // The name under which the program opens the simulated port.
     QString portName() const;
 

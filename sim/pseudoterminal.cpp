@@ -133,6 +133,13 @@ void PseudoTerminal::waitUntilTakenIn()
     }
 }
 
+void PseudoTerminal::releaseExclusiveUse()
+{
+    std::lock_guard lock(m_writeMutex);
+    if (m_slave >= 0)
+        ::ioctl(m_slave, TIOCNXCL);
+}
+
 void PseudoTerminal::hangUp()
 {
     m_interrupted = true;

@@ -41,6 +41,13 @@ public:
     // close() does. The wake-up channel stays until close().
     void hangUp();
 
+    // What a real device's last close does to it: the exclusive use the
+    // program asked for (TIOCEXCL) ends. A pseudo-terminal keeps that mode
+    // for as long as its master side is open, so after a program that never
+    // closed the port (it was killed) only root could open it again. Safe
+    // from any thread.
+    void releaseExclusiveUse();
+
     // Sleeps ms milliseconds; false when interrupted.
     bool pause(int ms);
     // Writes all of bytes, waiting while the program does not read; false

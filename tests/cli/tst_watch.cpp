@@ -533,6 +533,9 @@ void TestWatch::killedMidWriteAndRestarted()
     m_process->kill();
     QVERIFY2(m_process->waitForFinished(kEndLimitMs), "the killed watcher did not end");
     QCOMPARE(auditRecords().size(), 1);
+    // A real adapter is free again once the killed watcher's last handle on
+    // it is gone; the simulated one is told so.
+    first.programGone();
 
     m_out.clear();
     startWatch();

@@ -253,7 +253,8 @@ void TestSerialPort::classifiesOpenFailures()
 }
 
 // A device we may not read or write is not "in use": only the log line
-// reports it. Root may open anything, so the check runs as an ordinary user.
+// reports it. The file grants no one anything, so its owner is refused too;
+// root may open anything, so as root the check runs as an ordinary user.
 void TestSerialPort::deniedAccessIsNotInUse()
 {
     const QString path = m_dir->filePath(QStringLiteral("ttyLocked"));
@@ -261,7 +262,7 @@ void TestSerialPort::deniedAccessIsNotInUse()
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
     }
-    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::Permissions()));
     // The ordinary user must be able to reach the file itself.
     QFile::setPermissions(m_dir->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                              QFileDevice::ExeOwner | QFileDevice::ExeGroup |
@@ -484,12 +485,13 @@ void TestSerialPort::bytesBeforeAHangUpStayReadable()
 // on receiving.
 void TestSerialPort::bytesTakenByAnotherReaderAreNoHangUp()
 {
+    // The other reader opens first: once the port is ours, the system lets
+    // no one else open it (only root passes).
+    auto other = std::make_unique<OtherReader>(m_device);
+    QVERIFY(other->isOpen());
     SerialPort port;
     port.open(m_sim->portName());
     QCOMPARE(port.lastError(), 0);
-
-    auto other = std::make_unique<OtherReader>(m_device);
-    QVERIFY(other->isOpen());
     // Many small bursts, each a fresh race between the two readers.
     QElapsedTimer clock;
     clock.start();
