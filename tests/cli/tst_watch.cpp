@@ -4,6 +4,7 @@
 
 #include "modemsimulator.h"
 #include "simsettings.h"
+#include "unprivileged.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -1017,11 +1018,14 @@ void TestWatch::threadThatCannotBeHad()
         if (::setgid(65534) != 0 || ::setuid(65534) != 0 || ::setrlimit(RLIMIT_NPROC, &one) != 0)
             ::_exit(126);
     });
-    m_process->start(QStringLiteral(CORVELLA_CLI_BIN),
-                     {QStringLiteral("watch"), QStringLiteral("--profile"),
-                      m_dir->filePath(QStringLiteral("frota.json")), QStringLiteral("--audit"),
-                      m_dir->filePath(QStringLiteral("trilha.jsonl")),
-                      m_dir->filePath(QStringLiteral("modem-*"))});
+    // The build tree may lie where the other user cannot go.
+    const QString cli =
+        unprivileged::ReachableProgram(QStringLiteral(CORVELLA_CLI_BIN), m_dir->path());
+    QVERIFY2(!cli.isEmpty(), "a copy of corvella-cli the other user can start");
+    m_process->start(cli, {QStringLiteral("watch"), QStringLiteral("--profile"),
+                           m_dir->filePath(QStringLiteral("frota.json")), QStringLiteral("--audit"),
+                           m_dir->filePath(QStringLiteral("trilha.jsonl")),
+                           m_dir->filePath(QStringLiteral("modem-*"))});
     QVERIFY(m_process->waitForStarted(kEndLimitMs));
     QVERIFY(waitForOutput(QStringLiteral("não foi possível criar uma linha de execução"), 1,
                           kModemLimitMs));
