@@ -342,13 +342,19 @@ echo "corvtest:x:4242:" >>/etc/group
 echo "corvdial:x:4243:4243::/tmp:/bin/sh" >>/etc/passwd
 echo "corvdial:x:4243:" >>/etc/group
 dialout=$(getent group dialout | cut -d: -f3)
-run nodialout 20 setpriv --reuid=4242 --regid=4242 --clear-groups env HOME=/tmp XDG_RUNTIME_DIR= "$cli" read "$A"
+# The build tree may lie where these users cannot go (a clone in a 0700
+# temporary folder): they run copies of the programs from a folder of ours.
+others=$runs/bin
+mkdir -p -m 0755 "$others"
+cp "$cli" "$build/tests/guest_window_driver" "$others/"
+chmod 0755 "$others/corvella-cli" "$others/guest_window_driver"
+run nodialout 20 setpriv --reuid=4242 --regid=4242 --clear-groups env HOME=/tmp XDG_RUNTIME_DIR= "$others/corvella-cli" read "$A"
 check no-dialout "exit $(rc_of nodialout): $(first_error nodialout)" sh -c "[ $(rc_of nodialout) = 4 ] && grep -q dialout '$runs/nodialout.err'"
 row no-dialout "$(first_error nodialout)" "$(rc_of nodialout)" "-" "-"
 from=$(size_of "$wire_A")
-start holder setpriv --reuid=4243 --regid=4243 --groups="$dialout" env HOME=/tmp XDG_RUNTIME_DIR= "$cli" read "$A"
+start holder setpriv --reuid=4243 --regid=4243 --groups="$dialout" env HOME=/tmp XDG_RUNTIME_DIR= "$others/corvella-cli" read "$A"
 wait_for "the first program to poll the adapter" 15 grown "$wire_A" "$from"
-run inuse 20 setpriv --reuid=4243 --regid=4243 --groups="$dialout" env HOME=/tmp XDG_RUNTIME_DIR= "$cli" read "$A"
+run inuse 20 setpriv --reuid=4243 --regid=4243 --groups="$dialout" env HOME=/tmp XDG_RUNTIME_DIR= "$others/corvella-cli" read "$A"
 check in-use "exit $(rc_of inuse): $(first_error inuse)" sh -c "[ $(rc_of inuse) = 4 ] && grep -q 'em uso' '$runs/inuse.err'"
 row in-use "$(first_error inuse)" "$(rc_of inuse)" "-" "-"
 finish holder 40
@@ -447,7 +453,7 @@ window_as() {
     : >"$commands"
     started_at=$(now)
     start window setpriv --reuid="$user" --regid="$user" $groups env HOME=/tmp XDG_RUNTIME_DIR= \
-        "$build/tests/guest_window_driver" "$commands"
+        "$others/guest_window_driver" "$commands"
     wait_for "$what" 30 window_says_since "$kind" "$started_at" "$text"
     check "window-$moment" "it said: $(window_line_since status "$started_at"); $(window_line_since result "$started_at")" \
         window_says_since "$kind" "$started_at" "$text"
@@ -457,7 +463,7 @@ window_as() {
 }
 window_as 4242 --clear-groups no-dialout "the window to report the port it may not open" result "Erro 13"
 from=$(size_of "$wire_A")
-start holder setpriv --reuid=4243 --regid=4243 --groups="$dialout" env HOME=/tmp XDG_RUNTIME_DIR= "$cli" read "$A"
+start holder setpriv --reuid=4243 --regid=4243 --groups="$dialout" env HOME=/tmp XDG_RUNTIME_DIR= "$others/corvella-cli" read "$A"
 wait_for "the command line to poll the adapter" 15 grown "$wire_A" "$from"
 window_as 4243 --groups="$dialout" in-use "the window to say the port is in use" status "em uso!"
 finish holder 40
