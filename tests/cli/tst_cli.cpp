@@ -12,6 +12,7 @@
 #include "rules/commandset.h"
 #include "simsettings.h"
 #include "testlocale.h"
+#include "unprivileged.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -721,34 +722,26 @@ void TestCli::portNotPermitted()
 {
     // A file the program may not open stands in for a serial device of a
     // group the user is not in. Root may open anything, so as root the
-    // program runs as "nobody".
-    std::function<void()> asNobody;
-    if (::geteuid() == 0) {
-        const passwd *nobody = ::getpwnam("nobody");
-        if (!nobody)
-            QSKIP("no user \"nobody\" to run the program as");
-        const uid_t uid = nobody->pw_uid;
-        const gid_t gid = nobody->pw_gid;
-        asNobody = [uid, gid] {
-            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
-                ::_exit(127);
-        };
-        QVERIFY(QFile::setPermissions(m_dir->path(),
-                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                          QFileDevice::ExeOwner | QFileDevice::ReadOther |
-                                          QFileDevice::ExeOther));
-    }
+    // program runs as "nobody", from a copy in the test's own open folder
+    // (the build tree may be where nobody cannot go).
+    if (!unprivileged::Available())
+        QSKIP("no user \"nobody\" to run the program as");
+    QVERIFY(unprivileged::OpenToOthers(m_dir->path()));
+    const QString program =
+        unprivileged::ReachableProgram(QStringLiteral(CORVELLA_CLI_BIN), m_dir->path());
+    QVERIFY2(!program.isEmpty(), "the program could not be copied where nobody may run it");
     const QString path = m_dir->filePath(QStringLiteral("ttyS9"));
     QFile device(path);
     QVERIFY(device.open(QIODevice::WriteOnly));
     device.close();
     QVERIFY(device.setPermissions(QFileDevice::Permissions()));
 
-    const Run run = runCli({QStringLiteral("read"), path}, asNobody);
-    // A build inside a folder only its owner may enter cannot be run as
-    // another user at all.
-    if (asNobody && run.exitCode == -1)
-        QSKIP("the built program cannot be run as \"nobody\" from where it lies");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("NO_COLOR"));
+    const std::unique_ptr<QProcess> process =
+        StartProgram(program, {QStringLiteral("read"), path},
+                     {unprivileged::ChildSetup(), QString(), env});
+    const Run run = finishRun(*process);
     QCOMPARE(run.exitCode, 4);
     QVERIFY2(run.err.contains(QStringLiteral(": sem permissão para abrir a porta ") + path +
                               QStringLiteral(" (erro do sistema 13: ")),
