@@ -39,13 +39,6 @@ int RunAudit(const QString &path, bool csv);
 int RunWatch(const QStringList &ports, const GivenSettings &given, const QString &profileName,
              const QByteArray &profileBytes, const QString &auditPath, const ModemOptions &options);
 
-// A port's result in a JSON line: "ok", "partial_write", ...
-QString ResultName(int code);
-// What the modem holds of the profile after a write, one JSON object per
-// setting, its members in the documented order; what the modem holds is
-// always its text, as it came, or null.
-QByteArray ReportJson(const QList<SettingReport> &report);
-
 // Prints "corvella-cli: text" on standard error.
 void Diagnostic(const QString &text);
 

@@ -3,6 +3,7 @@
 #include "cli/commands.h"
 #include "text/modemtext.h"
 #include "provisioning/portclaims.h"
+#include "provisioning/settingreport.h"
 #include "cli/outputstreams.h"
 #include "cli/portpatterns.h"
 #include "cli/runjobs.h"

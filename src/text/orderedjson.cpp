@@ -62,6 +62,11 @@ QByteArray JsonString(const QString &text)
     return out;
 }
 
+QJsonValue TextOrNull(const QString &text)
+{
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
 QByteArray JsonText(const QJsonValue &value)
 {
     switch (value.type()) {

@@ -27,4 +27,7 @@ QByteArray OrderedJsonObject(const QList<std::pair<QString, QByteArray>> &member
 QByteArray JsonText(const QJsonValue &value);
 QByteArray JsonString(const QString &text);
 
+// A text that may be missing: null when it is empty.
+QJsonValue TextOrNull(const QString &text);
+
 } // namespace cli
