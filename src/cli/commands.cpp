@@ -92,7 +92,7 @@ QByteArray PortLine(const QString &port, const JobOutcome &outcome)
                                           ? QByteArray("null")
                                           : JsonString(ResultName(outcome.causeCode))},
             {QStringLiteral("settings"),
-             outcome.report.isEmpty() ? QByteArray("null") : ReportJson(outcome.report)},
+             outcome.report.isEmpty() ? QByteArray("null") : ReportJson(outcome.report).text()},
             {QStringLiteral("stopped_during"), JsonText(TextOrNull(outcome.stoppedDuring))}},
         false);
 }

@@ -285,7 +285,7 @@ void Watcher::record(const Port &port, const JobOutcome &outcome)
     // out, the verdict alone (a refusal, a port gone) cannot say what the
     // modem was left with.
     if (!outcome.report.isEmpty())
-        record.settings = QJsonDocument::fromJson(ReportJson(outcome.report)).array();
+        record.settings = ReportJson(outcome.report);
 
     const AuditStore::Kept kept = m_store->append(record);
     const QString &failure = kept.error;

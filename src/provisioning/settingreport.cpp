@@ -64,13 +64,12 @@ QString ReportTable(const QList<SettingReport> &report)
 // after kShownValueLimit characters, and modem_length gives the whole
 // length (no value of a profile is that long, so such a setting never holds
 // it).
-QByteArray ReportJson(const QList<SettingReport> &report)
+OrderedJson ReportJson(const QList<SettingReport> &report)
 {
-    QByteArray lines = "[";
-    for (const SettingReport &line : report) {
-        if (lines.size() > 1)
-            lines += ',';
-        lines += OrderedJsonObject(
+    QList<OrderedJson> lines;
+    lines.reserve(report.size());
+    for (const SettingReport &line : report)
+        lines.append(OrderedJson::object(
             {{QStringLiteral("key"), SettingKey(line.setting)},
              {QStringLiteral("profile"), WireToJson(line.setting, line.profile)},
              {QStringLiteral("modem"),
@@ -80,10 +79,8 @@ QByteArray ReportJson(const QList<SettingReport> &report)
              {QStringLiteral("holds"), !line.modem           ? QStringLiteral("unknown")
                                        : line.holdsProfile() ? QStringLiteral("profile")
                                                              : QStringLiteral("other")},
-             {QStringLiteral("sent"), QString(WordsFor(line.sent).name)}},
-            false);
-    }
-    return lines + ']';
+             {QStringLiteral("sent"), QString(WordsFor(line.sent).name)}}));
+    return OrderedJson::array(lines);
 }
 
 } // namespace cli

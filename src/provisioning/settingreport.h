@@ -5,6 +5,7 @@
 // gives it.
 
 #include "provisioning/portjob.h"
+#include "text/orderedjson.h"
 
 #include <QByteArray>
 #include <QList>
@@ -24,6 +25,6 @@ QString ReportTable(const QList<SettingReport> &report);
 // What the modem holds of the profile after a write, one JSON object per
 // setting, its members in the documented order; what the modem holds is
 // always its text, as it came, or null.
-QByteArray ReportJson(const QList<SettingReport> &report);
+OrderedJson ReportJson(const QList<SettingReport> &report);
 
 } // namespace cli

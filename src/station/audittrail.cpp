@@ -20,13 +20,16 @@ QString IsoUtc(const QDateTime &time)
     return time.isValid() ? time.toUTC().toString(Qt::ISODateWithMs) : QString();
 }
 
+// The profile's own form, its keys sorted as they always were in the
+// trail.
 QJsonValue ProfileObject(const std::optional<WireSettings> &settings)
 {
     if (!settings)
         return QJsonValue::Null;
-    // The profile's own form, in the profile's key order, read back as an
-    // object so that it nests in the line.
-    return QJsonDocument::fromJson(ProfileJson(*settings)).object();
+    QJsonObject object;
+    for (auto it = settings->cbegin(); it != settings->cend(); ++it)
+        object.insert(SettingKey(it.key()), WireToJson(it.key(), it.value()));
+    return object;
 }
 
 QString Text(const QJsonObject &record, const char *key)

@@ -14,6 +14,7 @@
 // whole record.
 
 #include "profile/profile.h"
+#include "text/orderedjson.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -51,8 +52,8 @@ struct AuditRecord {
     QString error;
     // For a write whose first command went out, per setting: what the modem
     // holds against the profile and what became of its command (the
-    // objects of provision's JSON line).
-    QJsonArray settings;
+    // objects of provision's JSON line); an empty array otherwise.
+    OrderedJson settings = OrderedJson::array({});
 };
 
 // The record as one JSON line, new line included.
