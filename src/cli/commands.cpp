@@ -14,7 +14,6 @@
 #include "text/table.h"
 #include "cli/terminal.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <cstdio>
@@ -170,16 +169,6 @@ void PrintJsonError(int exitCode, const QString &error, const QStringList &detai
                                {QStringLiteral("hint"), TextOrNull(hint)},
                                {QStringLiteral("details"), lines}},
                               false));
-}
-
-QString ResolvePort(const QString &port)
-{
-#ifdef Q_OS_WIN
-    // Windows port names such as COM3 are no paths.
-    return port;
-#else
-    return QDir::isRelativePath(port) ? QDir::current().absoluteFilePath(port) : port;
-#endif
 }
 
 int RunPorts(bool json)

@@ -4,6 +4,7 @@
 // Data goes to standard output; progress and diagnostics to standard error.
 
 #include "provisioning/portjob.h"
+#include "provisioning/portlisting.h"
 #include "profile/profile.h"
 
 #include <QString>
@@ -48,9 +49,5 @@ void Diagnostic(const QString &text);
 // ..., "details": [...]}.
 void PrintJsonError(int exitCode, const QString &error, const QStringList &details = {},
                     const QString &hint = {});
-
-// A port given as a relative path names a file under the working
-// directory, as for every other command-line tool.
-QString ResolvePort(const QString &port);
 
 } // namespace cli
