@@ -8,7 +8,6 @@
 #include "text/duration.h"
 #include "text/modemtext.h"
 
-#include <QJsonDocument>
 #include <QSet>
 #include <QSysInfo>
 #include <QThread>
@@ -292,7 +291,7 @@ void Watcher::record(const Port &port, const JobOutcome &outcome)
     if (outcome.exitCode != Success || !failure.isEmpty())
         m_allSucceeded = false;
     // An attachment whose line is not in the trail is no success.
-    m_counts.count(QJsonDocument::fromJson(AuditLine(record)).object(), failure.isEmpty());
+    m_counts.count(record, failure.isEmpty());
 
     emit verdictSaid(TerminalSafe(ResultLine(port.name, outcome)));
     if (!failure.isEmpty())
