@@ -136,15 +136,20 @@ QString WithPairsWhole(const QString &text)
 }
 
 // Every JSON line the tool prints is built from these pieces: a text in any
-// member, key or array, in an object of ordered members. The line must be
-// one that every parser takes, and give the text back.
+// member, key or array, in an object of ordered members, and objects and
+// arrays of ordered values nested in it. The line must be one that every
+// parser takes, and give the text back.
 void CheckJsonLine(const QString &text)
 {
     const QByteArray line = cli::OrderedJsonObject(
-        cli::JsonMembers{{QStringLiteral("port"), text},
-                         {text, QJsonValue(QJsonValue::Null)},
-                         {QStringLiteral("details"), QJsonArray{text, 1.5, true}},
-                         {QStringLiteral("settings"), QJsonObject{{text, text}}}},
+        cli::JsonMembers{
+            {QStringLiteral("port"), text},
+            {text, QJsonValue(QJsonValue::Null)},
+            {QStringLiteral("details"), QJsonArray{text, 1.5, true}},
+            {QStringLiteral("settings"), QJsonObject{{text, text}}},
+            {QStringLiteral("nested"),
+             cli::OrderedJson::object(
+                 {{QStringLiteral("list"), cli::OrderedJson::array({text, 2})}, {text, text}})}},
         false);
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
     const QString decoded = decoder(line);
@@ -171,11 +176,18 @@ void CheckJsonLine(const QString &text)
     const QString whole = WithPairsWhole(text);
     // A text that is one of the line's own keys stands twice in it.
     const QStringList keys{QStringLiteral("port"), QStringLiteral("details"),
-                           QStringLiteral("settings")};
+                           QStringLiteral("settings"), QStringLiteral("nested"),
+                           QStringLiteral("list")};
     if (keys.contains(whole))
         return;
     if (object.value(QStringLiteral("port")).toString() != whole ||
         object.value(QStringLiteral("details")).toArray().at(0).toString() != whole ||
+        object.value(QStringLiteral("nested"))
+                .toObject()
+                .value(QStringLiteral("list"))
+                .toArray()
+                .at(0)
+                .toString() != whole ||
         // Qt 6.4's own lookup misses some keys of Latin-1 text: the keys are
         // compared one by one.
         !object.keys().contains(whole))

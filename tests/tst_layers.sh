@@ -12,8 +12,11 @@
 #     of the window's own headers; outside the command line's folder, none
 #     includes the command line's (its terminal code among them);
 #   - below the front ends, Qt Core only, and Qt Serial Port where a layer
-#     talks to ports.
-# Every include that breaks a rule is printed on a line of its own, as
+#     talks to ports;
+#   - below the front ends, no code writes to the standard streams (stdout,
+#     stderr, std::cout, printf, ...): what a layer has to say goes up to a
+#     front end, which puts it on its terminal.
+# Every include or use that breaks a rule is printed on a line of its own, as
 # file:line: what is wrong; the exit status is then 1.
 #
 #   tst_layers.sh <src-dir> [<qt-include-dir>]
@@ -34,6 +37,8 @@ fi
 
 violations=0
 checked=0
+# The standard streams named in code (comments are taken off first).
+stream_use='(^|[^[:alnum:]_])(stdout|stderr|std::cout|std::cerr|std::clog|printf|fprintf|puts|fputs|fwrite)([^[:alnum:]_]|$)'
 
 report() {
     echo "$1:$2: $3"
@@ -163,6 +168,17 @@ while IFS= read -r -d '' file; do
             fi
         fi
     done < <(grep -n -E '^[[:space:]]*#[[:space:]]*include' "$file")
+
+    # The layers below the front ends (files of no layer are the programs'
+    # shared headers, checked only for their includes).
+    if [[ -n $layer && $layer != shell && $layer != cli ]]; then
+        while IFS= read -r match; do
+            line=${match%%:*}
+            text=${match#*:}
+            [[ $text =~ $stream_use ]] || continue
+            report "$rel" "$line" "writes to the standard streams (${BASH_REMATCH[2]}); below the front ends, what a layer says goes up to a front end"
+        done < <(sed 's|//.*||' "$file" | grep -n -E "$stream_use")
+    fi
 done < <(find "$src" -type f \
     \( -name '*.h' -o -name '*.hpp' -o -name '*.cpp' -o -name '*.cc' -o -name '*.in' \) -print0 |
     sort -z)

@@ -2,7 +2,8 @@
 # The layer check catches what it is there to catch: in a copy of the
 # sources, an include of the command line's terminal code planted in the
 # station and one of the command line planted in the window each fail it,
-# named by file and line; the copy as it was passes.
+# and so does code below the front ends that writes to the standard
+# streams, each named by file and line; the copy as it was passes.
 #
 #   tst_layers_planted.sh <tests-dir> <src-dir> [<qt-include-dir>]
 set -uo pipefail
@@ -49,10 +50,41 @@ while IFS='|' read -r file include expected; do
     fi
 done <<'CASES'
 station/planted.cpp|cli/terminal.h|the command line's header "cli/terminal.h" (terminal code) outside the command line's folder
+station/planted.cpp|cli/outputstreams.h|the command line's header "cli/outputstreams.h" (terminal code) outside the command line's folder
+station/planted.h|../cli/runjobs.h|the command line's header "../cli/runjobs.h" (terminal code) outside the command line's folder
+station/planted.cpp|terminal.h|the command line's header "terminal.h" (terminal code) outside the command line's folder
 shell/planted.cpp|cli/commands.h|the command line's header "cli/commands.h" (terminal code) outside the command line's folder
 cli/planted.cpp|shell/uPrincipal.h|the window's header "shell/uPrincipal.h" outside the window's folder
 provisioning/planted.cpp|station/watcher.h|"station/watcher.h" is from station/; provisioning/ includes only from: provisioning profile text session link rules
 text/planted.cpp|profile/profile.h|"profile/profile.h" is from profile/; text/ includes only from: text rules
+CASES
+
+# Code that writes to the standard streams, planted on the second line of a
+# file below the front ends; a comment that names them is no use of them.
+while IFS='|' read -r file code expected; do
+    rm -rf "$work/src"
+    cp -r "$src" "$work/src"
+    mkdir -p "$(dirname "$work/src/$file")"
+    printf '// planted\n%s\n' "$code" >"$work/src/$file"
+    if [[ -z $expected ]]; then
+        if ! check; then
+            fail "$file holding \"$code\" did not pass"
+        else
+            echo "passed: $file holding \"$code\""
+        fi
+    elif check; then
+        fail "$file holding \"$code\" passed"
+    elif ! grep -qF "$file:2: $expected" "$work/out"; then
+        fail "$file holding \"$code\" was not named as expected ($expected)"
+    else
+        echo "caught: $file holding \"$code\""
+    fi
+done <<'CASES'
+station/planted.cpp|void Say() { std::fputs("x", stdout); }|writes to the standard streams (fputs); below the front ends, what a layer says goes up to a front end
+provisioning/planted.cpp|void Say() { std::cerr << "x"; }|writes to the standard streams (std::cerr); below the front ends, what a layer says goes up to a front end
+session/planted.cpp|void Say() { printf("x"); }|writes to the standard streams (printf); below the front ends, what a layer says goes up to a front end
+station/planted.h|int stdout_lines = 0; // not stdout itself|
+cli/planted.cpp|void Say() { std::fputs("x", stdout); }|
 CASES
 
 if ((failures > 0)); then

@@ -1,9 +1,10 @@
 // corvella-cli audit FILE [--csv]: the provisioning bench's trail read back
-// as a table with totals, or as CSV for a spreadsheet. The file is read a
-// line at a time, so that a trail of any size takes little memory: the
-// table is measured in a first pass and printed in a second.
+// as a table with totals, or as CSV for a spreadsheet. The store hands the
+// records over one at a time, so that a trail of any size takes little
+// memory: the table is measured in a first pass and printed in a second.
 
 #include "station/audittrail.h"
+#include "station/jsonlinesstore.h"
 #include "cli/commands.h"
 #include "provisioning/exitcodes.h"
 #include "text/modemtext.h"
@@ -11,10 +12,7 @@
 #include "text/table.h"
 #include "cli/terminal.h"
 
-#include <QFile>
 #include <QFileInfo>
-
-#include <functional>
 
 namespace cli
 {
@@ -22,72 +20,16 @@ namespace cli
 namespace
 {
 
-// A line longer than this is no record the bench wrote (its longest values
-// are cut at a few hundred characters): it is counted as damaged, and read
-// past without being held.
-constexpr qint64 kLineLimit = 4 * 1024 * 1024;
 // The table shows no cell wider than this, in terminal cells; the CSV keeps
 // whole values.
 constexpr int kAuditCellLimit = 60;
 // Output goes out in pieces of about this size.
 constexpr qsizetype kOutPiece = 64 * 1024;
 
-// Reads the file line by line from its start, handing each record over;
-// the counts take what every line was.
-AuditCounts ReadRecords(QFile &file, const std::function<void(const QJsonObject &)> &take)
+// The store's records on standard output, as CSV or as a table; what the
+// store read, for the totals.
+AuditCounts PrintRecords(AuditStore &store, bool csv)
 {
-    AuditCounts counts;
-    file.seek(0);
-    qint64 number = 0;
-    QByteArray line;
-    while (!file.atEnd()) {
-        ++number;
-        line = file.readLine(kLineLimit);
-        bool tooLong = false;
-        // A line cut at the limit: the rest of it is read past.
-        while (!line.endsWith('\n') && !file.atEnd() && line.size() >= kLineLimit - 1) {
-            tooLong = true;
-            line = file.readLine(kLineLimit);
-        }
-        if (!line.endsWith('\n')) {
-            counts.tornLast = !line.trimmed().isEmpty();
-            break;
-        }
-        if (tooLong) {
-            counts.countDamaged(number);
-            continue;
-        }
-        if (line.trimmed().isEmpty())
-            continue;
-        if (const std::optional<QJsonObject> record = AuditRecordOf(line)) {
-            counts.count(*record);
-            take(*record);
-        } else {
-            counts.countDamaged(number);
-        }
-    }
-    return counts;
-}
-
-} // namespace
-
-int RunAudit(const QString &path, bool csv)
-{
-    const QString shown = EscapeControls(QFileInfo(path).absoluteFilePath());
-    QFile file(path);
-    if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
-        Diagnostic(QStringLiteral("não foi possível ler o registro ") + shown +
-                   QStringLiteral(": ") +
-                   (QFileInfo::exists(path) ? file.errorString()
-                                            : QStringLiteral("o arquivo não existe")));
-        return UsageError;
-    }
-    if (file.isSequential()) {
-        Diagnostic(QStringLiteral("não foi possível ler o registro ") + shown +
-                   QStringLiteral(": não é um arquivo comum"));
-        return UsageError;
-    }
-
     QByteArray out;
     const auto send = [&out](bool last) {
         // A reader that went away is told by the program's exit code for
@@ -100,23 +42,38 @@ int RunAudit(const QString &path, bool csv)
     AuditCounts counts;
     if (csv) {
         out = AuditCsvHeader();
-        counts = ReadRecords(file, [&](const QJsonObject &record) {
-            out += AuditCsvRow(record);
+        counts = store.readBack([&](const AuditEntry &entry) {
+            out += AuditCsvRow(entry);
             send(false);
         });
         send(true);
-    } else {
-        TableLayout layout(AuditTableHeaders(), kAuditCellLimit);
-        ReadRecords(file,
-                    [&](const QJsonObject &record) { layout.measure(AuditTableRow(record)); });
-        out = Encoded(layout.line(AuditTableHeaders()));
-        counts = ReadRecords(file, [&](const QJsonObject &record) {
-            out += Encoded(layout.line(AuditTableRow(record)));
-            send(false);
-        });
-        out += Encoded(AuditTotals(counts) + QLatin1Char('\n'));
-        send(true);
+        return counts;
     }
+    TableLayout layout(AuditTableHeaders(), kAuditCellLimit);
+    store.readBack([&](const AuditEntry &entry) { layout.measure(AuditTableRow(entry)); });
+    out = Encoded(layout.line(AuditTableHeaders()));
+    counts = store.readBack([&](const AuditEntry &entry) {
+        out += Encoded(layout.line(AuditTableRow(entry)));
+        send(false);
+    });
+    out += Encoded(AuditTotals(counts) + QLatin1Char('\n'));
+    send(true);
+    return counts;
+}
+
+} // namespace
+
+int RunAudit(const QString &path, bool csv)
+{
+    const QString shown = EscapeControls(QFileInfo(path).absoluteFilePath());
+    // The station's trail, a JSON-lines file on this machine.
+    JsonLinesStore store(path);
+    if (const QString why = store.openToRead(); !why.isEmpty()) {
+        Diagnostic(QStringLiteral("não foi possível ler o registro ") + shown +
+                   QStringLiteral(": ") + why);
+        return UsageError;
+    }
+    const AuditCounts counts = PrintRecords(store, csv);
     // The CSV stays one header and one row per attachment; what the totals
     // and a torn line say goes to standard error. The table carries them
     // itself, and says a torn line again on standard error when it goes to

@@ -4,6 +4,7 @@
 // Data goes to standard output; progress and diagnostics to standard error.
 
 #include "provisioning/portjob.h"
+#include "provisioning/portlisting.h"
 #include "profile/profile.h"
 
 #include <QString>
@@ -39,13 +40,6 @@ int RunAudit(const QString &path, bool csv);
 int RunWatch(const QStringList &ports, const GivenSettings &given, const QString &profileName,
              const QByteArray &profileBytes, const QString &auditPath, const ModemOptions &options);
 
-// A port's result in a JSON line: "ok", "partial_write", ...
-QString ResultName(int code);
-// What the modem holds of the profile after a write, one JSON object per
-// setting, its members in the documented order; what the modem holds is
-// always its text, as it came, or null.
-QByteArray ReportJson(const QList<SettingReport> &report);
-
 // Prints "corvella-cli: text" on standard error.
 void Diagnostic(const QString &text);
 
@@ -55,9 +49,5 @@ void Diagnostic(const QString &text);
 // ..., "details": [...]}.
 void PrintJsonError(int exitCode, const QString &error, const QStringList &details = {},
                     const QString &hint = {});
-
-// A port given as a relative path names a file under the working
-// directory, as for every other command-line tool.
-QString ResolvePort(const QString &port);
 
 } // namespace cli

@@ -8,6 +8,7 @@
 #include "cli/outputstreams.h"
 #include "cli/processend.h"
 #include "profile/profile.h"
+#include "station/jsonlinesstore.h"
 #include "cli/terminal.h"
 #include "commandlineerror.h"
 #include "corvellaversion.h"
@@ -346,11 +347,7 @@ int Run(int argc, char *argv[])
     if (command == u"watch") {
         // Beside the user's other data, so that a bench's trail outlives the
         // folder it was started from.
-        const QString auditPath =
-            parser.isSet(audit)
-                ? parser.value(audit)
-                : QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-                      QStringLiteral("/auditoria.jsonl");
+        const QString auditPath = parser.isSet(audit) ? parser.value(audit) : DefaultTrailPath();
         return RunWatch(arguments, given, parser.value(profile), profileBytes, auditPath, options);
     }
     return RunWrite(arguments, given, options, command == u"provision");

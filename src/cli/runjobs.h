@@ -14,10 +14,6 @@ namespace cli
 
 class InterruptWatch;
 
-// How many ports are worked at once, each on its thread; the others wait
-// their turn.
-constexpr size_t PortsAtOnce = 64;
-
 // Starts the jobs, PortsAtOnce at a time, and returns when all have ended; each job's
 // progress and result appear on its line of view. successText is what a
 // port that succeeded shows, before its duration.

@@ -2,13 +2,13 @@
 
 #include "station/audittrail.h"
 #include "station/jsonlinesstore.h"
+#include "station/watcher.h"
 #include "cli/commands.h"
 #include "provisioning/exitcodes.h"
 #include "cli/interruption.h"
 #include "text/modemtext.h"
 #include "cli/outputstreams.h"
 #include "cli/terminal.h"
-#include "cli/watcher.h"
 #include "link/portgrabbers.h"
 
 #include <QCoreApplication>
@@ -40,6 +40,16 @@ int RunWatch(const QStringList &ports, const GivenSettings &given, const QString
         Diagnostic(error);
         return UsageError;
     }
+    // What the watcher says goes to the operator's terminal; the bell after
+    // a verdict tells a technician at the bench to take the modem out.
+    const auto out = [](const QString &line) {
+        WriteOut(stdout, Encoded(line + QLatin1Char('\n')));
+    };
+    QObject::connect(&watcher, &Watcher::said, &watcher, out);
+    QObject::connect(&watcher, &Watcher::verdictSaid, &watcher, [out](const QString &line) {
+        out(line + (IsTerminal(stdout) ? QStringLiteral("\a") : QString()));
+    });
+    QObject::connect(&watcher, &Watcher::warned, &watcher, &Diagnostic);
     QObject::connect(&watcher, &Watcher::finished, &watcher, [] { QCoreApplication::exit(0); });
     if (options.watch) {
         QObject::connect(options.watch, &InterruptWatch::interrupted, &watcher,

@@ -4,6 +4,8 @@
 // can tell a typo in a profile from a modem that is not there, and a modem
 // left half-written from one that was never touched.
 
+#include <QString>
+
 namespace cli
 {
 
@@ -33,6 +35,10 @@ enum ExitCode : int {
     // full disk): the work on the wire was done as far as it went, but its
     // report did not all reach its reader. Replaces the run's own code.
     OutputLost = 9,
+    // The last of the codes above, which follow one another from 0; a code
+    // added after it moves this along, and the words' table must grow with
+    // it to build.
+    LastPlainCode = OutputLost,
     // Ended by a signal before anything was left half-done: 128 plus the
     // signal's number (130 for SIGINT, 143 for SIGTERM, 129 for SIGHUP).
     InterruptedBase = 128,
@@ -60,5 +66,20 @@ inline int WorseOutcome(int a, int b)
     };
     return rank(a) >= rank(b) ? a : b;
 }
+
+// A code's name in a JSON line ("ok", "partial_write", ...) and its words
+// in a table ("gravado em parte"). A code the table has no row for (128, or
+// past 191) is shown as an unexpected error.
+struct ExitCodeWords {
+    int code;
+    const char *name;
+    const char16_t *text;
+};
+
+// The row of a code: its own, an interruption's for 129 to 191, or the
+// unexpected error's.
+const ExitCodeWords &WordsForCode(int code);
+QString ResultName(int code);
+QString ResultText(int code);
 
 } // namespace cli

@@ -98,6 +98,10 @@ struct JobOutcome {
     bool recognised = false;
 };
 
+// How many ports a run or a bench works at once, each on its thread; the
+// others wait their turn.
+constexpr size_t PortsAtOnce = 64;
+
 // An outcome that failed with exitCode, error and hint.
 JobOutcome Failure(int exitCode, const QString &error, const QString &hint = {});
 // A modem's reply as it can be shown on one line.

@@ -20,6 +20,16 @@ QString HexId(bool known, quint16 id)
 
 } // namespace
 
+QString ResolvePort(const QString &port)
+{
+#ifdef Q_OS_WIN
+    // Windows port names such as COM3 are no paths.
+    return port;
+#else
+    return QDir::isRelativePath(port) ? QDir::current().absoluteFilePath(port) : port;
+#endif
+}
+
 QMap<QString, QString> StablePaths(const QString &directory)
 {
     QMap<QString, QString> paths;

@@ -26,6 +26,10 @@ struct ListedPort {
 // is kept.
 QMap<QString, QString> StablePaths(const QString &directory = QStringLiteral("/dev/serial/by-id"));
 
+// A port given as a relative path names a file under the working
+// directory, as for every other command-line tool.
+QString ResolvePort(const QString &port);
+
 // The system's ports, the console left out, in the order the window offers
 // them: the USB adapters first (see OrderPortNames).
 QList<ListedPort> ListPorts();

@@ -1,14 +1,17 @@
 #pragma once
 
-// Where the station's records go. The watcher hands each attachment's
-// record to its store and goes on with the verdict the store gives; how and
-// where the record is kept (a JSON-lines file on this machine, a database
-// server) is the store's alone. A second store is one more class like
-// JsonLinesStore, chosen where the watcher is set up.
+// Where the station's records go, and where they are read back from. The
+// watcher hands each attachment's record to its store and goes on with the
+// verdict the store gives; the audit reads the records back, one at a time,
+// as entries. How and where the records are kept (a JSON-lines file on this
+// machine, a database server) is the store's alone. A second store is one
+// more class like JsonLinesStore, chosen where the watcher or the audit is
+// set up.
 
 #include "station/audittrail.h"
 
 #include <QString>
+#include <functional>
 
 namespace cli
 {
@@ -31,6 +34,15 @@ public:
     };
     // Keeps the record durably before returning.
     virtual Kept append(const AuditRecord &record) = 0;
+
+    // Makes the store ready to be read: the words why it cannot be, or an
+    // empty string.
+    virtual QString openToRead() = 0;
+    // Hands over every record kept, one at a time, from the first, as the
+    // entry it reads back as; the counts say what was read, damage and a
+    // last record cut short included. Each call reads the store again from
+    // its start, so that a report can take two passes.
+    virtual AuditCounts readBack(const std::function<void(const AuditEntry &)> &take) = 0;
 };
 
 } // namespace cli

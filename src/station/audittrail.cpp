@@ -20,13 +20,16 @@ QString IsoUtc(const QDateTime &time)
     return time.isValid() ? time.toUTC().toString(Qt::ISODateWithMs) : QString();
 }
 
+// The profile's own form, its keys sorted as they always were in the
+// trail.
 QJsonValue ProfileObject(const std::optional<WireSettings> &settings)
 {
     if (!settings)
         return QJsonValue::Null;
-    // The profile's own form, in the profile's key order, read back as an
-    // object so that it nests in the line.
-    return QJsonDocument::fromJson(ProfileJson(*settings)).object();
+    QJsonObject object;
+    for (auto it = settings->cbegin(); it != settings->cend(); ++it)
+        object.insert(SettingKey(it.key()), WireToJson(it.key(), it.value()));
+    return object;
 }
 
 QString Text(const QJsonObject &record, const char *key)
@@ -37,16 +40,23 @@ QString Text(const QJsonObject &record, const char *key)
 // The attachment's length, "15.4 s": from its monotonic duration, or from
 // its two times in a trail written before it had one; empty when neither
 // is there.
-QString Length(const QJsonObject &record)
+QString Length(const AuditEntry &entry)
 {
-    const QJsonValue duration = record.value(QLatin1String("duration_ms"));
-    if (duration.isDouble() && duration.toDouble() >= 0 && duration.toDouble() < 1e15)
-        return Duration(duration.toDouble(), QLocale::c());
-    const QDateTime started = QDateTime::fromString(Text(record, "started"), Qt::ISODateWithMs);
-    const QDateTime ended = QDateTime::fromString(Text(record, "ended"), Qt::ISODateWithMs);
+    if (entry.durationMs)
+        return Duration(*entry.durationMs, QLocale::c());
+    const QDateTime started = QDateTime::fromString(entry.started, Qt::ISODateWithMs);
+    const QDateTime ended = QDateTime::fromString(entry.ended, Qt::ISODateWithMs);
     if (!started.isValid() || !ended.isValid())
         return {};
     return Duration(double(started.msecsTo(ended)), QLocale::c());
+}
+
+// A length kept in the line, when it is one.
+std::optional<double> DurationOf(const QJsonValue &duration)
+{
+    if (duration.isDouble() && duration.toDouble() >= 0 && duration.toDouble() < 1e15)
+        return duration.toDouble();
+    return std::nullopt;
 }
 
 // The exit code, a whole number from 0 to 255; anything else is not
@@ -61,24 +71,26 @@ std::optional<int> ValidExitCode(const QJsonValue &code)
     return int(number);
 }
 
-QString ExitCode(const QJsonObject &record)
+// What stands where the exit code should, as JSON text.
+QString RawExitCode(const QJsonValue &code)
 {
-    const QJsonValue code = record.value(QLatin1String("exit_code"));
-    if (const std::optional<int> valid = ValidExitCode(code))
-        return QString::number(*valid);
-    const QString raw =
-        code.isDouble()
-            ? QString::number(code.toDouble(), 'g', 15)
-            : QString::fromUtf8(QJsonDocument(QJsonArray{code}).toJson(QJsonDocument::Compact))
-                  .mid(1)
-                  .chopped(1);
-    return QStringLiteral("inválido (") + raw + QStringLiteral(")");
+    if (code.isDouble())
+        return QString::number(code.toDouble(), 'g', 15);
+    return QString::fromUtf8(QJsonDocument(QJsonArray{code}).toJson(QJsonDocument::Compact))
+        .mid(1)
+        .chopped(1);
+}
+
+QString ExitCode(const AuditEntry &entry)
+{
+    if (entry.exitCode)
+        return QString::number(*entry.exitCode);
+    return QStringLiteral("inválido (") + entry.invalidExitCode + QStringLiteral(")");
 }
 
 // A setting's value in an object of the line ("before", "after") as text.
-QString Value(const QJsonObject &record, const char *side, const QString &key)
+QString Value(const QJsonValue &value)
 {
-    const QJsonValue value = record.value(QLatin1String(side)).toObject().value(key);
     switch (value.type()) {
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
@@ -89,6 +101,19 @@ QString Value(const QJsonObject &record, const char *side, const QString &key)
     default:
         return {};
     }
+}
+
+// The settings of an object of the line, each one's value as text.
+QMap<Setting, QString> Values(const QJsonValue &side)
+{
+    const QJsonObject object = side.toObject();
+    QMap<Setting, QString> values;
+    for (Setting setting : AllSettings()) {
+        const auto it = object.constFind(SettingKey(setting));
+        if (it != object.constEnd())
+            values.insert(setting, Value(*it));
+    }
+    return values;
 }
 
 // One CSV field: always quoted, quotes doubled, a NUL written out (\0) as
@@ -106,10 +131,27 @@ QByteArray CsvField(const QString &text)
     return '"' + field.toUtf8() + '"';
 }
 
-bool Succeeded(const QJsonObject &record, const char *result)
+bool Succeeded(const QString &result, std::optional<int> exitCode, const char *wanted)
 {
-    return Text(record, "result") == QLatin1String(result) &&
-           ValidExitCode(record.value(QLatin1String("exit_code"))) == 0;
+    return result == QLatin1String(wanted) && exitCode == 0;
+}
+
+// The object of a line of the right shape.
+std::optional<QJsonObject> RecordObjectOf(const QByteArray &line)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject())
+        return std::nullopt;
+    const QJsonObject record = document.object();
+    // A record the bench wrote has these; a line of another shape ({}) is
+    // damage, not an attachment that failed.
+    for (const char *key : {"started", "port", "result"})
+        if (!record.value(QLatin1String(key)).isString())
+            return std::nullopt;
+    if (!record.contains(QLatin1String("exit_code")))
+        return std::nullopt;
+    return record;
 }
 
 } // namespace
@@ -149,7 +191,7 @@ AuditTrail ReadAuditTrail(const QByteArray &bytes)
         }
         if (line.trimmed().isEmpty())
             continue;
-        if (const std::optional<QJsonObject> record = AuditRecordOf(line))
+        if (const std::optional<QJsonObject> record = RecordObjectOf(line))
             trail.records << *record;
         else
             trail.damagedLines << int(i + 1);
@@ -157,33 +199,55 @@ AuditTrail ReadAuditTrail(const QByteArray &bytes)
     return trail;
 }
 
-std::optional<QJsonObject> AuditRecordOf(const QByteArray &line)
+std::optional<AuditEntry> AuditEntryOf(const QByteArray &line)
 {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
+    const std::optional<QJsonObject> record = RecordObjectOf(line);
+    if (!record)
         return std::nullopt;
-    const QJsonObject record = document.object();
-    // A record the bench wrote has these; a line of another shape ({}) is
-    // damage, not an attachment that failed.
-    for (const char *key : {"started", "port", "result"})
-        if (!record.value(QLatin1String(key)).isString())
-            return std::nullopt;
-    if (!record.contains(QLatin1String("exit_code")))
-        return std::nullopt;
-    return record;
+    return AuditEntryFrom(*record);
 }
 
-void AuditCounts::count(const QJsonObject &record, bool recorded)
+AuditEntry AuditEntryFrom(const QJsonObject &record)
+{
+    AuditEntry entry;
+    entry.started = Text(record, "started");
+    entry.ended = Text(record, "ended");
+    entry.durationMs = DurationOf(record.value(QLatin1String("duration_ms")));
+    entry.port = Text(record, "port");
+    entry.host = Text(record, "host");
+    entry.profileName = Text(record, "profile");
+    entry.profileSha256 = Text(record, "profile_sha256");
+    entry.result = Text(record, "result");
+    const QJsonValue code = record.value(QLatin1String("exit_code"));
+    entry.exitCode = ValidExitCode(code);
+    if (!entry.exitCode)
+        entry.invalidExitCode = RawExitCode(code);
+    entry.error = Text(record, "error");
+    entry.before = Values(record.value(QLatin1String("before")));
+    entry.after = Values(record.value(QLatin1String("after")));
+    return entry;
+}
+
+void AuditCounts::count(const AuditRecord &record, bool recorded)
 {
     ++attachments;
     if (!recorded) {
         ++unrecorded;
         return;
     }
-    if (Succeeded(record, "ok"))
+    const std::optional<int> code = ValidExitCode(record.exitCode);
+    if (Succeeded(record.result, code, "ok"))
         ++written;
-    else if (Succeeded(record, "already_held"))
+    else if (Succeeded(record.result, code, "already_held"))
+        ++held;
+}
+
+void AuditCounts::count(const AuditEntry &entry)
+{
+    ++attachments;
+    if (Succeeded(entry.result, entry.exitCode, "ok"))
+        ++written;
+    else if (Succeeded(entry.result, entry.exitCode, "already_held"))
         ++held;
 }
 
@@ -198,7 +262,7 @@ QString AuditTotals(const AuditTrail &trail)
 {
     AuditCounts counts;
     for (const QJsonObject &record : trail.records)
-        counts.count(record);
+        counts.count(AuditEntryFrom(record));
     counts.tornLast = trail.tornLast;
     for (int number : trail.damagedLines)
         counts.countDamaged(number);
@@ -241,19 +305,19 @@ QStringList AuditTableHeaders()
             QStringLiteral("ERRO")};
 }
 
-QStringList AuditTableRow(const QJsonObject &record)
+QStringList AuditTableRow(const AuditEntry &entry)
 {
-    return {EscapeControls(Text(record, "started")), EscapeControls(Text(record, "port")),
-            EscapeControls(Text(record, "profile")), EscapeControls(Text(record, "result")),
-            EscapeControls(ExitCode(record)),        Length(record),
-            EscapeControls(Text(record, "error"))};
+    return {EscapeControls(entry.started),     EscapeControls(entry.port),
+            EscapeControls(entry.profileName), EscapeControls(entry.result),
+            EscapeControls(ExitCode(entry)),   Length(entry),
+            EscapeControls(entry.error)};
 }
 
 QString AuditTable(const AuditTrail &trail)
 {
     QList<QStringList> rows;
     for (const QJsonObject &record : trail.records)
-        rows << AuditTableRow(record);
+        rows << AuditTableRow(AuditEntryFrom(record));
     return FormatTable(AuditTableHeaders(), rows) + AuditTotals(trail) + QLatin1Char('\n');
 }
 
@@ -275,16 +339,16 @@ QByteArray AuditCsvHeader()
     return fields.join(',') + "\r\n";
 }
 
-QByteArray AuditCsvRow(const QJsonObject &record)
+QByteArray AuditCsvRow(const AuditEntry &entry)
 {
     QList<QByteArray> fields;
-    for (const char *key :
-         {"started", "ended", "port", "host", "profile", "profile_sha256", "result"})
-        fields << CsvField(Text(record, key));
-    fields << CsvField(ExitCode(record)) << CsvField(Text(record, "error"));
-    for (const char *side : {"before", "after"})
+    for (const QString *text : {&entry.started, &entry.ended, &entry.port, &entry.host,
+                                &entry.profileName, &entry.profileSha256, &entry.result})
+        fields << CsvField(*text);
+    fields << CsvField(ExitCode(entry)) << CsvField(entry.error);
+    for (const QMap<Setting, QString> *side : {&entry.before, &entry.after})
         for (Setting setting : AllSettings())
-            fields << CsvField(Value(record, side, SettingKey(setting)));
+            fields << CsvField(side->value(setting));
     return fields.join(',') + "\r\n";
 }
 
@@ -292,7 +356,7 @@ QByteArray AuditCsv(const AuditTrail &trail)
 {
     QByteArray csv = AuditCsvHeader();
     for (const QJsonObject &record : trail.records)
-        csv += AuditCsvRow(record);
+        csv += AuditCsvRow(AuditEntryFrom(record));
     return csv;
 }
 

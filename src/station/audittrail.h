@@ -14,12 +14,14 @@
 // whole record.
 
 #include "profile/profile.h"
+#include "text/orderedjson.h"
 
 #include <QByteArray>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -51,12 +53,39 @@ struct AuditRecord {
     QString error;
     // For a write whose first command went out, per setting: what the modem
     // holds against the profile and what became of its command (the
-    // objects of provision's JSON line).
-    QJsonArray settings;
+    // objects of provision's JSON line); an empty array otherwise.
+    OrderedJson settings = OrderedJson::array({});
 };
 
 // The record as one JSON line, new line included.
 QByteArray AuditLine(const AuditRecord &record);
+
+// A record as a store gives it back: what was kept, as it was kept. A trail
+// may hold what no bench of this version wrote (an older bench's line, an
+// edited file), so the times stay the texts they were, and an exit code
+// that is no code is kept as what stood there, to be shown as invalid.
+struct AuditEntry {
+    // ISO 8601 in UTC, as written.
+    QString started;
+    QString ended;
+    // The attachment's length by the clock that only goes forward; unset in
+    // a trail written before it had one, or where it is no length.
+    std::optional<double> durationMs;
+    QString port;
+    QString host;
+    QString profileName;
+    QString profileSha256;
+    QString result;
+    // A whole number from 0 to 255; otherwise unset, and invalidExitCode is
+    // what stood there instead, as JSON text (2.5, "0", null).
+    std::optional<int> exitCode;
+    QString invalidExitCode;
+    QString error;
+    // What the modem held before and after, each value as text in the
+    // profile's form (true, 8080); a setting that is not there is missing.
+    QMap<Setting, QString> before;
+    QMap<Setting, QString> after;
+};
 
 // The totals of a trail, counted line by line.
 struct AuditCounts {
@@ -73,11 +102,15 @@ struct AuditCounts {
     QList<qint64> damagedLines;
     qint64 damaged = 0;
 
-    // One attachment; recorded: its line reached the trail.
-    void count(const QJsonObject &record, bool recorded = true);
+    // One attachment as the bench counts it; recorded: its record was kept.
+    void count(const AuditRecord &record, bool recorded);
+    // One attachment as a store gives it back.
+    void count(const AuditEntry &entry);
     void countDamaged(qint64 lineNumber);
 };
 
+// A whole trail's bytes, read at once (a store reads its records one at a
+// time instead: AuditStore::readBack).
 struct AuditTrail {
     // Every whole line that is a JSON object, in the file's order.
     QList<QJsonObject> records;
@@ -93,14 +126,16 @@ AuditTrail ReadAuditTrail(const QByteArray &bytes);
 // What one line of a trail is: a record of the right shape (an object with
 // its times, port, result and exit code), or damaged. An exit code that is
 // no whole number from 0 to 255 still makes a record, shown as invalid.
-std::optional<QJsonObject> AuditRecordOf(const QByteArray &line);
+std::optional<AuditEntry> AuditEntryOf(const QByteArray &line);
+// A line's object as an entry, whatever its members hold.
+AuditEntry AuditEntryFrom(const QJsonObject &record);
 
 // One attachment's row of the table (escaped for a terminal, cells not cut)
 // and of the CSV.
-QStringList AuditTableRow(const QJsonObject &record);
+QStringList AuditTableRow(const AuditEntry &entry);
 QStringList AuditTableHeaders();
 QByteArray AuditCsvHeader();
-QByteArray AuditCsvRow(const QJsonObject &record);
+QByteArray AuditCsvRow(const AuditEntry &entry);
 
 // The trail as a table for a terminal, and as CSV for a spreadsheet, each
 // closed by the totals (the CSV's totals go to the caller's stderr line, so

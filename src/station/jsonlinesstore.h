@@ -1,10 +1,13 @@
 #pragma once
 
 // The station's own trail: one JSON line per record, appended whole and
-// synced to a file on this machine (TrailFile).
+// synced to a file on this machine (TrailFile), and read back a line at a
+// time, so that a trail of any size takes little memory.
 
 #include "station/auditstore.h"
 #include "station/trailfile.h"
+
+#include <QFile>
 
 namespace cli
 {
@@ -17,9 +20,18 @@ public:
     QString open() override;
     Kept append(const AuditRecord &record) override;
 
+    QString openToRead() override;
+    AuditCounts readBack(const std::function<void(const AuditEntry &)> &take) override;
+
 private:
     QString m_path;
     TrailFile m_file;
+    QFile m_reading;
 };
+
+// Where the bench keeps its trail when it is given no other place: the
+// user's data folder for the program, so that a bench's trail outlives the
+// folder it was started from.
+QString DefaultTrailPath();
 
 } // namespace cli

@@ -62,6 +62,11 @@ QByteArray JsonString(const QString &text)
     return out;
 }
 
+QJsonValue TextOrNull(const QString &text)
+{
+    return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
+}
+
 QByteArray JsonText(const QJsonValue &value)
 {
     switch (value.type()) {
@@ -124,9 +129,27 @@ QByteArray OrderedJsonObject(const QList<std::pair<QString, QByteArray>> &member
 QByteArray OrderedJsonObject(const JsonMembers &members, bool indented)
 {
     QList<std::pair<QString, QByteArray>> texts;
+    texts.reserve(members.size());
     for (const auto &[key, value] : members)
-        texts.append({key, JsonText(value)});
+        texts.append({key, value.text()});
     return OrderedJsonObject(texts, indented);
+}
+
+OrderedJson OrderedJson::object(const QList<std::pair<QString, OrderedJson>> &members)
+{
+    return OrderedJson(Written{OrderedJsonObject(members, false)});
+}
+
+OrderedJson OrderedJson::array(const QList<OrderedJson> &elements)
+{
+    QByteArray out = "[";
+    for (const OrderedJson &element : elements) {
+        if (out.size() > 1)
+            out += ',';
+        out += element.text();
+    }
+    out += ']';
+    return OrderedJson(Written{std::move(out)});
 }
 
 } // namespace cli

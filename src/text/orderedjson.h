@@ -8,14 +8,50 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
+#include <type_traits>
 #include <utility>
 
 namespace cli
 {
 
-using JsonMembers = QList<std::pair<QString, QJsonValue>>;
+QByteArray JsonText(const QJsonValue &value);
 
-// One line without blanks, or one member a line indented by four.
+// A JSON value written out once, as it is made, so that it nests whole in
+// an object or an array made later: an object made here keeps its members
+// in the order given, at any depth.
+class OrderedJson
+{
+public:
+    // null
+    OrderedJson() : m_text("null") {}
+    // Anything a QJsonValue is made from: a text, a number, a QJsonArray, ...
+    // (a QJsonObject nested this way has its keys sorted).
+    template <typename T>
+    requires(std::is_constructible_v<QJsonValue, T> &&
+             !std::is_same_v<std::remove_cvref_t<T>, QByteArray>) OrderedJson(T &&value)
+        : m_text(JsonText(QJsonValue(std::forward<T>(value))))
+    {
+    }
+
+    static OrderedJson object(const QList<std::pair<QString, OrderedJson>> &members);
+    static OrderedJson array(const QList<OrderedJson> &elements);
+
+    // The value's JSON text, compact.
+    const QByteArray &text() const { return m_text; }
+
+private:
+    struct Written {
+        QByteArray text;
+    };
+    explicit OrderedJson(Written written) : m_text(std::move(written.text)) {}
+
+    QByteArray m_text;
+};
+
+using JsonMembers = QList<std::pair<QString, OrderedJson>>;
+
+// One line without blanks, or one member a line indented by four (the
+// members' own values compact).
 QByteArray OrderedJsonObject(const JsonMembers &members, bool indented);
 // The same, from members whose values are JSON text already.
 QByteArray OrderedJsonObject(const QList<std::pair<QString, QByteArray>> &members, bool indented);
@@ -24,7 +60,9 @@ QByteArray OrderedJsonObject(const QList<std::pair<QString, QByteArray>> &member
 // only (half of a UTF-16 pair becomes U+FFFD), and every control character
 // escaped, C1 controls and DEL too, and the line and paragraph separators,
 // so that a line of JSON stays one line for any reader.
-QByteArray JsonText(const QJsonValue &value);
 QByteArray JsonString(const QString &text);
+
+// A text that may be missing: null when it is empty.
+QJsonValue TextOrNull(const QString &text);
 
 } // namespace cli

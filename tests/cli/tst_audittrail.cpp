@@ -2,6 +2,7 @@
 // whatever a crash left, and shown as a table and as CSV.
 
 #include "station/audittrail.h"
+#include "station/jsonlinesstore.h"
 #include "station/trailfile.h"
 
 #include <QFile>
@@ -102,6 +103,96 @@ private slots:
         QCOMPARE(trail.records.size(), records);
         QCOMPARE(trail.tornLast, tornLast);
         QCOMPARE(trail.damagedLines, damaged);
+    }
+
+    // The store reads a file a line at a time, and takes each line as the
+    // whole-trail reader does; a line past the limit is damage, read past
+    // without being held.
+    void storeReadsBackWholeLinesOnly_data()
+    {
+        readerTakesWholeLinesOnly_data();
+        const QByteArray line = AuditLine(Sample());
+        const QByteArray huge = QByteArray("{\"started\":\"") + QByteArray(5 * 1024 * 1024, 'x') +
+                                "\",\"port\":\"p\",\"result\":\"ok\",\"exit_code\":0}\n";
+        QTest::newRow("line past the limit") << line + huge + line << 2 << false << QList<int>{2};
+        QTest::newRow("torn line past the limit")
+            << line + huge.left(huge.size() - 1) << 1 << true << QList<int>{};
+    }
+    void storeReadsBackWholeLinesOnly()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, records);
+        QFETCH(bool, tornLast);
+        QFETCH(QList<int>, damaged);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("auditoria.jsonl"));
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            QCOMPARE(file.write(bytes), bytes.size());
+        }
+        JsonLinesStore store(path);
+        QCOMPARE(store.openToRead(), QString());
+        // Twice, as the table reads it: each pass starts from the first line.
+        for (int pass = 0; pass < 2; ++pass) {
+            int taken = 0;
+            const AuditCounts counts = store.readBack([&taken](const AuditEntry &) { ++taken; });
+            QCOMPARE(taken, records);
+            QCOMPARE(counts.attachments, qint64(records));
+            QCOMPARE(counts.tornLast, tornLast);
+            QCOMPARE(counts.damaged, qint64(damaged.size()));
+            QCOMPARE(counts.damagedLines, QList<qint64>(damaged.cbegin(), damaged.cend()));
+        }
+    }
+
+    // What the bench appends to its store comes back as the entry the
+    // readers show, value by value.
+    void storeGivesBackWhatWasAppended()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        JsonLinesStore store(dir.filePath(QStringLiteral("trilha/auditoria.jsonl")));
+        QCOMPARE(store.open(), QString());
+        AuditRecord unread = Sample(QStringLiteral("partial_write"));
+        unread.after.reset();
+        QCOMPARE(store.append(Sample()).error, QString());
+        QCOMPARE(store.append(unread).error, QString());
+        QCOMPARE(store.openToRead(), QString());
+        QList<AuditEntry> entries;
+        const AuditCounts counts =
+            store.readBack([&entries](const AuditEntry &entry) { entries << entry; });
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(counts.written, 1);
+        const AuditEntry &ok = entries.at(0);
+        QCOMPARE(ok.started, QStringLiteral("2026-12-15T09:14:03.120Z"));
+        QCOMPARE(ok.ended, QStringLiteral("2026-12-15T09:14:18.500Z"));
+        QCOMPARE(ok.durationMs, std::optional<double>(15380));
+        QCOMPARE(ok.port, QStringLiteral("/dev/ttyUSB0"));
+        QCOMPARE(ok.host, QStringLiteral("bancada-2"));
+        QCOMPARE(ok.profileName, QStringLiteral("frota.json"));
+        QCOMPARE(ok.profileSha256, QString(64, QLatin1Char('a')));
+        QCOMPARE(ok.result, QStringLiteral("ok"));
+        QCOMPARE(ok.exitCode, std::optional<int>(0));
+        QCOMPARE(ok.before.value(Setting::Dns), QStringLiteral("true"));
+        QCOMPARE(ok.before.value(Setting::Port), QStringLiteral("80"));
+        QCOMPARE(ok.after.value(Setting::Idle), QStringLiteral("15"));
+        QVERIFY(!ok.after.contains(Setting::Port));
+        const AuditEntry &partial = entries.at(1);
+        QCOMPARE(partial.exitCode, std::optional<int>(8));
+        QCOMPARE(partial.error, QStringLiteral("gravado em parte (\"x\", y)"));
+        QVERIFY(partial.after.isEmpty());
+    }
+
+    // Where the store cannot be read, it says why, for the audit's
+    // message.
+    void storeSaysWhyItCannotBeRead()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QCOMPARE(JsonLinesStore(dir.filePath(QStringLiteral("nada.jsonl"))).openToRead(),
+                 QStringLiteral("o arquivo não existe"));
+        QVERIFY(!JsonLinesStore(dir.path()).openToRead().isEmpty());
     }
 
     // A crash can leave the file ending in half a line; the next record must

@@ -1,15 +1,13 @@
-#include "cli/watcher.h"
+#include "station/watcher.h"
 
-#include "cli/commands.h"
-#include "text/modemtext.h"
+#include "provisioning/exitcodes.h"
 #include "provisioning/portclaims.h"
-#include "cli/outputstreams.h"
-#include "cli/portpatterns.h"
-#include "cli/runjobs.h"
+#include "provisioning/settingreport.h"
 #include "provisioning/terminalguard.h"
-#include "cli/terminal.h"
+#include "station/portpatterns.h"
+#include "text/duration.h"
+#include "text/modemtext.h"
 
-#include <QJsonDocument>
 #include <QSet>
 #include <QSysInfo>
 #include <QThread>
@@ -135,7 +133,7 @@ void Watcher::setAside(const QString &identity, const QString &name, const QStri
     port.name = name;
     port.state = State::Aside;
     if (!why.isEmpty())
-        say(TerminalSafe(why) + QStringLiteral("; a porta fica de lado até reaparecer"));
+        emit said(TerminalSafe(why) + QStringLiteral("; a porta fica de lado até reaparecer"));
 }
 
 void Watcher::scan()
@@ -239,12 +237,12 @@ void Watcher::onJobDone(const QString &identity)
     if (port.state == State::Attached) {
         // The modem is gone: the port is free for the next one.
         if (!m_stopping)
-            say(TerminalSafe(port.name) + QStringLiteral(": modem retirado"));
+            emit said(TerminalSafe(port.name) + QStringLiteral(": modem retirado"));
         m_ports.erase(it);
     } else if (FoundNoModem(outcome)) {
         port.state = State::Aside;
-        say(TerminalSafe(port.name) + QStringLiteral(": ") + NoModemReason(outcome) +
-            QStringLiteral("; a porta fica de lado até reaparecer"));
+        emit said(TerminalSafe(port.name) + QStringLiteral(": ") + NoModemReason(outcome) +
+                  QStringLiteral("; a porta fica de lado até reaparecer"));
     } else {
         // Ended without watching the modem: interrupted on the way.
         record(port, outcome);
@@ -284,28 +282,21 @@ void Watcher::record(const Port &port, const JobOutcome &outcome)
     // out, the verdict alone (a refusal, a port gone) cannot say what the
     // modem was left with.
     if (!outcome.report.isEmpty())
-        record.settings = QJsonDocument::fromJson(ReportJson(outcome.report)).array();
+        record.settings = ReportJson(outcome.report);
 
     const AuditStore::Kept kept = m_store->append(record);
     const QString &failure = kept.error;
     if (!kept.note.isEmpty())
-        Diagnostic(kept.note);
+        emit warned(kept.note);
     if (outcome.exitCode != Success || !failure.isEmpty())
         m_allSucceeded = false;
     // An attachment whose line is not in the trail is no success.
-    m_counts.count(QJsonDocument::fromJson(AuditLine(record)).object(), failure.isEmpty());
+    m_counts.count(record, failure.isEmpty());
 
-    // The bell tells a technician at the bench to take the modem out.
-    say(TerminalSafe(ResultLine(port.name, outcome)) +
-        (IsTerminal(stdout) ? QStringLiteral("\a") : QString()));
+    emit verdictSaid(TerminalSafe(ResultLine(port.name, outcome)));
     if (!failure.isEmpty())
-        Diagnostic(QStringLiteral("não foi possível gravar o registro ") +
-                   TerminalSafe(m_setup.auditPath) + QStringLiteral(": ") + failure);
-}
-
-void Watcher::say(const QString &line)
-{
-    WriteOut(stdout, Encoded(line + QLatin1Char('\n')));
+        emit warned(QStringLiteral("não foi possível gravar o registro ") +
+                    TerminalSafe(m_setup.auditPath) + QStringLiteral(": ") + failure);
 }
 
 void Watcher::finishIfIdle()

@@ -1,6 +1,5 @@
-#include "cli/portpatterns.h"
+#include "station/portpatterns.h"
 
-#include "cli/commands.h"
 #include "provisioning/portlisting.h"
 
 #include <QDir>

@@ -4,11 +4,13 @@
 // appears is provisioned once, on a thread of its own, unless it already
 // holds the profile, and its attachment is written to the audit trail; the
 // port is taken again only once that modem is gone. A port that answered
-// nothing is left alone until it goes and comes back.
+// nothing is left alone until it goes and comes back. What it has to say
+// goes out through its signals; the front end puts it where the operator
+// reads it.
 
-#include "station/audittrail.h"
 #include "provisioning/portjob.h"
 #include "station/auditstore.h"
+#include "station/audittrail.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -56,6 +58,15 @@ public:
     bool allSucceeded() const { return m_allSucceeded; }
 
 signals:
+    // A line for the operator's output: a modem gone, a port set aside. Made
+    // safe for a terminal already.
+    void said(const QString &line);
+    // A modem's verdict, a line like said()'s: the modem may be taken out
+    // now.
+    void verdictSaid(const QString &line);
+    // Something that went wrong beside the modems, or that the operator
+    // should know (the trail's file replaced under the bench): a diagnostic.
+    void warned(const QString &text);
     void finished();
 
 private:
@@ -84,7 +95,6 @@ private:
     void onJobDone(const QString &identity);
     void onProvisioned(const QString &identity, const JobOutcome &outcome);
     void record(const Port &port, const JobOutcome &outcome);
-    void say(const QString &line);
     // Emits finished() once stopping and no job runs.
     void finishIfIdle();
 
