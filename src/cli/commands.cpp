@@ -23,21 +23,6 @@
 namespace cli
 {
 
-namespace
-{
-
-void Out(const QString &text)
-{
-    WriteOut(stdout, Encoded(text));
-}
-
-void OutLine(const QByteArray &line)
-{
-    WriteOut(stdout, line + '\n');
-}
-
-} // namespace
-
 QString ResultName(int code)
 {
     switch (code) {
@@ -63,9 +48,6 @@ QString ResultName(int code)
         return QStringLiteral("error");
     }
 }
-
-namespace
-{
 
 QString ResultText(int code)
 {
@@ -96,6 +78,9 @@ QJsonValue TextOrNull(const QString &text)
     return text.isEmpty() ? QJsonValue(QJsonValue::Null) : QJsonValue(text);
 }
 
+namespace
+{
+
 // What became of a setting's command: its name in a JSON line, and its
 // words in the table, in the order of SettingReport::Sent.
 struct SentWords {
@@ -113,6 +98,8 @@ const SentWords &WordsFor(SettingReport::Sent sent)
     };
     return words[int(sent)];
 }
+
+} // namespace
 
 // A value in the form a profile gives it (false, 8080), not the modem's
 // (0, 08080).
@@ -144,8 +131,6 @@ QString ReportTable(const QList<SettingReport> &report)
         indented += QStringLiteral("  ") + row + QLatin1Char('\n');
     return indented;
 }
-
-} // namespace
 
 // One object per setting, its members in the documented order; what the
 // modem holds is always its text, as it came, or null. A modem that floods
@@ -285,56 +270,27 @@ void PrintSummary(const std::vector<std::unique_ptr<PortJob>> &jobs)
                                            QStringLiteral(")")),
                             Duration(outcome.durationMs), TerminalSafe(outcome.error)};
     }
-    Out(FormatTable({QStringLiteral("PORTA"), QStringLiteral("RESULTADO"),
-                     QStringLiteral("DURAÇÃO"), QStringLiteral("PRIMEIRO ERRO")},
-                    rows));
+    Print(FormatTable({QStringLiteral("PORTA"), QStringLiteral("RESULTADO"),
+                       QStringLiteral("DURAÇÃO"), QStringLiteral("PRIMEIRO ERRO")},
+                      rows));
 }
 
 } // namespace
-
-void Diagnostic(const QString &text)
-{
-    WriteOut(stderr,
-             Encoded(QStringLiteral("corvella-cli: ") + TerminalSafe(text) + QLatin1Char('\n')));
-}
-
-void PrintJsonError(int exitCode, const QString &error, const QStringList &details,
-                    const QString &hint)
-{
-    QJsonArray lines;
-    for (const QString &detail : details)
-        lines.append(detail);
-    OutLine(OrderedJsonObject({{QStringLiteral("result"), ResultName(exitCode)},
-                               {QStringLiteral("exit_code"), exitCode},
-                               {QStringLiteral("error"), error},
-                               {QStringLiteral("hint"), TextOrNull(hint)},
-                               {QStringLiteral("details"), lines}},
-                              false));
-}
-
-QString ResolvePort(const QString &port)
-{
-#ifdef Q_OS_WIN
-    // Windows port names such as COM3 are no paths.
-    return port;
-#else
-    return QDir::isRelativePath(port) ? QDir::current().absoluteFilePath(port) : port;
-#endif
-}
 
 int RunPorts(bool json)
 {
     const QList<ListedPort> ports = ListPorts();
     if (json) {
         for (const ListedPort &port : ports)
-            OutLine(OrderedJsonObject({{QStringLiteral("port"), port.device},
-                                       {QStringLiteral("stable_path"), TextOrNull(port.stablePath)},
-                                       {QStringLiteral("vendor_id"), TextOrNull(port.vendorId)},
-                                       {QStringLiteral("product_id"), TextOrNull(port.productId)},
-                                       {QStringLiteral("description"), port.description},
-                                       {QStringLiteral("manufacturer"), port.manufacturer},
-                                       {QStringLiteral("serial_number"), port.serialNumber}},
-                                      false));
+            PrintLine(
+                OrderedJsonObject({{QStringLiteral("port"), port.device},
+                                   {QStringLiteral("stable_path"), TextOrNull(port.stablePath)},
+                                   {QStringLiteral("vendor_id"), TextOrNull(port.vendorId)},
+                                   {QStringLiteral("product_id"), TextOrNull(port.productId)},
+                                   {QStringLiteral("description"), port.description},
+                                   {QStringLiteral("manufacturer"), port.manufacturer},
+                                   {QStringLiteral("serial_number"), port.serialNumber}},
+                                  false));
         return Success;
     }
     if (ports.isEmpty()) {
@@ -356,10 +312,10 @@ int RunPorts(bool json)
             cell = TerminalSafe(cell);
         rows << row;
     }
-    Out(FormatTable({QStringLiteral("PORTA"), QStringLiteral("CAMINHO ESTÁVEL"),
-                     QStringLiteral("VID:PID"), QStringLiteral("DESCRIÇÃO"),
-                     QStringLiteral("FABRICANTE")},
-                    rows));
+    Print(FormatTable({QStringLiteral("PORTA"), QStringLiteral("CAMINHO ESTÁVEL"),
+                       QStringLiteral("VID:PID"), QStringLiteral("DESCRIÇÃO"),
+                       QStringLiteral("FABRICANTE")},
+                      rows));
     return Success;
 }
 
@@ -372,19 +328,19 @@ int RunRead(const QString &port, const ModemOptions &options)
     const JobOutcome &outcome = jobs.front()->outcome();
     if (outcome.exitCode != Success) {
         if (options.json)
-            OutLine(PortLine(port, outcome));
+            PrintLine(PortLine(port, outcome));
         ReportFailure(port, outcome);
         return outcome.exitCode;
     }
     if (options.json) {
-        OutLine(ProfileJson(outcome.settings));
+        PrintLine(ProfileJson(outcome.settings));
         return Success;
     }
     QString text;
     for (auto it = outcome.settings.cbegin(); it != outcome.settings.cend(); ++it)
         text += SettingCaption(it.key()) + QStringLiteral(": ") +
                 ShownValue(WireToDisplay(it.key(), it.value())) + QLatin1Char('\n');
-    Out(text);
+    Print(text);
     return Success;
 }
 
@@ -412,7 +368,7 @@ int RunWrite(const QStringList &ports, const GivenSettings &given, const ModemOp
         const JobOutcome &outcome = job->outcome();
         exitCode = WorseOutcome(exitCode, outcome.exitCode);
         if (options.json)
-            OutLine(PortLine(job->request().typed, outcome));
+            PrintLine(PortLine(job->request().typed, outcome));
     }
     if (summary && !options.json)
         PrintSummary(jobs);
@@ -439,7 +395,7 @@ int RunReset(const QString &port, const ModemOptions &options)
     ReportWhereStopped(jobs, options);
     const JobOutcome &outcome = jobs.front()->outcome();
     if (options.json)
-        OutLine(PortLine(port, outcome));
+        PrintLine(PortLine(port, outcome));
     if (outcome.exitCode != Success)
         ReportFailure(port, outcome);
     return outcome.exitCode;

@@ -3,9 +3,13 @@
 // The commands of corvella-cli, each returning the program's exit code.
 // Data goes to standard output; progress and diagnostics to standard error.
 
+// Diagnostic and ResolvePort, for the files that take them from here.
+#include "cli/diagnostics.h"
+#include "cli/portpath.h"
 #include "provisioning/portjob.h"
 #include "profile/profile.h"
 
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
 
@@ -45,19 +49,14 @@ QString ResultName(int code);
 // setting, its members in the documented order; what the modem holds is
 // always its text, as it came, or null.
 QByteArray ReportJson(const QList<SettingReport> &report);
-
-// Prints "corvella-cli: text" on standard error.
-void Diagnostic(const QString &text);
-
-// With --json, an error that stops a command before any port is reached is
-// one JSON object on standard output too, so that a script finds a line
-// for every run: {"result": ..., "exit_code": ..., "error": ..., "hint":
-// ..., "details": [...]}.
-void PrintJsonError(int exitCode, const QString &error, const QStringList &details = {},
-                    const QString &hint = {});
-
-// A port given as a relative path names a file under the working
-// directory, as for every other command-line tool.
-QString ResolvePort(const QString &port);
+// A port's result in words, for the summary table: "ok", "sem resposta", ...
+QString ResultText(int code);
+// The same as a table, one indented line per setting.
+QString ReportTable(const QList<SettingReport> &report);
+// A value in the form a profile gives it (false, 8080), not the modem's
+// (0, 08080).
+QString ProfileForm(Setting setting, const QString &wire);
+// A text in JSON, or null where it is empty.
+QJsonValue TextOrNull(const QString &text);
 
 } // namespace cli

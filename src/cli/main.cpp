@@ -129,16 +129,6 @@ QString HelpText()
 constexpr double kMinTimeoutSeconds = 2;
 constexpr double kMaxTimeoutSeconds = 3600;
 
-// With JSON asked for, a usage error is a JSON line too.
-int Usage(const QString &text, bool json)
-{
-    Diagnostic(text);
-    Diagnostic(QStringLiteral("veja corvella-cli --help"));
-    if (json)
-        PrintJsonError(UsageError, text, {}, QStringLiteral("veja corvella-cli --help"));
-    return cli::UsageError;
-}
-
 // Two names for one device (a by-id link and the device itself, say) would
 // have two sessions fight over one modem.
 QString DeviceIdentity(const QString &port)
@@ -189,7 +179,9 @@ int Run(int argc, char *argv[])
     for (const QString &argument : commandLine)
         if (argument == u"--json" || argument.startsWith(QLatin1String("--json=")))
             jsonWanted = true;
-    const auto usage = [&jsonWanted](const QString &text) { return Usage(text, jsonWanted); };
+    const auto usage = [&jsonWanted](const QString &text) {
+        return ReportUsageError(text, jsonWanted);
+    };
     if (!parser.parse(QStringList{QCoreApplication::arguments().value(0)} + commandLine))
         return usage(CommandLineError(parser, parserOptions, commandLine));
     if (parser.isSet(help)) {
