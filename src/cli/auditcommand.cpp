@@ -4,6 +4,7 @@
 // table is measured in a first pass and printed in a second.
 
 #include "station/audittrail.h"
+#include "cli/commandrequest.h"
 #include "cli/commands.h"
 #include "provisioning/exitcodes.h"
 #include "text/modemtext.h"
@@ -71,8 +72,10 @@ AuditCounts ReadRecords(QFile &file, const std::function<void(const QJsonObject 
 
 } // namespace
 
-int RunAudit(const QString &path, bool csv)
+int RunAudit(const CommandRequest &request)
 {
+    const QString &path = request.arguments.first();
+    const bool csv = request.has(Option::Csv);
     const QString shown = EscapeControls(QFileInfo(path).absoluteFilePath());
     QFile file(path);
     if (QFileInfo(path).isDir() || !file.open(QIODevice::ReadOnly)) {
