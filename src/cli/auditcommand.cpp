@@ -5,6 +5,7 @@
 
 #include "station/audittrail.h"
 #include "station/jsonlinesstore.h"
+#include "cli/commandrequest.h"
 #include "cli/commands.h"
 #include "provisioning/exitcodes.h"
 #include "text/modemtext.h"
@@ -63,8 +64,10 @@ AuditCounts PrintRecords(AuditStore &store, bool csv)
 
 } // namespace
 
-int RunAudit(const QString &path, bool csv)
+int RunAudit(const CommandRequest &request)
 {
+    const QString &path = request.arguments.first();
+    const bool csv = request.has(Option::Csv);
     const QString shown = EscapeControls(QFileInfo(path).absoluteFilePath());
     // The station's trail, a JSON-lines file on this machine.
     JsonLinesStore store(path);

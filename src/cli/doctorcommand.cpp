@@ -1,6 +1,7 @@
 // corvella-cli doctor: what on this computer keeps a real modem from being
 // configured, and the commands that mend it.
 
+#include "cli/commandrequest.h"
 #include "cli/commands.h"
 #include "provisioning/exitcodes.h"
 #include "cli/machinechecks.h"
@@ -77,10 +78,13 @@ void PrintText(const QList<Finding> &findings, int problems)
 
 } // namespace
 
-int RunDoctor(const QStringList &ports, bool json)
+// Looks at what on this computer keeps a modem from being configured (and
+// at the ports given besides those listed), with the commands that mend it.
+int RunDoctor(const CommandRequest &request)
 {
+    const bool json = request.modem.json;
     QStringList resolved;
-    for (const QString &port : ports)
+    for (const QString &port : request.arguments)
         resolved << ResolvePort(port);
     const QList<Finding> findings = CheckMachine(resolved);
     const int problems =

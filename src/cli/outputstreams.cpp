@@ -87,6 +87,16 @@ bool WriteOut(std::FILE *stream, const QByteArray &bytes)
     return false;
 }
 
+void Print(const QString &text)
+{
+    WriteOut(stdout, Encoded(text));
+}
+
+void PrintLine(const QByteArray &line)
+{
+    WriteOut(stdout, line + '\n');
+}
+
 int ExitCodeAfterOutput(int exitCode)
 {
     if (std::fflush(stdout) != 0)

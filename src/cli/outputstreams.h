@@ -6,6 +6,7 @@
 // says that output was lost.
 
 #include <QByteArray>
+#include <QString>
 #include <cstdio>
 
 namespace cli
@@ -21,6 +22,11 @@ void PrepareStandardStreams();
 // Writes bytes to stdout or stderr and flushes; false, and the failure
 // remembered, when they could not all be written.
 bool WriteOut(std::FILE *stream, const QByteArray &bytes);
+
+// Text on standard output, in the terminal's encoding; a line of bytes
+// (JSON, always UTF-8) on standard output.
+void Print(const QString &text);
+void PrintLine(const QByteArray &line);
 
 // Flushes both streams. When a write to either failed at any time, says so
 // on standard error (while it can) and returns the exit code for lost

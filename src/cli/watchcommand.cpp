@@ -3,7 +3,9 @@
 #include "station/audittrail.h"
 #include "station/jsonlinesstore.h"
 #include "station/watcher.h"
+#include "cli/commandrequest.h"
 #include "cli/commands.h"
+#include "cli/givensettings.h"
 #include "provisioning/exitcodes.h"
 #include "cli/interruption.h"
 #include "text/modemtext.h"
@@ -20,8 +22,15 @@
 namespace cli
 {
 
-int RunWatch(const QStringList &ports, const GivenSettings &given, const QString &profileName,
-             const QByteArray &profileBytes, const QString &auditPath, const ModemOptions &options)
+namespace
+{
+
+// Provisions every modem that appears on ports (names or patterns) with
+// given, once per attachment, and appends a line per attachment to the
+// audit trail at auditPath. profileName and profileBytes are what the trail
+// says of the profile.
+int Watch(const QStringList &ports, const GivenSettings &given, const QString &profileName,
+          const QByteArray &profileBytes, const QString &auditPath, const ModemOptions &options)
 {
     WatchSetup setup;
     setup.patterns = ports;
@@ -81,6 +90,20 @@ int RunWatch(const QStringList &ports, const GivenSettings &given, const QString
     WriteOut(stdout, Encoded(QStringLiteral("total: ") + AuditTotals(watcher.counts()) +
                              QLatin1Char('\n')));
     return watcher.allSucceeded() ? Success : PartialWrite;
+}
+
+} // namespace
+
+int RunWatch(const CommandRequest &request)
+{
+    const GivenValues given = ReadGivenValues(request);
+    if (given.exitCode != Success)
+        return given.exitCode;
+    // Beside the user's other data, so that a bench's trail outlives the
+    // folder it was started from.
+    const QString auditPath = request.has(Option::Audit) ? request.auditPath : DefaultTrailPath();
+    return Watch(request.arguments, given.settings, request.profilePath, given.profileBytes,
+                 auditPath, request.modem);
 }
 
 } // namespace cli

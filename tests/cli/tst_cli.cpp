@@ -304,6 +304,8 @@ private slots:
     void badValuesAreRefusedBeforeAnyByte();
     void usageErrors_data();
     void usageErrors();
+    void usageErrorWords_data();
+    void usageErrorWords();
     void missingPort();
     void portInUse();
     void portNotPermitted();
@@ -355,6 +357,7 @@ private slots:
     void technicianMessages_data();
     void technicianMessages();
     void helpIsPortuguese();
+    void helpListsEveryCommand();
     void jsonLinesForEveryOutcome_data();
     void jsonLinesForEveryOutcome();
     void interruptionSaysWhereEachPortStopped();
@@ -683,6 +686,133 @@ void TestCli::usageErrors()
     QVERIFY2(run.err.endsWith(QStringLiteral("corvella-cli: veja corvella-cli --help\n")),
              qPrintable(run.err));
     QVERIFY(sim.receivedCommands().isEmpty());
+}
+
+// Each complaint in its words, and where a line has several faults, the one
+// said: options that belong to other commands first, then an empty port
+// name, how many ports, the options a command needs, those it refuses, and
+// a device named twice. With --json, the same complaint as one JSON line.
+void TestCli::usageErrorWords_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("complaint");
+
+    const QString perCommand = QStringLiteral("--profile e --set são de write, provision e watch");
+    QTest::newRow("no command") << QStringList() << "falta o comando";
+    QTest::newRow("unknown command")
+        << QStringList{"erase", "PORT"} << "comando desconhecido: erase";
+    QTest::newRow("unknown command, empty name")
+        << QStringList{"erase", ""} << "o nome da porta está vazio";
+    QTest::newRow("unknown command, --yes")
+        << QStringList{"erase", "PORT", "--yes"} << "--yes é de reset";
+    QTest::newRow("timeout first")
+        << QStringList{"erase", "", "--yes", "--timeout", "1"}
+        << "--timeout aceita de 2 a 3600 segundos (um modem leva cerca de 1,3 s para se "
+           "apresentar); veio \"1\"";
+    QTest::newRow("profile for a read")
+        << QStringList{"read", "PORT", "--profile", "PROFILE"} << perCommand;
+    QTest::newRow("set for the doctor") << QStringList{"doctor", "--set", "idle=5"} << perCommand;
+    QTest::newRow("audit for a write")
+        << QStringList{"write", "PORT", "--set", "idle=5", "--audit", "TRAIL"}
+        << "--audit é de watch";
+    QTest::newRow("csv for a read") << QStringList{"read", "PORT", "--csv"} << "--csv é de audit";
+    QTest::newRow("yes before the port count")
+        << QStringList{"read", "PORT", "PORT", "--yes"} << "--yes é de reset";
+    QTest::newRow("csv before an empty name")
+        << QStringList{"read", "", "--csv"} << "--csv é de audit";
+    QTest::newRow("ports with a port") << QStringList{"ports", "PORT"} << "ports não recebe porta";
+    QTest::newRow("ports with an empty name")
+        << QStringList{"ports", ""} << "ports não recebe porta";
+    QTest::newRow("read without a port") << QStringList{"read"} << "read recebe uma porta";
+    QTest::newRow("read of two ports")
+        << QStringList{"read", "PORT", "PORT"} << "read recebe uma porta";
+    QTest::newRow("empty name before the count")
+        << QStringList{"read", "", "PORT"} << "o nome da porta está vazio";
+    QTest::newRow("reset of two ports, no --yes")
+        << QStringList{"reset", "PORT", "PORT"} << "reset recebe uma porta";
+    QTest::newRow("reset without --yes")
+        << QStringList{"reset", "PORT"}
+        << "reset apaga todas as configurações do modem e volta às de fábrica; para confirmar, "
+           "repita com --yes";
+    QTest::newRow("write without a port")
+        << QStringList{"write", "--set", "idle=5"} << "write precisa de ao menos uma porta";
+    QTest::newRow("write to two ports, no values")
+        << QStringList{"write", "PORT", "PORT"}
+        << "write recebe uma porta; para várias, use provision";
+    QTest::newRow("write without values")
+        << QStringList{"write", "PORT"} << "write precisa de --profile ou --set";
+    QTest::newRow("set without a value")
+        << QStringList{"write", "PORT", "--set", "idle"} << "--set espera NOME=VALOR: idle";
+    QTest::newRow("profile that is not there")
+        << QStringList{"write", "PORT", "--profile", "/nonexistent/profile.json"}
+        << "não foi possível ler o perfil /nonexistent/profile.json: arquivo não encontrado";
+    QTest::newRow("provision without ports") << QStringList{"provision", "--profile", "PROFILE"}
+                                             << "provision precisa de ao menos uma porta";
+    QTest::newRow("provision with --set alone")
+        << QStringList{"provision", "PORT", "--set", "idle=5"} << "provision precisa de --profile";
+    QTest::newRow("provision of a device and its link")
+        << QStringList{"provision", "--profile", "PROFILE", "PORT", "LINK"}
+        << "a porta LINK aparece mais de uma vez";
+    QTest::newRow("watch without ports")
+        << QStringList{"watch", "--json"} << "watch precisa de ao menos uma porta";
+    QTest::newRow("watch without a profile")
+        << QStringList{"watch", "PORT", "--json"} << "watch precisa de --profile";
+    QTest::newRow("watch with --set and --json")
+        << QStringList{"watch", "PORT", "--profile", "PROFILE", "--set", "idle=5", "--json"}
+        << "watch grava só o perfil de --profile; --set não vale";
+    QTest::newRow("watch with --json")
+        << QStringList{"watch", "PORT", "--profile", "PROFILE", "--json"}
+        << "--json não é de watch; o registro já é JSON";
+    QTest::newRow("watch with --yes")
+        << QStringList{"watch", "PORT", "--profile", "PROFILE", "--audit", "TRAIL", "--yes"}
+        << "--yes é de reset";
+    QTest::newRow("audit of two files")
+        << QStringList{"audit", "TRAIL", "TRAIL"} << "audit recebe um arquivo de registro";
+    QTest::newRow("audit of none")
+        << QStringList{"audit", "--csv"} << "audit recebe um arquivo de registro";
+}
+
+void TestCli::usageErrorWords()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, complaint);
+    ModemSimulator &sim = addSimulator();
+    const QString profile = writeProfile(kProfile);
+    const QString trail = m_dir->filePath(QStringLiteral("trail.jsonl"));
+    const QString link = m_dir->filePath(QStringLiteral("modem"));
+    QVERIFY(QFile::link(sim.portName(), link));
+    const auto place = [&](QString text) {
+        return text.replace(QStringLiteral("PORT"), sim.portName())
+            .replace(QStringLiteral("PROFILE"), profile)
+            .replace(QStringLiteral("TRAIL"), trail)
+            .replace(QStringLiteral("LINK"), link);
+    };
+    for (QString &argument : arguments)
+        argument = place(argument);
+    complaint = place(complaint);
+
+    // As given, and with --json where the row has none.
+    QList<QStringList> runs{arguments};
+    if (!arguments.contains(QStringLiteral("--json")))
+        runs << arguments + QStringList{QStringLiteral("--json")};
+    for (const QStringList &line : runs) {
+        const Run run = runCli(line);
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.err, QStringLiteral("corvella-cli: ") + complaint +
+                              QStringLiteral("\ncorvella-cli: veja corvella-cli --help\n"));
+        if (!line.contains(QStringLiteral("--json"))) {
+            QCOMPARE(run.out, QString());
+            continue;
+        }
+        QCOMPARE(run.rawOut, QByteArray(R"({"result":"usage_error","exit_code":2,"error":)") +
+                                 QJsonDocument(QJsonArray{complaint})
+                                     .toJson(QJsonDocument::Compact)
+                                     .mid(1)
+                                     .chopped(1) +
+                                 R"(,"hint":"veja corvella-cli --help","details":[]})" + '\n');
+    }
+    QVERIFY(sim.receivedCommands().isEmpty());
+    QVERIFY(!QFileInfo::exists(trail));
 }
 
 void TestCli::missingPort()
@@ -1873,6 +2003,41 @@ void TestCli::helpIsPortuguese()
         QVERIFY2(!run.out.contains(QLatin1String(english)), english);
     for (const char *option : {"--json", "--timeout", "--profile", "--set", "--yes", "--help"})
         QVERIFY2(run.out.contains(QLatin1String(option)), option);
+}
+
+// The help's list of commands, made from the command table, word for word.
+void TestCli::helpListsEveryCommand()
+{
+    const Run run = runCli({QStringLiteral("--help")});
+    QCOMPARE(run.exitCode, 0);
+    const qsizetype start = run.out.indexOf(QStringLiteral("\nComandos:\n"));
+    const qsizetype end = run.out.indexOf(QStringLiteral("\n\nOpções:\n"));
+    QVERIFY2(start >= 0 && end > start, qPrintable(run.out));
+    QCOMPARE(run.out.mid(start, end - start + 2),
+             QStringLiteral(
+                 "\nComandos:\n"
+                 "  ports [--json]\n"
+                 "      lista as portas seriais, com o caminho estável em /dev/serial/by-id\n"
+                 "  read PORTA [--json]\n"
+                 "      lê as sete configurações do modem (--json: como perfil)\n"
+                 "  write PORTA (--profile ARQUIVO | --set NOME=VALOR ...)\n"
+                 "      confere os valores, grava, lê de volta e compara; o que não for dado\n"
+                 "      fica como o modem tem\n"
+                 "  reset PORTA --yes\n"
+                 "      restaura a configuração de fábrica do modem\n"
+                 "  provision --profile ARQUIVO PORTA...\n"
+                 "      grava e confere o perfil em todas as portas ao mesmo tempo\n"
+                 "  watch --profile ARQUIVO [--audit ARQUIVO] PORTA...\n"
+                 "      bancada: grava o perfil em cada modem que aparece nas portas (nomes ou\n"
+                 "      padrões entre aspas, como '/dev/ttyUSB*'), salvo se ele já o tiver;\n"
+                 "      uma linha por modem no registro; Ctrl+C encerra com os totais\n"
+                 "  audit ARQUIVO [--csv]\n"
+                 "      mostra o registro da bancada em tabela, ou em CSV, com os totais\n"
+                 "  doctor [PORTA...] [--json]\n"
+                 "      confere o que atrapalha um modem neste computador (grupo dialout,\n"
+                 "      permissões das portas, ModemManager, brltty, travas velhas, a tela da\n"
+                 "      janela) e mostra os comandos que consertam cada problema\n"
+                 "\n"));
 }
 
 void TestCli::jsonLinesForEveryOutcome_data()
