@@ -56,9 +56,10 @@ int CellWidth(const QString &text)
 {
     int width = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        char32_t u = text.at(i).unicode();
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            u = QChar::surrogateToUcs4(text.at(i), text.at(++i));
+        const QChar high = text.at(i);
+        char32_t u = high.unicode();
+        if (high.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            u = QChar::surrogateToUcs4(high, text.at(++i));
         width += CharWidth(u);
     }
     return width;
