@@ -1,12 +1,16 @@
-// corvella-cli audit FILE [--csv]: the provisioning bench's trail read back
-// as a table with totals, or as CSV for a spreadsheet. The store hands the
-// records over one at a time, so that a trail of any size takes little
-// memory: the table is measured in a first pass and printed in a second.
+// corvella-cli audit [FILE] [--csv | --csv-br] [--since DATE] [--until DATE]
+// [--result NAME]: the provisioning bench's trail read back as a table with
+// totals, or as CSV for a spreadsheet, all of it or the records of a span
+// of local time and of one result. The store hands the records over one at
+// a time, so that a trail of any size takes little memory: the table is
+// measured in a first pass and printed in a second.
 
+#include "station/auditfilter.h"
 #include "station/audittrail.h"
 #include "station/jsonlinesstore.h"
 #include "cli/commandrequest.h"
 #include "cli/commands.h"
+#include "cli/diagnostics.h"
 #include "provisioning/exitcodes.h"
 #include "text/modemtext.h"
 #include "cli/outputstreams.h"
@@ -27,9 +31,19 @@ constexpr int kAuditCellLimit = 60;
 // Output goes out in pieces of about this size.
 constexpr qsizetype kOutPiece = 64 * 1024;
 
-// The store's records on standard output, as CSV or as a table; what the
-// store read, for the totals.
-AuditCounts PrintRecords(AuditStore &store, bool csv)
+// How the records go out.
+enum class Form {
+    Table,
+    Csv,
+    // For a spreadsheet set to Brazilian Portuguese, which parts fields by
+    // semicolons (the comma is its decimal mark) and reads a file as UTF-8
+    // only when it starts with the byte order mark.
+    CsvBr,
+};
+
+// The store's records that the filter shows, on standard output, as CSV or
+// as a table; what the store read, counted for those shown.
+AuditCounts PrintRecords(AuditStore &store, Form form, const AuditFilter &filter)
 {
     QByteArray out;
     const auto send = [&out](bool last) {
@@ -40,35 +54,117 @@ AuditCounts PrintRecords(AuditStore &store, bool csv)
             out.clear();
         }
     };
-    AuditCounts counts;
-    if (csv) {
-        out = AuditCsvHeader();
-        counts = store.readBack([&](const AuditEntry &entry) {
-            out += AuditCsvRow(entry);
+    AuditCounts shown;
+    // Each pass reads the whole store; the counts are taken on the last.
+    const auto pass = [&](bool counting, const std::function<void(const AuditEntry &)> &take) {
+        const AuditCounts read = store.readBack([&](const AuditEntry &entry) {
+            switch (filter.judge(entry)) {
+            case AuditFilter::Verdict::Shown:
+                if (counting)
+                    shown.count(entry);
+                take(entry);
+                break;
+            case AuditFilter::Verdict::Untimed:
+                if (counting)
+                    ++shown.untimed;
+                break;
+            case AuditFilter::Verdict::Left:
+                break;
+            }
+        });
+        if (counting) {
+            shown.tornLast = read.tornLast;
+            shown.damaged = read.damaged;
+            shown.damagedLines = read.damagedLines;
+        }
+    };
+    if (form != Form::Table) {
+        const char separator = form == Form::CsvBr ? ';' : ',';
+        out = form == Form::CsvBr ? QByteArray("\xEF\xBB\xBF") : QByteArray();
+        out += AuditCsvHeader(separator);
+        pass(true, [&](const AuditEntry &entry) {
+            out += AuditCsvRow(entry, separator);
             send(false);
         });
         send(true);
-        return counts;
+        return shown;
     }
     TableLayout layout(AuditTableHeaders(), kAuditCellLimit);
-    store.readBack([&](const AuditEntry &entry) { layout.measure(AuditTableRow(entry)); });
+    pass(false, [&](const AuditEntry &entry) { layout.measure(AuditTableRow(entry)); });
     out = Encoded(layout.line(AuditTableHeaders()));
-    counts = store.readBack([&](const AuditEntry &entry) {
+    pass(true, [&](const AuditEntry &entry) {
         out += Encoded(layout.line(AuditTableRow(entry)));
         send(false);
     });
-    out += Encoded(AuditTotals(counts) + QLatin1Char('\n'));
+    out += Encoded(AuditTotals(shown) + QLatin1Char('\n'));
     send(true);
-    return counts;
+    return shown;
+}
+
+// The filter the options ask for, or the usage error's words.
+std::optional<AuditFilter> FilterOf(const CommandRequest &request, QString &complaint)
+{
+    AuditFilter filter;
+    const QDate today = QDate::currentDate();
+    const auto span = [&](Option option, const QString &text) -> std::optional<LocalSpan> {
+        const std::optional<LocalSpan> read = ReadLocalSpan(text, today);
+        if (!read)
+            complaint = OptionName(option) + QStringLiteral(" não entende \"") +
+                        EscapeControls(text) +
+                        QStringLiteral("\": dê hoje, ontem, uma data como 2026-12-30 ou uma data e "
+                                       "hora como 2026-12-30T14:00, em hora local");
+        return read;
+    };
+    if (request.has(Option::Since)) {
+        const std::optional<LocalSpan> since = span(Option::Since, request.since);
+        if (!since)
+            return std::nullopt;
+        filter.since = since->first;
+    }
+    if (request.has(Option::Until)) {
+        const std::optional<LocalSpan> until = span(Option::Until, request.until);
+        if (!until)
+            return std::nullopt;
+        filter.before = until->end;
+    }
+    if (request.has(Option::Result)) {
+        const QStringList known = AuditResultNames();
+        if (!known.contains(request.resultName)) {
+            complaint =
+                QStringLiteral("--result não conhece \"") + EscapeControls(request.resultName) +
+                QStringLiteral("\"; os resultados são: ") + known.join(QStringLiteral(", "));
+            return std::nullopt;
+        }
+        filter.result = request.resultName;
+    }
+    return filter;
 }
 
 } // namespace
 
 int RunAudit(const CommandRequest &request)
 {
-    const QString &path = request.arguments.first();
-    const bool csv = request.has(Option::Csv);
+    if (request.has(Option::Csv) && request.has(Option::CsvBr))
+        return ReportUsageError(QStringLiteral("--csv e --csv-br não vão juntos; escolha um"),
+                                request.modem.json);
+    QString complaint;
+    const std::optional<AuditFilter> filter = FilterOf(request, complaint);
+    if (!filter)
+        return ReportUsageError(complaint, request.modem.json);
+    const Form form = request.has(Option::CsvBr) ? Form::CsvBr
+                      : request.has(Option::Csv) ? Form::Csv
+                                                 : Form::Table;
+
+    // Without a file, the trail watch keeps when it is given none.
+    const bool byDefault = request.arguments.isEmpty();
+    const QString path = byDefault ? DefaultTrailPath() : request.arguments.first();
     const QString shown = EscapeControls(QFileInfo(path).absoluteFilePath());
+    if (byDefault && !QFileInfo::exists(path)) {
+        Diagnostic(QStringLiteral("nenhum registro da bancada em ") + shown +
+                   QStringLiteral(" (watch o grava ali quando não recebe --audit); dê o arquivo: "
+                                  "corvella-cli audit ARQUIVO"));
+        return UsageError;
+    }
     // The station's trail, a JSON-lines file on this machine.
     JsonLinesStore store(path);
     if (const QString why = store.openToRead(); !why.isEmpty()) {
@@ -76,12 +172,12 @@ int RunAudit(const CommandRequest &request)
                    QStringLiteral(": ") + why);
         return UsageError;
     }
-    const AuditCounts counts = PrintRecords(store, csv);
+    const AuditCounts counts = PrintRecords(store, form, *filter);
     // The CSV stays one header and one row per attachment; what the totals
     // and a torn line say goes to standard error. The table carries them
     // itself, and says a torn line again on standard error when it goes to
     // a file, where nobody may read its end.
-    if (csv)
+    if (form != Form::Table)
         Diagnostic(AuditTotals(counts));
     else if ((counts.tornLast || counts.damaged > 0) && !IsTerminal(stdout))
         Diagnostic(QStringLiteral("registro ") + shown + QStringLiteral(": ") +

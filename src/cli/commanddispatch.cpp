@@ -17,8 +17,9 @@ namespace
 // Options a command does not take are refused before anything else is
 // looked at, a group at a time in this order, naming the commands that take
 // them; a profile and the values given with --set go together.
-const Options kGuardedGroups[] = {Option::Profile | Option::Set, Option::Audit, Option::Yes,
-                                  Option::Csv};
+const Options kGuardedGroups[] = {
+    Option::Profile | Option::Set, Option::Audit, Option::Yes, Option::Csv, Option::CsvBr,
+    Option::Since | Option::Until, Option::Result};
 
 // "a", "a e b", "a, b e c"
 QString Enumeration(const QStringList &items, const QString &last)
@@ -77,6 +78,8 @@ QString CountComplaint(const PortRule &rule, const QStringList &ports)
         if (ports.isEmpty())
             return rule.missing.toString();
         return ports.size() == 1 ? QString() : rule.tooMany.toString();
+    case PortCount::NoneOrOne:
+        return ports.size() <= 1 ? QString() : rule.tooMany.toString();
     case PortCount::OneOrMore:
         return ports.isEmpty() ? rule.missing.toString() : QString();
     case PortCount::Any:

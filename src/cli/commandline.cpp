@@ -42,6 +42,13 @@ const QList<OptionRow> &OptionRows()
                                          QStringLiteral("nome=valor"))},
         {Option::Yes, QCommandLineOption(QStringLiteral("yes"), QStringLiteral("confirmação"))},
         {Option::Csv, QCommandLineOption(QStringLiteral("csv"), QStringLiteral("CSV"))},
+        {Option::CsvBr, QCommandLineOption(QStringLiteral("csv-br"), QStringLiteral("CSV"))},
+        {Option::Since, QCommandLineOption(QStringLiteral("since"), QStringLiteral("desde"),
+                                           QStringLiteral("data"))},
+        {Option::Until, QCommandLineOption(QStringLiteral("until"), QStringLiteral("até"),
+                                           QStringLiteral("data"))},
+        {Option::Result, QCommandLineOption(QStringLiteral("result"), QStringLiteral("resultado"),
+                                            QStringLiteral("nome"))},
         {Option::Audit, QCommandLineOption(QStringLiteral("audit"), QStringLiteral("registro"),
                                            QStringLiteral("arquivo"))},
     };
@@ -146,6 +153,9 @@ ParsedCommandLine ParseCommandLine(int argc, char *argv[])
     request.profilePath = parser.value(Parsed(Option::Profile));
     request.assignments = parser.values(Parsed(Option::Set));
     request.auditPath = parser.value(Parsed(Option::Audit));
+    request.since = parser.value(Parsed(Option::Since));
+    request.until = parser.value(Parsed(Option::Until));
+    request.resultName = parser.value(Parsed(Option::Result));
     return parsed;
 }
 

@@ -22,13 +22,18 @@ enum class Option {
     Yes = 0x08,
     Audit = 0x10,
     Csv = 0x20,
+    CsvBr = 0x40,
+    Since = 0x80,
+    Until = 0x100,
+    Result = 0x200,
 };
 Q_DECLARE_FLAGS(Options, Option)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Options)
 
 // Each option once, in the order complaints name them.
-inline constexpr Option kAllOptions[] = {Option::Json, Option::Profile, Option::Set,
-                                         Option::Yes,  Option::Audit,   Option::Csv};
+inline constexpr Option kAllOptions[] = {
+    Option::Json, Option::Profile, Option::Set,   Option::Yes,   Option::Audit,
+    Option::Csv,  Option::CsvBr,   Option::Since, Option::Until, Option::Result};
 
 // "--profile"
 QString OptionName(Option option);
@@ -47,10 +52,14 @@ struct CommandRequest {
     QStringList arguments;
     // The options given, whichever command they belong to.
     Options given;
-    // The values of --profile, --set (each in the order given) and --audit.
+    // The values of --profile, --set (each in the order given), --audit,
+    // --since, --until and --result, as given.
     QString profilePath;
     QStringList assignments;
     QString auditPath;
+    QString since;
+    QString until;
+    QString resultName;
     ModemOptions modem;
 
     bool has(Option option) const { return given.testFlag(option); }

@@ -78,13 +78,17 @@ const QList<CommandRow> &CommandTable()
                    .missing = u"watch precisa de ao menos uma porta"},
          .run = RunWatch},
         // A --json meant for every command of a script is let through: the
-        // record is shown as it is.
+        // record is shown as it is. Without a file, the trail watch keeps
+        // when it is given none.
         {.name = u"audit",
-         .synopsis = u"audit ARQUIVO [--csv]",
-         .description = u"mostra o registro da bancada em tabela, ou em CSV, com os totais",
-         .options = Option::Json | Option::Csv,
-         .ports = {.count = PortCount::One,
-                   .missing = u"audit recebe um arquivo de registro",
+         .synopsis = u"audit [ARQUIVO] [--since DATA] [--until DATA] [--result NOME]",
+         .description = u"mostra o registro da bancada (sem ARQUIVO, o que watch grava por\n"
+                        u"padrão) em tabela, ou em CSV (--csv; --csv-br para planilha em\n"
+                        u"português), com os totais; --since e --until em hora local: hoje,\n"
+                        u"ontem, 2026-12-30 ou 2026-12-30T14:00",
+         .options = Option::Json | Option::Csv | Option::CsvBr | Option::Since | Option::Until |
+                    Option::Result,
+         .ports = {.count = PortCount::NoneOrOne,
                    .tooMany = u"audit recebe um arquivo de registro",
                    .refuseEmptyName = false},
          .run = RunAudit},

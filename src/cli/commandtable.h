@@ -14,7 +14,7 @@
 namespace cli
 {
 
-enum class PortCount { None, One, OneOrMore, Any };
+enum class PortCount { None, One, NoneOrOne, OneOrMore, Any };
 
 struct PortRule {
     PortCount count = PortCount::Any;

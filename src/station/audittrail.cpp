@@ -1,5 +1,6 @@
 #include "station/audittrail.h"
 
+#include "station/auditfilter.h"
 #include "text/duration.h"
 #include "text/modemtext.h"
 #include "text/orderedjson.h"
@@ -79,6 +80,15 @@ QString RawExitCode(const QJsonValue &code)
     return QString::fromUtf8(QJsonDocument(QJsonArray{code}).toJson(QJsonDocument::Compact))
         .mid(1)
         .chopped(1);
+}
+
+// A record's start in the computer's local time, to the second; as it
+// stands where it is no time.
+QString LocalStart(const AuditEntry &entry)
+{
+    if (const std::optional<QDateTime> started = AuditEntryTime(entry.started))
+        return started->toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return EscapeControls(entry.started);
 }
 
 QString ExitCode(const AuditEntry &entry)
@@ -283,6 +293,11 @@ QString AuditTotals(const AuditCounts &counts)
             .arg(failed == 1 ? QStringLiteral("falhou") : QStringLiteral("falharam"));
     if (counts.unrecorded > 0)
         totals += QStringLiteral(" (%1 sem linha no registro)").arg(counts.unrecorded);
+    if (counts.untimed > 0)
+        totals += QStringLiteral("; %1 %2 fora da listagem por não ter hora legível")
+                      .arg(counts.untimed)
+                      .arg(counts.untimed == 1 ? QStringLiteral("ligação ficou")
+                                               : QStringLiteral("ligações ficaram"));
     if (counts.tornLast)
         totals += QStringLiteral("; a última linha está incompleta (escrita interrompida) e foi "
                                  "ignorada");
@@ -300,16 +315,19 @@ QString AuditTotals(const AuditCounts &counts)
 
 QStringList AuditTableHeaders()
 {
-    return {QStringLiteral("INÍCIO (UTC)"), QStringLiteral("PORTA"),  QStringLiteral("PERFIL"),
-            QStringLiteral("RESULTADO"),    QStringLiteral("CÓDIGO"), QStringLiteral("DURAÇÃO"),
+    return {QStringLiteral("INÍCIO"),    QStringLiteral("PORTA"),  QStringLiteral("PERFIL"),
+            QStringLiteral("RESULTADO"), QStringLiteral("CÓDIGO"), QStringLiteral("DURAÇÃO"),
             QStringLiteral("ERRO")};
 }
 
 QStringList AuditTableRow(const AuditEntry &entry)
 {
-    return {EscapeControls(entry.started),     EscapeControls(entry.port),
-            EscapeControls(entry.profileName), EscapeControls(entry.result),
-            EscapeControls(ExitCode(entry)),   Length(entry),
+    return {LocalStart(entry),
+            EscapeControls(entry.port),
+            EscapeControls(entry.profileName),
+            EscapeControls(AuditResultText(entry.result)),
+            EscapeControls(ExitCode(entry)),
+            Length(entry),
             EscapeControls(entry.error)};
 }
 
@@ -321,7 +339,7 @@ QString AuditTable(const AuditTrail &trail)
     return FormatTable(AuditTableHeaders(), rows) + AuditTotals(trail) + QLatin1Char('\n');
 }
 
-QByteArray AuditCsvHeader()
+QByteArray AuditCsvHeader(char separator)
 {
     QStringList header = {
         QStringLiteral("started"), QStringLiteral("ended"),     QStringLiteral("port"),
@@ -336,10 +354,10 @@ QByteArray AuditCsvHeader()
     QList<QByteArray> fields;
     for (const QString &name : header)
         fields << CsvField(name);
-    return fields.join(',') + "\r\n";
+    return fields.join(separator) + "\r\n";
 }
 
-QByteArray AuditCsvRow(const AuditEntry &entry)
+QByteArray AuditCsvRow(const AuditEntry &entry, char separator)
 {
     QList<QByteArray> fields;
     for (const QString *text : {&entry.started, &entry.ended, &entry.port, &entry.host,
@@ -349,7 +367,7 @@ QByteArray AuditCsvRow(const AuditEntry &entry)
     for (const QMap<Setting, QString> *side : {&entry.before, &entry.after})
         for (Setting setting : AllSettings())
             fields << CsvField(side->value(setting));
-    return fields.join(',') + "\r\n";
+    return fields.join(separator) + "\r\n";
 }
 
 QByteArray AuditCsv(const AuditTrail &trail)

@@ -95,6 +95,9 @@ struct AuditCounts {
     // Attachments whose line could not be added to the trail (the bench's
     // own count): failures, whatever the modem got.
     qint64 unrecorded = 0;
+    // Records left out of a listing by time because their start is no
+    // time.
+    qint64 untimed = 0;
     // The last line had no closing new line: a write that a crash cut short.
     bool tornLast = false;
     // Whole lines that are no record, by line number (from 1); only the
@@ -130,12 +133,14 @@ std::optional<AuditEntry> AuditEntryOf(const QByteArray &line);
 // A line's object as an entry, whatever its members hold.
 AuditEntry AuditEntryFrom(const QJsonObject &record);
 
-// One attachment's row of the table (escaped for a terminal, cells not cut)
-// and of the CSV.
+// One attachment's row of the table (escaped for a terminal, cells not cut;
+// its start in local time, its result in words) and of the CSV (as kept:
+// the times in UTC, the result by its JSON name), its fields quoted and
+// parted by separator.
 QStringList AuditTableRow(const AuditEntry &entry);
 QStringList AuditTableHeaders();
-QByteArray AuditCsvHeader();
-QByteArray AuditCsvRow(const AuditEntry &entry);
+QByteArray AuditCsvHeader(char separator = ',');
+QByteArray AuditCsvRow(const AuditEntry &entry, char separator = ',');
 
 // The trail as a table for a terminal, and as CSV for a spreadsheet, each
 // closed by the totals (the CSV's totals go to the caller's stderr line, so

@@ -1,6 +1,7 @@
 // The provisioning bench's audit trail: lines written whole, read back
 // whatever a crash left, and shown as a table and as CSV.
 
+#include "station/auditfilter.h"
 #include "station/audittrail.h"
 #include "station/jsonlinesstore.h"
 #include "station/trailfile.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QTimeZone>
 #include <QTest>
 
 using namespace cli;
@@ -276,6 +278,69 @@ private slots:
             table.contains(QStringLiteral("3 ligações: 1 gravado, 1 já com o perfil, 1 falhou")),
             qPrintable(table));
         QVERIFY(table.contains(QStringLiteral("a última linha está incompleta")));
+    }
+
+    // A day or a moment as the operator writes it, in this process's local
+    // time (the program's own time zones are tried in tst_cli).
+    void localSpansAsTheOperatorWritesThem_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("first");
+        QTest::addColumn<QDateTime>("end");
+        const QDate today(2026, 12, 31);
+        const QDate day(2026, 12, 30);
+        const QDateTime moment(day, QTime(14, 0));
+        QTest::newRow("hoje") << "hoje" << today.startOfDay() << today.addDays(1).startOfDay();
+        QTest::newRow("ontem") << "ontem" << day.startOfDay() << today.startOfDay();
+        QTest::newRow("a date") << "2026-12-30" << day.startOfDay() << today.startOfDay();
+        QTest::newRow("a date and time") << "2026-12-30T14:00" << moment << moment.addMSecs(1);
+        QTest::newRow("with a space") << "2026-12-30 14:00" << moment << moment.addMSecs(1);
+        QTest::newRow("with seconds")
+            << "2026-12-30T14:00:30" << moment.addSecs(30) << moment.addSecs(30).addMSecs(1);
+        QTest::newRow("leap day") << "2028-02-29" << QDate(2028, 2, 29).startOfDay()
+                                  << QDate(2028, 3, 1).startOfDay();
+        for (const char *unread :
+             {"", "amanhã", "Hoje", "2026-12-31Z", "2026-13-01", "2027-02-29", "2026-12-30T25:00",
+              "2026-12-30T14", "30/12/2026", "2026-12-30T14:00+01:00", "2026-12-30T14:00:00.5"})
+            QTest::newRow(unread) << QString::fromUtf8(unread) << QDateTime() << QDateTime();
+    }
+    void localSpansAsTheOperatorWritesThem()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, first);
+        QFETCH(QDateTime, end);
+        const std::optional<LocalSpan> span = ReadLocalSpan(text, QDate(2026, 12, 31));
+        QCOMPARE(span.has_value(), first.isValid());
+        if (!span)
+            return;
+        QCOMPARE(span->first, first);
+        QCOMPARE(span->end, end);
+    }
+
+    // Every result a record may have has words of its own for the table;
+    // the times kept in every form a trail has held are read as UTC.
+    void resultsInWordsAndTimesAsKept()
+    {
+        const QStringList names = AuditResultNames();
+        QVERIFY(names.contains(QStringLiteral("partial_write")));
+        QCOMPARE(names.last(), QStringLiteral("already_held"));
+        for (const QString &name : names)
+            QVERIFY2(name == u"ok" || !AuditResultText(name).contains(QLatin1Char('_')),
+                     qPrintable(name));
+        QCOMPARE(AuditResultText(QStringLiteral("partial_write")),
+                 QStringLiteral("gravado em parte"));
+        QCOMPARE(AuditResultText(QStringLiteral("already_held")),
+                 QStringLiteral("já com o perfil"));
+        QCOMPARE(AuditResultText(QStringLiteral("novo_resultado")),
+                 QStringLiteral("novo_resultado"));
+
+        const QDateTime utc(QDate(2026, 12, 15), QTime(9, 14, 3), QTimeZone::utc());
+        QCOMPARE(AuditEntryTime(QStringLiteral("2026-12-15T09:14:03.000Z")), utc);
+        QCOMPARE(AuditEntryTime(QStringLiteral("2026-12-15T09:14:03Z")), utc);
+        QCOMPARE(AuditEntryTime(QStringLiteral("2026-12-15T09:14:03")), utc);
+        QCOMPARE(AuditEntryTime(QStringLiteral("2026-12-15T06:14:03-03:00")), utc);
+        QVERIFY(!AuditEntryTime(QStringLiteral("ontem")));
+        QVERIFY(!AuditEntryTime(QString()));
     }
 };
 

@@ -332,6 +332,10 @@ private slots:
     void provisionInterruptedTwice_data();
     void provisionInterruptedTwice();
     void auditOfACraftedTrail();
+    void auditListsASpanOfLocalTime_data();
+    void auditListsASpanOfLocalTime();
+    void auditCsvForABrazilianSpreadsheet();
+    void auditReadsTheBenchsOwnTrail();
 
     void refusedBeforeThePortIsOpened_data();
     void refusedBeforeThePortIsOpened();
@@ -396,12 +400,16 @@ private:
     QJsonObject m_faultLine;
     QString m_faultReport;
     std::unique_ptr<QTemporaryDir> m_dir;
+    // Set for the program under test (TZ, XDG_DATA_HOME), on top of this
+    // process's environment; cleared before each test.
+    QMap<QString, QString> m_env;
 };
 
 void TestCli::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    m_env.clear();
 }
 
 void TestCli::cleanup()
@@ -431,6 +439,8 @@ std::unique_ptr<QProcess> TestCli::startCli(const QStringList &arguments,
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("NO_COLOR"));
+    for (auto it = m_env.cbegin(); it != m_env.cend(); ++it)
+        env.insert(it.key(), it.value());
     return StartProgram(QStringLiteral(CORVELLA_CLI_BIN), arguments,
                         {childSetup, workingDirectory, env});
 }
@@ -768,8 +778,37 @@ void TestCli::usageErrorWords_data()
         << "--yes é de reset";
     QTest::newRow("audit of two files")
         << QStringList{"audit", "TRAIL", "TRAIL"} << "audit recebe um arquivo de registro";
-    QTest::newRow("audit of none")
-        << QStringList{"audit", "--csv"} << "audit recebe um arquivo de registro";
+    QTest::newRow("since for a read")
+        << QStringList{"read", "PORT", "--since", "hoje"} << "--since e --until são de audit";
+    QTest::newRow("result for a provision")
+        << QStringList{"provision", "--profile", "PROFILE", "PORT", "--result", "ok"}
+        << "--result é de audit";
+    QTest::newRow("csv-br for a watch")
+        << QStringList{"watch", "PORT", "--profile", "PROFILE", "--csv-br"}
+        << "--csv-br é de audit";
+    QTest::newRow("audit of two files, with --csv")
+        << QStringList{"audit", "TRAIL", "TRAIL", "--csv"} << "audit recebe um arquivo de registro";
+    const QString dateWords =
+        QStringLiteral("\": dê hoje, ontem, uma data como 2026-12-30 ou uma data e hora como "
+                       "2026-12-30T14:00, em hora local");
+    QTest::newRow("audit since tomorrow") << QStringList{"audit", "TRAIL", "--since", "amanhã"}
+                                          << "--since não entende \"amanhã" + dateWords;
+    QTest::newRow("audit until a day no month has")
+        << QStringList{"audit", "--until", "2026-02-30"}
+        << "--until não entende \"2026-02-30" + dateWords;
+    QTest::newRow("audit until an hour past the day")
+        << QStringList{"audit", "TRAIL", "--until", "2026-12-30T24:00"}
+        << "--until não entende \"2026-12-30T24:00" + dateWords;
+    QTest::newRow("audit since a date in another form")
+        << QStringList{"audit", "TRAIL", "--since", "30/12/2026"}
+        << "--since não entende \"30/12/2026" + dateWords;
+    QTest::newRow("audit of an unknown result")
+        << QStringList{"audit", "TRAIL", "--result", "gravado"}
+        << "--result não conhece \"gravado\"; os resultados são: ok, error, usage_error, "
+           "invalid_value, port_unavailable, no_answer, refused, mismatch, partial_write, "
+           "interrupted, already_held";
+    QTest::newRow("audit as both CSVs") << QStringList{"audit", "TRAIL", "--csv", "--csv-br"}
+                                        << "--csv e --csv-br não vão juntos; escolha um";
 }
 
 void TestCli::usageErrorWords()
@@ -1471,6 +1510,236 @@ void TestCli::auditOfACraftedTrail()
     QCOMPARE(csv.rawOut.count("\r\n"), 5);
 }
 
+namespace
+{
+
+// A line of a trail as the bench writes it, or as an older bench did: an
+// empty started or duration is left out.
+QByteArray TrailLine(const QString &port, const QString &started, const QString &result, int code,
+                     std::optional<int> durationMs = std::nullopt, const QString &error = {})
+{
+    QJsonObject record{{"started", started},      {"port", port},     {"host", "bancada"},
+                       {"profile", "frota.json"}, {"result", result}, {"exit_code", code},
+                       {"error", error}};
+    if (durationMs)
+        record.insert(QStringLiteral("duration_ms"), *durationMs);
+    return QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QString UtcText(const QDateTime &time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+// Which records a span of local time and a result take, in two time zones
+// and for "hoje" and "ontem"; the table shows their starts in local time
+// and their results in words, the CSV the same records as kept. A record
+// whose start is no time is kept out of a listing by time, and counted.
+void TestCli::auditListsASpanOfLocalTime_data()
+{
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QStringList>("options");
+    // The ports of the records shown, in order, by their last letter.
+    QTest::addColumn<QString>("ports");
+    QTest::addColumn<QString>("totals");
+    // The first row's start in the table, where the row has a fixed one.
+    QTest::addColumn<QString>("firstStart");
+
+    const QString utc = QStringLiteral("UTC");
+    const QString saoPaulo = QStringLiteral("America/Sao_Paulo");
+    const QString untimed =
+        QStringLiteral("; 1 ligação ficou fora da listagem por não ter hora legível");
+    const QString all = QStringLiteral("6 ligações: 3 gravados, 1 já com o perfil, 2 falharam");
+    QTest::newRow("everything, UTC")
+        << utc << QStringList() << "ABCDFE" << all << "2025-06-10 01:30:00";
+    QTest::newRow("everything, São Paulo")
+        << saoPaulo << QStringList() << "ABCDFE" << all << "2025-06-09 22:30:00";
+    QTest::newRow("a day, UTC") << utc
+                                << QStringList{"--since", "2025-06-10", "--until", "2025-06-10"}
+                                << "AB"
+                                << "2 ligações: 1 gravado, 1 já com o perfil, 0 falharam" + untimed
+                                << "2025-06-10 01:30:00";
+    QTest::newRow("a day, São Paulo")
+        << saoPaulo << QStringList{"--since", "2025-06-10", "--until", "2025-06-10"} << "BD"
+        << "2 ligações: 0 gravados, 1 já com o perfil, 1 falhou" + untimed << "2025-06-10 11:00:00";
+    QTest::newRow("until a moment, its own included, UTC")
+        << utc << QStringList{"--until", "2025-06-10T01:30"} << "A"
+        << "1 ligação: 1 gravado, 0 já com o perfil, 0 falharam" + untimed << "2025-06-10 01:30:00";
+    QTest::newRow("until a moment written with a space, São Paulo")
+        << saoPaulo << QStringList{"--until", "2025-06-09 22:30"} << "A"
+        << "1 ligação: 1 gravado, 0 já com o perfil, 0 falharam" + untimed << "2025-06-09 22:30:00";
+    QTest::newRow("since a moment, its own included, São Paulo")
+        << saoPaulo << QStringList{"--since", "2025-06-10T11:00", "--until", "2025-06-10"} << "BD"
+        << "2 ligações: 0 gravados, 1 já com o perfil, 1 falhou" + untimed << "2025-06-10 11:00:00";
+    QTest::newRow("since a moment with seconds, UTC")
+        << utc << QStringList{"--since", "2025-06-10T14:00:01", "--until", "2025-06-11"} << "D"
+        << "1 ligação: 0 gravados, 0 já com o perfil, 1 falhou" + untimed << "2025-06-11 02:30:00";
+    QTest::newRow("one result, whatever its time")
+        << utc << QStringList{"--result", "partial_write"} << "CD"
+        << "2 ligações: 0 gravados, 0 já com o perfil, 2 falharam"
+        << "ontem de tarde";
+    QTest::newRow("one result in a day, São Paulo")
+        << saoPaulo << QStringList{"--result",   "partial_write", "--since",
+                                   "2025-06-10", "--until",       "2025-06-10"}
+        << "D"
+        << "1 ligação: 0 gravados, 0 já com o perfil, 1 falhou" + untimed << "2025-06-10 23:30:00";
+    QTest::newRow("already held") << utc << QStringList{"--result", "already_held"} << "B"
+                                  << "1 ligação: 0 gravados, 1 já com o perfil, 0 falharam"
+                                  << "2025-06-10 14:00:00";
+    QTest::newRow("today, São Paulo")
+        << saoPaulo << QStringList{"--since", "hoje"} << "E"
+        << "1 ligação: 1 gravado, 0 já com o perfil, 0 falharam" + untimed << QString();
+    QTest::newRow("yesterday, UTC")
+        << utc << QStringList{"--since", "ontem", "--until", "ontem"} << "F"
+        << "1 ligação: 1 gravado, 0 já com o perfil, 0 falharam" + untimed << QString();
+    QTest::newRow("since yesterday, São Paulo")
+        << saoPaulo << QStringList{"--since", "ontem"} << "FE"
+        << "2 ligações: 2 gravados, 0 já com o perfil, 0 falharam" + untimed << QString();
+}
+
+void TestCli::auditListsASpanOfLocalTime()
+{
+    QFETCH(QString, zone);
+    QFETCH(QStringList, options);
+    QFETCH(QString, ports);
+    QFETCH(QString, totals);
+    QFETCH(QString, firstStart);
+
+    // São Paulo is three hours behind UTC all year: A is the 9th there, D
+    // the 10th. B is written as an older bench did, without milliseconds or
+    // a length; C's start is no time. F is a day before E, which is now.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QByteArray bytes =
+        TrailLine("/dev/ttyA", "2025-06-10T01:30:00.000Z", "ok", 0, 15380) +
+        TrailLine("/dev/ttyB", "2025-06-10T14:00:00Z", "already_held", 0) +
+        TrailLine("/dev/ttyC", "ontem de tarde", "partial_write", 8, 9000, "gravado em parte") +
+        TrailLine("/dev/ttyD", "2025-06-11T02:30:00.000Z", "partial_write", 8, 17600,
+                  "gravado em parte") +
+        TrailLine("/dev/ttyF", UtcText(now.addDays(-1)), "ok", 0, 15000) +
+        TrailLine("/dev/ttyE", UtcText(now), "ok", 0, 15000);
+    const QString path = m_dir->filePath(QStringLiteral("trilha.jsonl"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    m_env.insert(QStringLiteral("TZ"), zone);
+
+    static const QRegularExpression portOf(QStringLiteral("/dev/tty([A-F])"));
+    const auto portsIn = [](const QStringList &lines) {
+        QString letters;
+        for (const QString &line : lines)
+            letters += portOf.match(line).captured(1);
+        return letters;
+    };
+
+    const Run table = runCli(QStringList{QStringLiteral("audit"), path} + options);
+    QCOMPARE(table.exitCode, 0);
+    QCOMPARE(table.err, QString());
+    QStringList lines = table.out.split(QLatin1Char('\n'));
+    QVERIFY2(lines.size() >= 3 && lines.takeLast().isEmpty(), qPrintable(table.out));
+    QCOMPARE(lines.takeLast(), totals);
+    QVERIFY2(lines.takeFirst().startsWith(QStringLiteral("INÍCIO ")), qPrintable(table.out));
+    QCOMPARE(portsIn(lines), ports);
+    if (!firstStart.isEmpty())
+        QVERIFY2(lines.first().startsWith(firstStart + QLatin1Char(' ')), qPrintable(table.out));
+    // The results in words, never by their JSON names.
+    for (const char *word : {"partial_write", "already_held"})
+        QVERIFY2(!table.out.contains(QLatin1String(word)), qPrintable(table.out));
+    if (ports.contains(QLatin1Char('D')))
+        QVERIFY2(table.out.contains(QStringLiteral(" gravado em parte ")), qPrintable(table.out));
+    if (ports.contains(QLatin1Char('B')))
+        QVERIFY2(table.out.contains(QStringLiteral(" já com o perfil ")), qPrintable(table.out));
+
+    // The CSV takes the same records, their starts as kept, and says the
+    // totals on standard error.
+    const Run csv =
+        runCli(QStringList{QStringLiteral("audit"), path, QStringLiteral("--csv")} + options);
+    QCOMPARE(csv.exitCode, 0);
+    QCOMPARE(csv.err, QStringLiteral("corvella-cli: ") + totals + QLatin1Char('\n'));
+    QStringList rows = csv.out.split(QStringLiteral("\r\n"));
+    QVERIFY2(rows.size() >= 2 && rows.takeLast().isEmpty(), qPrintable(csv.out));
+    rows.removeFirst();
+    QCOMPARE(portsIn(rows), ports);
+    if (ports.startsWith(QLatin1Char('A')))
+        QVERIFY2(rows.first().startsWith(QStringLiteral("\"2025-06-10T01:30:00.000Z\",")),
+                 qPrintable(csv.out));
+}
+
+// For a spreadsheet set to Brazilian Portuguese: the same quoted fields as
+// the CSV, parted by semicolons, after a UTF-8 byte order mark; a field
+// holding a semicolon, a quote or a formula stays one field, shown as text.
+void TestCli::auditCsvForABrazilianSpreadsheet()
+{
+    const QString error = QStringLiteral("=1;2 \"ação\"");
+    const QByteArray bytes =
+        TrailLine("/dev/ttyA", "2025-06-10T01:30:00.000Z", "ok", 0, 15380) +
+        TrailLine("/dev/ttyB;1", "2025-06-10T14:00:00Z", "partial_write", 8, std::nullopt, error);
+    const QString path = m_dir->filePath(QStringLiteral("trilha.jsonl"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    m_env.insert(QStringLiteral("TZ"), QStringLiteral("America/Sao_Paulo"));
+
+    const Run csv = runCli({QStringLiteral("audit"), path, QStringLiteral("--csv")});
+    const Run br = runCli({QStringLiteral("audit"), path, QStringLiteral("--csv-br")});
+    QCOMPARE(br.exitCode, 0);
+    QCOMPARE(br.err, csv.err);
+    QCOMPARE(br.err, QStringLiteral("corvella-cli: 2 ligações: 1 gravado, 0 já com o perfil, 1 "
+                                    "falhou\n"));
+    // No value here holds a comma, so the CSV's field boundaries are
+    // exactly its "," pieces.
+    QVERIFY(!error.contains(QLatin1Char(',')));
+    QByteArray expected = csv.rawOut;
+    expected.replace("\",\"", "\";\"");
+    QCOMPARE(br.rawOut, QByteArray("\xEF\xBB\xBF") + expected);
+    QCOMPARE(br.rawOut.count("\r\n"), 3);
+    QVERIFY(br.rawOut.startsWith("\xEF\xBB\xBF\"started\";\"ended\";\"port\";"));
+    // As kept: the start in UTC, the result by its name.
+    QVERIFY2(br.rawOut.contains("\"2025-06-10T14:00:00Z\";\"\";\"/dev/ttyB;1\";"),
+             br.rawOut.constData());
+    QVERIFY2(br.rawOut.contains(";\"partial_write\";\"8\";\"'=1;2 \"\"ação\"\"\";"),
+             br.rawOut.constData());
+}
+
+// Without a file, audit reads the trail watch keeps when it is given none,
+// and says so in words where there is none yet.
+void TestCli::auditReadsTheBenchsOwnTrail()
+{
+    const QString data = m_dir->filePath(QStringLiteral("dados"));
+    m_env.insert(QStringLiteral("XDG_DATA_HOME"), data);
+    const QString trail = data + QStringLiteral("/corvella-cli/auditoria.jsonl");
+
+    for (const QStringList &line :
+         {QStringList{QStringLiteral("audit")},
+          QStringList{QStringLiteral("audit"), QStringLiteral("--csv")}}) {
+        const Run missing = runCli(line);
+        QCOMPARE(missing.exitCode, 2);
+        QCOMPARE(missing.out, QString());
+        QCOMPARE(missing.err, QStringLiteral("corvella-cli: nenhum registro da bancada em ") +
+                                  trail +
+                                  QStringLiteral(" (watch o grava ali quando não recebe --audit); "
+                                                 "dê o arquivo: corvella-cli audit ARQUIVO\n"));
+    }
+
+    QVERIFY(QDir().mkpath(QFileInfo(trail).path()));
+    QFile file(trail);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    const QByteArray line = TrailLine("/dev/ttyA", "2025-06-10T01:30:00.000Z", "ok", 0, 15380);
+    QCOMPARE(file.write(line), line.size());
+    file.close();
+    m_env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    const Run run = runCli({QStringLiteral("audit")});
+    QCOMPARE(run.exitCode, 0);
+    QVERIFY2(run.out.contains(QStringLiteral("2025-06-10 01:30:00  /dev/ttyA")),
+             qPrintable(run.out));
+    QVERIFY2(
+        run.out.endsWith(QStringLiteral("1 ligação: 1 gravado, 0 já com o perfil, 0 falharam\n")),
+        qPrintable(run.out));
+}
+
 // --- Refused before the port is opened ---
 
 void TestCli::refusedBeforeThePortIsOpened_data()
@@ -2031,8 +2300,11 @@ void TestCli::helpListsEveryCommand()
                  "      bancada: grava o perfil em cada modem que aparece nas portas (nomes ou\n"
                  "      padrões entre aspas, como '/dev/ttyUSB*'), salvo se ele já o tiver;\n"
                  "      uma linha por modem no registro; Ctrl+C encerra com os totais\n"
-                 "  audit ARQUIVO [--csv]\n"
-                 "      mostra o registro da bancada em tabela, ou em CSV, com os totais\n"
+                 "  audit [ARQUIVO] [--since DATA] [--until DATA] [--result NOME]\n"
+                 "      mostra o registro da bancada (sem ARQUIVO, o que watch grava por\n"
+                 "      padrão) em tabela, ou em CSV (--csv; --csv-br para planilha em\n"
+                 "      português), com os totais; --since e --until em hora local: hoje,\n"
+                 "      ontem, 2026-12-30 ou 2026-12-30T14:00\n"
                  "  doctor [PORTA...] [--json]\n"
                  "      confere o que atrapalha um modem neste computador (grupo dialout,\n"
                  "      permissões das portas, ModemManager, brltty, travas velhas, a tela da\n"
