@@ -152,7 +152,10 @@ int Watcher::exitCode() const
 {
     if (!m_noneFailed)
         return PartialWrite;
-    return m_signal != 0 ? InterruptedBase + m_signal : Success;
+    // A shift ended with every modem finished is a success; the signal's
+    // code says that a modem was stopped before its write, holding what it
+    // held.
+    return m_signal != 0 && m_anyStoppedBeforeWrite ? InterruptedBase + m_signal : Success;
 }
 
 void Watcher::writeEnded(const QString &identity)
@@ -344,6 +347,8 @@ void Watcher::record(const Port &port, const JobOutcome &outcome)
     // interruption, no failure.
     if ((outcome.exitCode != Success && !IsInterrupted(outcome.exitCode)) || !failure.isEmpty())
         m_noneFailed = false;
+    if (IsInterrupted(outcome.exitCode))
+        m_anyStoppedBeforeWrite = true;
     // An attachment whose line is not in the trail is no success.
     m_counts.count(record, failure.isEmpty());
 

@@ -66,7 +66,8 @@ public:
     // stopped before anything was written, and its line reached the trail.
     bool noneFailed() const { return m_noneFailed; }
     // The bench's exit code: PartialWrite when any attachment failed, else
-    // the code of the signal it was stopped with (Success if none).
+    // the code of the signal it was stopped with when that stop left a
+    // modem unwritten, else Success.
     int exitCode() const;
 
 signals:
@@ -124,6 +125,7 @@ private:
     std::shared_ptr<class PortClaims> m_claims;
     AuditCounts m_counts;
     bool m_noneFailed = true;
+    bool m_anyStoppedBeforeWrite = false;
     bool m_stopping = false;
     bool m_stoppingNow = false;
     int m_signal = 0;

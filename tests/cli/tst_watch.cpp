@@ -265,7 +265,7 @@ void TestWatch::modemProvisionedOncePerAttachment()
     QVERIFY(sim.start());
     QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 2, kModemLimitMs));
 
-    QCOMPARE(interrupt(), kEndedByCtrlC);
+    QCOMPARE(interrupt(), 0);
     QVERIFY2(m_out.contains(QStringLiteral("total: 3 ligações: 2 gravados, 1 já com o perfil, "
                                            "0 falharam")),
              qPrintable(m_out));
@@ -304,7 +304,7 @@ void TestWatch::modemGoneWithoutThePortVanishing()
     QVERIFY(waitForOutput(QStringLiteral("modem retirado"), 1, kModemLimitMs));
     sim.setResponder([](const QByteArray &) { return std::optional<Reply>(); });
     QVERIFY(waitForOutput(QStringLiteral("já estava com o perfil"), 1, kModemLimitMs));
-    QCOMPARE(interrupt(), kEndedByCtrlC);
+    QCOMPARE(interrupt(), 0);
     const QList<QJsonObject> records = auditRecords();
     QCOMPARE(records.size(), 2);
     QCOMPARE(records[1].value(QStringLiteral("result")).toString(), QStringLiteral("already_held"));
@@ -363,7 +363,7 @@ void TestWatch::twoPortsAtOnce()
     addSimulator(QStringLiteral("modem-b"));
     startWatch();
     QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 2, kModemLimitMs));
-    QCOMPARE(interrupt(), kEndedByCtrlC);
+    QCOMPARE(interrupt(), 0);
     const QList<QJsonObject> records = auditRecords();
     QCOMPARE(records.size(), 2);
     QStringList ports;
@@ -381,7 +381,7 @@ void TestWatch::portThatIsNoModem()
     silent.setResponder([](const QByteArray &) { return std::optional<Reply>(Reply{}); });
     startWatch({QStringLiteral("--timeout"), QStringLiteral("2")});
     QVERIFY(waitForOutput(QStringLiteral("nenhum modem respondeu"), 1, kModemLimitMs));
-    QCOMPARE(interrupt(), kEndedByCtrlC);
+    QCOMPARE(interrupt(), 0);
     QCOMPARE(m_out.count(QStringLiteral("nenhum modem respondeu")), 1);
     QVERIFY2(m_out.contains(QStringLiteral("total: 0 ligações")), qPrintable(m_out));
     QVERIFY(auditRecords().isEmpty());
@@ -392,8 +392,7 @@ void TestWatch::portThatIsNoModem()
 // write goes to its end; the write does, every setting on the wire and
 // acknowledged, the modem reads back holding the profile and its line in the
 // trail says so; a modem plugged in after the stop gets not one command;
-// and the bench ends with the signal's code, since no modem was left
-// half-written.
+// and the bench ends with 0, since every modem it took was finished.
 void TestWatch::stoppedMidWrite_data()
 {
     QTest::addColumn<int>("signalNumber");
@@ -425,7 +424,7 @@ void TestWatch::stoppedMidWrite()
     m_out += QString::fromUtf8(m_process->readAllStandardOutput());
     m_err += QString::fromUtf8(m_process->readAllStandardError());
     QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
-    QVERIFY2(m_process->exitCode() == 128 + signalNumber, qPrintable(m_out + m_err));
+    QVERIFY2(m_process->exitCode() == 0, qPrintable(m_out + m_err));
     QVERIFY2(m_out.contains(QStringLiteral("modem-a: gravado e conferido (")), qPrintable(m_out));
     QVERIFY2(m_out.contains(
                  QStringLiteral("total: 1 ligação: 1 gravado, 0 já com o perfil, 0 falharam")),
@@ -459,7 +458,7 @@ void TestWatch::stoppedMidWrite()
 // Ctrl+C while a modem's current values are being read, before its write:
 // the read stops before its next query, nothing more goes out to that modem,
 // its line says it was interrupted with nothing written, and the bench ends
-// with the signal's code.
+// with the signal's code, which says just that.
 void TestWatch::stoppedBeforeItsWrite()
 {
     ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
@@ -621,7 +620,7 @@ void TestWatch::killedMidWriteAndRestarted()
     m_out.clear();
     startWatch();
     QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
-    QCOMPARE(interrupt(), kEndedByCtrlC);
+    QCOMPARE(interrupt(), 0);
     const QList<QJsonObject> records = auditRecords();
     QCOMPARE(records.size(), 2);
     // The second attachment found the modem as the killed write left it.
@@ -879,7 +878,7 @@ void TestWatch::durationsFromAMonotonicClock()
     run.start();
     startWatch();
     QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
-    QCOMPARE(interrupt(), kEndedByCtrlC);
+    QCOMPARE(interrupt(), 0);
     const QList<QJsonObject> records = auditRecords();
     QCOMPARE(records.size(), 1);
     const QJsonValue duration = records[0].value(QStringLiteral("duration_ms"));
@@ -917,7 +916,7 @@ void TestWatch::trailRenamedMidRun()
     QVERIFY(QFile::rename(path, path + QStringLiteral(".1")));
     addSimulator(QStringLiteral("modem-b"));
     QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 2, kModemLimitMs));
-    QCOMPARE(interrupt(), kEndedByCtrlC);
+    QCOMPARE(interrupt(), 0);
     QVERIFY2(m_err.contains(QStringLiteral("foi apagado ou renomeado")), qPrintable(m_err));
     QCOMPARE(auditRecords().size(), 1);
     QFile renamed(path + QStringLiteral(".1"));
@@ -949,7 +948,7 @@ void TestWatch::portHeldBySecondWatch()
     QVERIFY(second.waitForFinished(kEndLimitMs));
     QVERIFY2(said.contains(QStringLiteral("em uso por")), qPrintable(said));
     QVERIFY2(!said.contains(QStringLiteral("nenhum modem respondeu")), qPrintable(said));
-    QCOMPARE(interrupt(), kEndedByCtrlC);
+    QCOMPARE(interrupt(), 0);
 }
 
 // Someone's terminal (here a session run under script) among the entries a
@@ -989,7 +988,7 @@ void TestWatch::terminalsAreNoPorts()
     QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
     QVERIFY(waitForOutput(QStringLiteral("modem-sessao é o terminal de uma sessão em uso"), 1,
                           kModemLimitMs));
-    QCOMPARE(interrupt(), kEndedByCtrlC);
+    QCOMPARE(interrupt(), 0);
 
     for (const QString &port :
          {m_dir->filePath(QStringLiteral("modem-sessao")), QStringLiteral("/dev/tty")}) {
@@ -1030,7 +1029,7 @@ void TestWatch::entriesThatAreNoPortsGetNoThread()
             threads = line.mid(8).trimmed().toInt();
     QVERIFY2(threads > 0 && threads < 20, qPrintable(QString::number(threads)));
     QVERIFY2(!m_out.contains(QStringLiteral("modem-f")), qPrintable(m_out));
-    QCOMPARE(interrupt(), kEndedByCtrlC);
+    QCOMPARE(interrupt(), 0);
 }
 
 // A valid command of the modem's set, whole: a conversation interleaved
