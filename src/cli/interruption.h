@@ -3,12 +3,14 @@
 // The program's answer to being asked to end: SIGINT, SIGTERM and SIGHUP on
 // POSIX systems, Ctrl+C, Ctrl+Break and closing the console on Windows. The
 // first request is turned into the signal interrupted() on the thread that
-// made the watch, so that every port job can stop between two commands and
-// say what its modem holds. A second request, whatever its signal, is
-// turned into hurried(): each job then stops where it is, a command possibly
-// half-sent, but still reports what it wrote, so that the lines for modems
-// already written reach standard output and the trail before the program
-// ends. Requests after that change nothing. Before the watch is made, and
+// made the watch: a command's port jobs then stop between two commands and
+// say what their modems hold; the bench (watch) takes no new modem and lets
+// the writes under way go to their end. A second request, whatever its
+// signal, is turned into hurried(): a command's jobs then stop where they
+// are, a command possibly half-sent, and the bench's writes stop before
+// their next command; either way each job still reports what it wrote, so
+// that the lines for modems already written reach standard output and the
+// trail before the program ends. Requests after that change nothing. Before the watch is made, and
 // after it is gone, nothing is under way and a second request ends the
 // program at once.
 //

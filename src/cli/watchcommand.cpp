@@ -59,12 +59,20 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
         out(line + (IsTerminal(stdout) ? QStringLiteral("\a") : QString()));
     });
     QObject::connect(&watcher, &Watcher::warned, &watcher, &Diagnostic);
+    // While writes go to their end, the operator is told how to stop them.
+    QObject::connect(
+        &watcher, &Watcher::stopSaid, &watcher, [out](const QString &line, int writesLeft) {
+            out(line +
+                (writesLeft > 0 ? QStringLiteral(" (Ctrl+C de novo para parar já)") : QString()));
+        });
     QObject::connect(&watcher, &Watcher::finished, &watcher, [] { QCoreApplication::exit(0); });
+    // The first request ends the shift, the writes under way going to their
+    // end; the second stops those before their next command.
     if (options.watch) {
         QObject::connect(options.watch, &InterruptWatch::interrupted, &watcher,
                          [&watcher](int signalNumber) { watcher.stop(signalNumber); });
         QObject::connect(options.watch, &InterruptWatch::hurried, &watcher,
-                         [&watcher] { watcher.hurry(); });
+                         [&watcher, &options] { watcher.stopNow(options.watch->signalNumber()); });
     }
     // Said once, before the first modem: what may take the bench's ports.
     for (const RunningProgram &grabber : RunningPortGrabbers())
@@ -82,14 +90,14 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
             if (options.watch && options.watch->signalNumber() != 0)
                 watcher.stop(options.watch->signalNumber());
             if (options.watch && options.watch->isHurried())
-                watcher.hurry();
+                watcher.stopNow(options.watch->signalNumber());
         },
         Qt::QueuedConnection);
     QCoreApplication::exec();
 
     WriteOut(stdout, Encoded(QStringLiteral("total: ") + AuditTotals(watcher.counts()) +
                              QLatin1Char('\n')));
-    return watcher.allSucceeded() ? Success : PartialWrite;
+    return watcher.exitCode();
 }
 
 } // namespace

@@ -236,6 +236,10 @@ void PortJob::onFinished(const Outcome &outcome)
         m_deadline->start();
         return;
     case Operation::Receive:
+        if (outcome.result == Outcome::Result::Stopped && m_phase == Phase::ReadingCurrent) {
+            finish(interrupted());
+            return;
+        }
         if (!outcome.succeeded()) {
             if (m_phase == Phase::ReadingBack) {
                 finish(writeVerdict(sequenceFailure(outcome)));
@@ -321,6 +325,19 @@ void PortJob::interrupt(int signalNumber)
     QMetaObject::invokeMethod(this, &PortJob::onInterrupted, Qt::QueuedConnection);
 }
 
+bool PortJob::windDown(int signalNumber)
+{
+    // Told before the gate is looked at, so that the job, whatever it finds,
+    // knows the bench is closing.
+    m_windDownSignal.store(signalNumber);
+    WriteGate gate = WriteGate::Open;
+    if (m_writeGate.compare_exchange_strong(gate, WriteGate::Shut) || gate != WriteGate::Begun) {
+        interrupt(signalNumber);
+        return false;
+    }
+    return true;
+}
+
 void PortJob::onInterrupted()
 {
     if (m_ending || m_ended)
@@ -337,6 +354,11 @@ void PortJob::onInterrupted()
         m_session->requestStop();
         return;
     case Phase::ReadingCurrent:
+        // A bench that closes puts no command on the wire for a modem whose
+        // write has not begun: the read stops before its next query.
+        if (m_windDownSignal.load() != 0)
+            m_session->requestStop();
+        return;
     case Phase::Reading:
     case Phase::ReadingBack:
     case Phase::Resetting:
@@ -564,6 +586,14 @@ void PortJob::send(const WireSettings &settings)
         finish(interrupted());
         return;
     }
+    // A bench that closed before this point takes no new write.
+    WriteGate gate = WriteGate::Open;
+    if (!m_writeGate.compare_exchange_strong(gate, WriteGate::Begun)) {
+        int none = 0;
+        m_signal.compare_exchange_strong(none, m_windDownSignal.load());
+        finish(interrupted());
+        return;
+    }
     m_sent = settings;
     m_sendState.clear();
     for (auto it = settings.cbegin(); it != settings.cend(); ++it)
@@ -609,6 +639,10 @@ void PortJob::finish(JobOutcome outcome)
 {
     if (m_ending)
         return;
+    // The write, if one began, is over: a bench that closes from here on
+    // waits for no write of this job's.
+    WriteGate begun = WriteGate::Begun;
+    m_writeGate.compare_exchange_strong(begun, WriteGate::Ended);
     complete(outcome);
     if (watchesAfter(outcome)) {
         watchUntilGone(std::move(outcome));
@@ -625,10 +659,11 @@ void PortJob::finish(JobOutcome outcome)
 
 bool PortJob::watchesAfter(const JobOutcome &outcome) const
 {
-    // An interrupted job takes no new watch; a port where no modem was
-    // recognised has none to watch.
+    // An interrupted job, or one on a bench that closes, takes no new
+    // watch; a port where no modem was recognised has none to watch.
     return m_request.task == Task::Write && m_request.watchUntilGoneMs > 0 &&
-           m_phase != Phase::Watching && outcome.recognised && !isInterrupted();
+           m_phase != Phase::Watching && outcome.recognised && !isInterrupted() &&
+           m_windDownSignal.load() == 0;
 }
 
 void PortJob::watchUntilGone(JobOutcome verdict)

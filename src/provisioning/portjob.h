@@ -132,6 +132,14 @@ public:
     // when a setting was written and reports; before any write it ends at
     // once.
     void interrupt(int signalNumber);
+    // A bench that closes (signalNumber: what asked it to). Safe from any
+    // thread. A write under way (its first command about to go out, or out)
+    // runs to its end with its read-back and verdict, and true is returned;
+    // the job then ends with that verdict instead of watching the modem.
+    // Otherwise the job ends before its next command, as interrupt() has it,
+    // a read of the modem's current values included, and never begins its
+    // write: false. interrupt() may follow, to stop the write under way too.
+    bool windDown(int signalNumber);
     // The program was asked to end a second time. Safe from any thread. The
     // job stops where it is, a command possibly half-sent, and ends at once
     // with what it knows: a write whose command went out is reported as
@@ -256,6 +264,12 @@ private:
     std::atomic<int> m_signal{0};
     // Asked to end a second time: the port is let go without waiting.
     bool m_hurried = false;
+    // Whether the write may begin, has begun or has ended; a bench that
+    // closes shuts it before it begins. Changed from any thread.
+    enum class WriteGate { Open, Begun, Ended, Shut };
+    std::atomic<WriteGate> m_writeGate{WriteGate::Open};
+    // The bench is closing: what asked it to, once it has.
+    std::atomic<int> m_windDownSignal{0};
     // The send's setting whose step has begun, its command possibly on the
     // wire.
     std::optional<Setting> m_sending;

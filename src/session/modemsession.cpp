@@ -272,6 +272,8 @@ void ModemSession::pressSequenceButton(Operation op, QList<Step> (ModemSession::
     m_form.SetLogColor(ModemForm::LogColor::Red);
     m_form.SetLogText(QString());
     switchControls(Moment::SequencePressed);
+    // A stop asked of an earlier sequence is not this one's.
+    m_stopRequested = false;
     if (!request(op))
         return;
     m_runner.run((this->*steps)());

@@ -134,11 +134,14 @@ public:
     // setting, as a read does, running the checks an operator's edit would;
     // false when the form cannot hold it.
     bool showValue(settings::Setting setting, const QString &value);
-    // Asks the send under way, if any, to stop before its next command: the
-    // command being written is finished, the next one is not begun, and the
-    // send ends as failed without a log line of its own. The window never
-    // asks; the command-line tool does when it is interrupted or when it
-    // judges a reply a refusal that the send itself would take for "OK".
+    // Asks the read or the send under way, if any, to stop before its next
+    // command: the command being written is finished, the next one is not
+    // begun, and the sequence ends as failed (Outcome::Result::Stopped)
+    // without a log line of its own. A read or a send asked for afterwards
+    // runs whole. The window never asks; the command-line tool does when it
+    // is interrupted or when it judges a reply a refusal that the send itself
+    // would take for "OK", and a bench that closes stops a read before its
+    // write.
     void requestStop();
     // Reads and drops whatever the modem sends until it has been quiet for
     // quietMs, for at most limitMs: the late end of a report or of a reply
@@ -249,8 +252,8 @@ private:
     void judgeBeforeSend(settings::Setting setting);
     void judgeAllBeforeSend();
     void judgeSent(settings::Setting setting);
-    // True when asked to stop: the send then ends.
-    bool stopRequestedHere();
+    // True when asked to stop: the read or send (op) then ends.
+    bool stopRequestedHere(Operation op = Operation::Send);
     void refuseValue(settings::Setting setting);
     static QString sendFailureText(const settings::Definition &setting, bool valid);
     void showFactoryValues();

@@ -39,7 +39,11 @@ QList<Step> ModemSession::readSteps()
     QList<Step> steps{{0, [this] { beginSequence(QStringLiteral("Recebendo dados...")); }}};
     int pauseMs = 800;
     for (const settings::Setting setting : settings::All()) {
-        steps.append({pauseMs, [this, setting] { emit stepStarted(Operation::Receive, setting); },
+        steps.append({pauseMs,
+                      [this, setting] {
+                          if (!stopRequestedHere(Operation::Receive))
+                              emit stepStarted(Operation::Receive, setting);
+                      },
                       [setting] { return QByteArray(settings::Define(setting).query); },
                       [this, setting](bool) { judgeRead(setting); }});
         pauseMs = 200;

@@ -21,12 +21,12 @@ QByteArray ModemSession::writeCommand(settings::Setting setting) const
     return cmd::WriteCommand(setting, value);
 }
 
-bool ModemSession::stopRequestedHere()
+bool ModemSession::stopRequestedHere(Operation op)
 {
-    // The send ends between two commands, never inside one.
+    // The sequence ends between two commands, never inside one.
     if (!m_stopRequested)
         return false;
-    endFailedSequence(Outcome::Of(Operation::Send, Outcome::Result::Stopped));
+    endFailedSequence(Outcome::Of(op, Outcome::Result::Stopped));
     return true;
 }
 

@@ -105,17 +105,69 @@ void Watcher::stop(int signalNumber)
     m_stopping = true;
     m_signal = signalNumber;
     m_scanTimer.stop();
-    for (auto &[identity, port] : m_ports)
-        if (port.job)
+    for (auto &[identity, port] : m_ports) {
+        if (!port.job)
+            continue;
+        // An attached modem's job only watches it: it ends.
+        if (port.state == State::Working && port.job->windDown(signalNumber))
+            m_writesLeft.insert(identity);
+        else if (port.state != State::Working)
             port.job->interrupt(signalNumber);
+    }
+    const qsizetype left = m_writesLeft.size();
+    // Stopped at once, the writes do not go to their end: stopNow() says so.
+    if (m_stoppingNow) {
+        finishIfIdle();
+        return;
+    }
+    QString line = QStringLiteral("parando: nenhum modem novo; ");
+    if (left == 0)
+        line += QStringLiteral("nenhuma gravação em andamento");
+    else if (left == 1)
+        line += QStringLiteral("1 gravação em andamento vai até o fim");
+    else
+        line += QString::number(left) + QStringLiteral(" gravações em andamento vão até o fim");
+    emit stopSaid(line, int(left));
     finishIfIdle();
 }
 
-void Watcher::hurry()
+void Watcher::stopNow(int signalNumber)
 {
-    for (auto &[identity, port] : m_ports)
-        if (port.job)
-            port.job->hurry();
+    if (m_stoppingNow)
+        return;
+    m_stoppingNow = true;
+    stop(signalNumber);
+    if (m_writesLeft.isEmpty())
+        return;
+    emit said(QStringLiteral("parando já: ") +
+              (m_writesLeft.size() == 1 ? QStringLiteral("a gravação em andamento para")
+                                        : QStringLiteral("as gravações em andamento param")) +
+              QStringLiteral(" antes do próximo comando, e o modem é lido de volta"));
+    for (const QString &identity : std::as_const(m_writesLeft))
+        if (const auto it = m_ports.find(identity); it != m_ports.end() && it->second.job)
+            it->second.job->interrupt(m_signal);
+}
+
+int Watcher::exitCode() const
+{
+    if (!m_noneFailed)
+        return PartialWrite;
+    // A shift ended with every modem finished is a success; the signal's
+    // code says that a modem was stopped before its write, holding what it
+    // held.
+    return m_signal != 0 && m_anyStoppedBeforeWrite ? InterruptedBase + m_signal : Success;
+}
+
+void Watcher::writeEnded(const QString &identity)
+{
+    if (!m_writesLeft.remove(identity) || m_writesLeft.isEmpty() || m_stoppingNow)
+        return;
+    const qsizetype left = m_writesLeft.size();
+    emit stopSaid(QStringLiteral("parando: ainda ") +
+                      (left == 1
+                           ? QStringLiteral("1 gravação em andamento")
+                           : QString::number(left) + QStringLiteral(" gravações em andamento")),
+                  int(left));
 }
 
 int Watcher::jobsRunning() const
@@ -244,9 +296,11 @@ void Watcher::onJobDone(const QString &identity)
         emit said(TerminalSafe(port.name) + QStringLiteral(": ") + NoModemReason(outcome) +
                   QStringLiteral("; a porta fica de lado até reaparecer"));
     } else {
-        // Ended without watching the modem: interrupted on the way.
+        // Ended without watching the modem: interrupted on the way, or its
+        // write ended as the bench closes.
         record(port, outcome);
         m_ports.erase(it);
+        writeEnded(identity);
     }
     finishIfIdle();
 }
@@ -258,6 +312,7 @@ void Watcher::onProvisioned(const QString &identity, const JobOutcome &outcome)
         return;
     record(it->second, outcome);
     it->second.state = State::Attached;
+    writeEnded(identity);
 }
 
 void Watcher::record(const Port &port, const JobOutcome &outcome)
@@ -288,8 +343,12 @@ void Watcher::record(const Port &port, const JobOutcome &outcome)
     const QString &failure = kept.error;
     if (!kept.note.isEmpty())
         emit warned(kept.note);
-    if (outcome.exitCode != Success || !failure.isEmpty())
-        m_allSucceeded = false;
+    // A modem stopped before its write holds what it held: the bench's
+    // interruption, no failure.
+    if ((outcome.exitCode != Success && !IsInterrupted(outcome.exitCode)) || !failure.isEmpty())
+        m_noneFailed = false;
+    if (IsInterrupted(outcome.exitCode))
+        m_anyStoppedBeforeWrite = true;
     // An attachment whose line is not in the trail is no success.
     m_counts.count(record, failure.isEmpty());
 

@@ -15,6 +15,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 #include <map>
@@ -45,17 +46,29 @@ public:
     // Opens the store, before the first modem: why it cannot be, or empty.
     QString openTrail();
     void start();
-    // Takes no new modem, lets the jobs under way finish their commands, and
-    // emits finished() once none is left.
+    // The shift ends (signalNumber: what asked it to end, SIGINT, SIGTERM,
+    // ...): no new modem is taken, neither one that appears from now on nor
+    // one whose write has not begun (its job ends before its next command,
+    // with nothing written); every write under way runs to its end with its
+    // read-back, and its attachment is recorded as usual. Says so at once
+    // through stopSaid(), and again as each of those writes ends; emits
+    // finished() once no job is left.
     void stop(int signalNumber);
-    // Asked to end a second time: every job stops where it is and reports.
-    void hurry();
+    // Stops at once, whether stop() came first or not: every write under way
+    // stops before its next command, the modem is read back and its
+    // attachment recorded with what it holds; finished() follows once no job
+    // is left.
+    void stopNow(int signalNumber);
 
     // The attachments so far, as the totals count them.
     const AuditCounts &counts() const { return m_counts; }
-    // Every attachment ended in success ("ok" or "already_held"), and its
-    // line reached the trail.
-    bool allSucceeded() const { return m_allSucceeded; }
+    // Every attachment ended in success ("ok" or "already_held") or was
+    // stopped before anything was written, and its line reached the trail.
+    bool noneFailed() const { return m_noneFailed; }
+    // The bench's exit code: PartialWrite when any attachment failed, else
+    // the code of the signal it was stopped with when that stop left a
+    // modem unwritten, else Success.
+    int exitCode() const;
 
 signals:
     // A line for the operator's output: a modem gone, a port set aside. Made
@@ -67,6 +80,10 @@ signals:
     // Something that went wrong beside the modems, or that the operator
     // should know (the trail's file replaced under the bench): a diagnostic.
     void warned(const QString &text);
+    // The stop under way, a line like said()'s: asked, or one of the writes
+    // it waits for ended with more to come. writesLeft: the writes still
+    // going to their end, which stopNow() would stop.
+    void stopSaid(const QString &line, int writesLeft);
     void finished();
 
 private:
@@ -97,6 +114,8 @@ private:
     void record(const Port &port, const JobOutcome &outcome);
     // Emits finished() once stopping and no job runs.
     void finishIfIdle();
+    // One of the writes the stop waits for has ended.
+    void writeEnded(const QString &identity);
 
     WatchSetup m_setup;
     QTimer m_scanTimer;
@@ -105,9 +124,13 @@ private:
     // The devices the jobs have open: one conversation per device.
     std::shared_ptr<class PortClaims> m_claims;
     AuditCounts m_counts;
-    bool m_allSucceeded = true;
+    bool m_noneFailed = true;
+    bool m_anyStoppedBeforeWrite = false;
     bool m_stopping = false;
+    bool m_stoppingNow = false;
     int m_signal = 0;
+    // The ports whose write runs to its end after stop().
+    QSet<QString> m_writesLeft;
 };
 
 } // namespace cli

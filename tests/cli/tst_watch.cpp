@@ -40,6 +40,8 @@ using Reply = ModemSimulator::Reply;
 // busy machine several times that.
 constexpr int kModemLimitMs = 90000;
 constexpr int kEndLimitMs = 60000;
+// A bench ended by Ctrl+C with no attachment failed: the signal's code.
+constexpr int kEndedByCtrlC = 128 + SIGINT;
 
 const char kProfile[] = R"({"dns": true, "server": "modem.example.org", "port": 8080,
                             "operator": 3, "confirmation": true, "idle": 30, "signal": 20})";
@@ -96,7 +98,9 @@ private slots:
     void modemUnpluggedWhileFirstRead();
     void twoPortsAtOnce();
     void portThatIsNoModem();
-    void interruptedMidWrite();
+    void stoppedMidWrite_data();
+    void stoppedMidWrite();
+    void stoppedBeforeItsWrite();
     void writeCutShort_data();
     void writeCutShort();
     void killedMidWriteAndRestarted();
@@ -383,11 +387,22 @@ void TestWatch::portThatIsNoModem()
     QVERIFY(auditRecords().isEmpty());
 }
 
-// Ctrl+C in the middle of a write: the command under way is finished, the
-// modem read back, its line in the trail says what it holds per setting, and
-// the bench ends with the partial-write code.
-void TestWatch::interruptedMidWrite()
+// The shift ended (Ctrl+C, or SIGTERM from a supervisor) in the middle of a
+// write: the bench says at once that it takes no new modem and that the
+// write goes to its end; the write does, every setting on the wire and
+// acknowledged, the modem reads back holding the profile and its line in the
+// trail says so; a modem plugged in after the stop gets not one command;
+// and the bench ends with 0, since every modem it took was finished.
+void TestWatch::stoppedMidWrite_data()
 {
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("Ctrl+C") << SIGINT;
+    QTest::newRow("SIGTERM") << SIGTERM;
+}
+
+void TestWatch::stoppedMidWrite()
+{
+    QFETCH(int, signalNumber);
     ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
     startWatch();
     QDeadlineTimer deadline(kModemLimitMs);
@@ -395,26 +410,90 @@ void TestWatch::interruptedMidWrite()
         sim.waitForCommand("AT+PORT=08080", 200);
     QVERIFY2(sim.receivedCommands().contains("AT+PORT=08080"),
              "waited for the modem to be sent its port");
-    QCOMPARE(interrupt(), 8);
-    QVERIFY2(m_out.contains(QStringLiteral("1 falhou")), qPrintable(m_out));
+    ::kill(pid_t(m_process->processId()), signalNumber);
+    QVERIFY(waitForOutput(QStringLiteral("parando: nenhum modem novo; 1 gravação em andamento vai "
+                                         "até o fim (Ctrl+C de novo para parar já)\n"),
+                          1, kEndLimitMs));
+    // Plugged in while the write goes on, four settings and the read-back
+    // away from its end.
+    ModemSimulator &late = addSimulator(QStringLiteral("modem-b"));
+    QVERIFY2(m_process->state() == QProcess::Running,
+             "the watcher ended before the second modem was plugged in");
+    QVERIFY2(m_process->waitForFinished(kModemLimitMs),
+             "waited for the watcher to end once the write under way had ended");
+    m_out += QString::fromUtf8(m_process->readAllStandardOutput());
+    m_err += QString::fromUtf8(m_process->readAllStandardError());
+    QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
+    QVERIFY2(m_process->exitCode() == 0, qPrintable(m_out + m_err));
+    QVERIFY2(m_out.contains(QStringLiteral("modem-a: gravado e conferido (")), qPrintable(m_out));
+    QVERIFY2(m_out.contains(
+                 QStringLiteral("total: 1 ligação: 1 gravado, 0 já com o perfil, 0 falharam")),
+             qPrintable(m_out));
+
+    // Every setting's command went out whole and the modem holds the profile.
+    int writes = 0;
+    for (const QByteArray &command : sim.receivedCommands())
+        writes += IsWriteCommand(command) ? 1 : 0;
+    QCOMPARE(writes, 7);
+    QVERIFY(sim.pendingInput().isEmpty());
+    const ModemSimulator::Settings held = sim.settings();
+    for (auto it = kWritten.cbegin(); it != kWritten.cend(); ++it)
+        QCOMPARE(Held(held, it.key()), it.value());
     const QList<QJsonObject> records = auditRecords();
     QCOMPARE(records.size(), 1);
-    QCOMPARE(records[0].value(QStringLiteral("result")).toString(),
-             QStringLiteral("partial_write"));
-    QCOMPARE(records[0].value(QStringLiteral("exit_code")).toInt(), 8);
+    QCOMPARE(records[0].value(QStringLiteral("result")).toString(), QStringLiteral("ok"));
+    QCOMPARE(records[0].value(QStringLiteral("exit_code")).toInt(-1), 0);
     const QJsonArray settings = records[0].value(QStringLiteral("settings")).toArray();
     QCOMPARE(settings.size(), 7);
-    // What the report says each setting holds is what the modem holds.
-    const ModemSimulator::Settings held = sim.settings();
     for (const QJsonValue &value : settings) {
         const QJsonObject line = value.toObject();
-        if (line.value(QStringLiteral("key")).toString() == QStringLiteral("server"))
-            QCOMPARE(line.value(QStringLiteral("modem")).toString(),
-                     QString::fromLatin1(held.serv));
-        if (line.value(QStringLiteral("key")).toString() == QStringLiteral("signal"))
-            QCOMPARE(line.value(QStringLiteral("modem")).toString(),
-                     QString::fromLatin1(held.sinal));
+        const QString key = line.value(QStringLiteral("key")).toString();
+        QCOMPARE(line.value(QStringLiteral("sent")).toString(), QStringLiteral("acknowledged"));
+        QCOMPARE(line.value(QStringLiteral("holds")).toString(), QStringLiteral("profile"));
+        QCOMPARE(line.value(QStringLiteral("modem")).toString().toLatin1(), kWritten.value(key));
     }
+    QVERIFY2(late.receivedCommands().isEmpty(), late.receivedCommands().join(' ').constData());
+}
+
+// Ctrl+C while a modem's current values are being read, before its write:
+// the read stops before its next query, nothing more goes out to that modem,
+// its line says it was interrupted with nothing written, and the bench ends
+// with the signal's code, which says just that.
+void TestWatch::stoppedBeforeItsWrite()
+{
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    // Ctrl+C as the modem is asked its server, the second of the read's
+    // seven queries; the reply comes a little late, within its window.
+    const QByteArray server = sim.builtinReply("AT+SERV?");
+    const pid_t watcher = pid_t(m_process->processId());
+    sim.setResponder([server, watcher, done = std::make_shared<std::atomic<bool>>(false)](
+                         const QByteArray &command) -> std::optional<Reply> {
+        if (command != "AT+SERV?" || done->exchange(true))
+            return std::nullopt;
+        ::kill(watcher, SIGINT);
+        return Reply{{150, server}};
+    });
+    QVERIFY2(sim.waitForCommand("AT+SERV?", kModemLimitMs),
+             "waited for the modem to be asked its server");
+    QVERIFY2(m_process->waitForFinished(kEndLimitMs), "waited for the watcher to end on Ctrl+C");
+    m_out += QString::fromUtf8(m_process->readAllStandardOutput());
+    m_err += QString::fromUtf8(m_process->readAllStandardError());
+    QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
+    QVERIFY2(m_process->exitCode() == kEndedByCtrlC, qPrintable(m_out + m_err));
+    QVERIFY2(m_out.contains(QStringLiteral("parando: nenhum modem novo; nenhuma gravação em "
+                                           "andamento\n")),
+             qPrintable(m_out));
+    const QList<QByteArray> wire = sim.receivedCommands();
+    QVERIFY2(wire.endsWith("AT+SERV?"), wire.join(' ').constData());
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].value(QStringLiteral("result")).toString(), QStringLiteral("interrupted"));
+    QCOMPARE(records[0].value(QStringLiteral("exit_code")).toInt(-1), kEndedByCtrlC);
+    QCOMPARE(records[0].value(QStringLiteral("settings")).toArray().size(), 0);
+    // The modem holds what it held.
+    for (const QString &key : kWritten.keys())
+        QCOMPARE(Held(sim.settings(), key), Held(ModemSimulator::FactorySettings(), key));
 }
 
 // A write that stops half-way, a setting refused or the modem unplugged
@@ -626,10 +705,12 @@ static bool AllWriting(const std::vector<std::unique_ptr<ModemSimulator>> &sims)
 }
 
 // Ctrl+C pressed twice out of impatience, or a supervisor sending INT, TERM
-// and HUP at once: the wait is cut short, not the record. Every modem that
-// was written has its result line, its trail line and its place in the
-// totals, and the bench ends with the partial-write code; what each line
-// says was acknowledged is what the modem holds.
+// and HUP at once: the second request stops every write under way before
+// its next command (the third changes nothing). Every modem that was written
+// has its result line, its trail line and its place in the totals, and the
+// bench ends with the partial-write code; each line says which commands went
+// out, exactly those on the modem's wire, none cut short, and what the
+// modem, read back, holds.
 void TestWatch::interruptedTwiceMidWrite_data()
 {
     QTest::addColumn<QList<int>>("signalNumbers");
@@ -659,6 +740,9 @@ void TestWatch::interruptedTwiceMidWrite()
     QVERIFY2(ended, qPrintable(QStringLiteral("the watcher did not end:\n") + m_out + m_err));
     QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
     QVERIFY2(m_process->exitCode() == 8, qPrintable(m_err));
+    QVERIFY2(m_out.contains(QStringLiteral("parando já: as gravações em andamento param antes do "
+                                           "próximo comando")),
+             qPrintable(m_out));
     QCOMPARE(m_out.count(QStringLiteral(": falhou (8)")), 3);
     QVERIFY2(m_out.contains(QStringLiteral("total: 3 ligações: 0 gravados, 0 já com o perfil, 3 "
                                            "falharam")),
@@ -674,17 +758,27 @@ void TestWatch::interruptedTwiceMidWrite()
         });
         QVERIFY(sim != m_sims.cend());
         const ModemSimulator::Settings held = (*sim)->settings();
+        QVERIFY((*sim)->pendingInput().isEmpty());
+        int writes = 0;
+        for (const QByteArray &command : (*sim)->receivedCommands())
+            writes += IsWriteCommand(command) ? 1 : 0;
         const QJsonArray settings = record.value(QStringLiteral("settings")).toArray();
         QCOMPARE(settings.size(), 7);
+        int acknowledged = 0;
         for (const QJsonValue &value : settings) {
             const QJsonObject line = value.toObject();
             const QString key = line.value(QStringLiteral("key")).toString();
-            if (line.value(QStringLiteral("sent")).toString() == u"acknowledged")
+            const QString sent = line.value(QStringLiteral("sent")).toString();
+            if (sent == u"acknowledged") {
+                ++acknowledged;
                 QCOMPARE(Held(held, key), kWritten.value(key));
-            if (line.value(QStringLiteral("modem")).isString())
-                QCOMPARE(line.value(QStringLiteral("modem")).toString().toLatin1(),
-                         Held(held, key));
+            } else {
+                QCOMPARE(sent, QStringLiteral("not_sent"));
+            }
+            QVERIFY2(line.value(QStringLiteral("modem")).isString(), qPrintable(key));
+            QCOMPARE(line.value(QStringLiteral("modem")).toString().toLatin1(), Held(held, key));
         }
+        QCOMPARE(acknowledged, writes);
     }
 }
 
