@@ -34,8 +34,8 @@ const QList<CommandRow> &CommandTable()
          .run = RunRead},
         {.name = u"write",
          .synopsis = u"write PORTA (--profile ARQUIVO | --set NOME=VALOR ...)",
-         .description = u"confere os valores, grava, lê de volta e compara; o que não for dado\n"
-                        u"fica como o modem tem",
+         .description = u"confere os valores, lê o modem, grava só o que difere, lê de volta e\n"
+                        u"compara; o que não for dado fica como o modem tem",
          .options = Option::Json | Option::Profile | Option::Set,
          .required = Option::Profile | Option::Set,
          .ports = {.count = PortCount::One,

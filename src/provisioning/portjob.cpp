@@ -163,7 +163,12 @@ void PortJob::enterPhase(Phase phase)
     m_step = 0;
     m_read.clear();
     const bool stepped = reading() || phase == Phase::Sending;
-    emit progress(PhaseText(int(phase)), 0, stepped ? StepCount() : 0);
+    emit progress(PhaseText(int(phase)), 0, stepped ? stepCount() : 0);
+}
+
+int PortJob::stepCount() const
+{
+    return m_phase == Phase::Sending ? int(m_toSend.size()) : StepCount();
 }
 
 bool PortJob::reading() const
@@ -201,7 +206,7 @@ void PortJob::onSettingRead(Setting setting, const QString &reply)
 
 void PortJob::onSettingWritten(Setting setting, const QString &)
 {
-    if (m_phase != Phase::Sending || m_step >= StepCount())
+    if (m_phase != Phase::Sending || m_step >= stepCount())
         return;
     m_sendState.insert(setting, SettingReport::Sent::Acknowledged);
     stepDone();
@@ -217,7 +222,7 @@ JobOutcome PortJob::refusal(Setting setting, const QString &reply) const
 void PortJob::stepDone()
 {
     ++m_step;
-    emit progress(PhaseText(int(m_phase)), m_step, StepCount());
+    emit progress(PhaseText(int(m_phase)), m_step, stepCount());
 }
 
 void PortJob::onFinished(const Outcome &outcome)
@@ -243,6 +248,10 @@ void PortJob::onFinished(const Outcome &outcome)
         if (!outcome.succeeded()) {
             if (m_phase == Phase::ReadingBack) {
                 finish(writeVerdict(sequenceFailure(outcome)));
+                return;
+            }
+            if (m_phase == Phase::ReadingCurrent && mayFallBack()) {
+                fallBack(sequenceFailure(outcome).error);
                 return;
             }
             finish(sequenceFailure(outcome));
@@ -500,10 +509,8 @@ void PortJob::beginTask()
             finish(interrupted());
             return;
         }
-        if (checked.values.size() == StepCount() && !m_request.skipWhenHeld)
-            send(checked.values);
-        else
-            read(Phase::ReadingCurrent);
+        // The modem is read first, so that only what differs is written.
+        read(Phase::ReadingCurrent);
         return;
     }
     }
@@ -519,6 +526,13 @@ void PortJob::read(Phase phase)
 
 void PortJob::afterRead()
 {
+    if (m_phase == Phase::ReadingCurrent && mayFallBack() &&
+        (!m_readRefusal.isEmpty() || !m_readUnknown.isEmpty())) {
+        fallBack(!m_readRefusal.isEmpty()
+                     ? QStringLiteral("o modem recusou: ") + m_readRefusal
+                     : QStringLiteral("o modem não deu o valor de ") + m_readUnknown);
+        return;
+    }
     if (!m_readRefusal.isEmpty()) {
         const QString error = QStringLiteral("o modem recusou: ") + m_readRefusal;
         finish(m_phase == Phase::ReadingBack ? writeVerdict(Failure(Refused, error))
@@ -564,7 +578,21 @@ void PortJob::afterRead()
             finish(outcome);
             return;
         }
-        settleThen([this, values = checked.values] { send(values); });
+        QList<Setting> differing;
+        for (auto it = checked.values.cbegin(); it != checked.values.cend(); ++it)
+            if (m_read.value(it.key()) != it.value())
+                differing << it.key();
+        if (differing.isEmpty()) {
+            // Nothing to write: the read just made is the verdict, every
+            // setting already held.
+            m_sent = checked.values;
+            m_sendState.clear();
+            for (auto it = m_sent.cbegin(); it != m_sent.cend(); ++it)
+                m_sendState.insert(it.key(), SettingReport::Sent::AlreadyHeld);
+            finish(writeVerdict(std::nullopt));
+            return;
+        }
+        settleThen([this, values = checked.values, differing] { send(values, differing); });
         return;
     }
     case Phase::ReadingBack:
@@ -580,7 +608,25 @@ void PortJob::afterRead()
     }
 }
 
-void PortJob::send(const WireSettings &settings)
+bool PortJob::mayFallBack() const
+{
+    // Only where the write would not have needed the read: every value
+    // given, no bench, the program not asked to end, the port still there.
+    if (m_request.skipWhenHeld || isInterrupted() ||
+        CheckSettings(m_request.given).values.size() != StepCount())
+        return false;
+    const PortFailure port = m_session->lastPortFailure();
+    return port.open && !port.deviceLost;
+}
+
+void PortJob::fallBack(const QString &why)
+{
+    m_fellBack = why;
+    m_before.reset();
+    settleThen([this] { send(CheckSettings(m_request.given).values, AllSettings()); });
+}
+
+void PortJob::send(const WireSettings &settings, const QList<Setting> &only)
 {
     if (isInterrupted()) {
         finish(interrupted());
@@ -596,20 +642,26 @@ void PortJob::send(const WireSettings &settings)
     }
     m_sent = settings;
     m_sendState.clear();
-    for (auto it = settings.cbegin(); it != settings.cend(); ++it)
-        m_sendState.insert(it.key(), SettingReport::Sent::NotSent);
+    m_toSend.clear();
+    for (auto it = settings.cbegin(); it != settings.cend(); ++it) {
+        const bool due = only.contains(it.key());
+        m_sendState.insert(it.key(),
+                           due ? SettingReport::Sent::NotSent : SettingReport::Sent::AlreadyHeld);
+        if (due)
+            m_toSend << it.key();
+    }
     // Written as a read would show them; each write runs the field's own
     // check, and the send runs the exit checks once more.
     for (auto it = settings.cbegin(); it != settings.cend(); ++it)
         m_session->showValue(it.key(), it.value());
     enterPhase(Phase::Sending);
-    m_session->writeValues();
+    m_session->writeValues(m_toSend);
 }
 
 bool PortJob::anyCommandSent() const
 {
     for (const SettingReport::Sent sent : m_sendState)
-        if (sent != SettingReport::Sent::NotSent)
+        if (sent != SettingReport::Sent::NotSent && sent != SettingReport::Sent::AlreadyHeld)
             return true;
     return false;
 }
@@ -617,11 +669,12 @@ bool PortJob::anyCommandSent() const
 QString PortJob::currentActivity() const
 {
     QString text = PhaseText(int(m_phase));
-    const int steps = StepCount();
-    if (reading() || m_phase == Phase::Sending)
+    const int steps = stepCount();
+    const QList<Setting> order = m_phase == Phase::Sending ? m_toSend : AllSettings();
+    if ((reading() || m_phase == Phase::Sending) && steps > 0)
         text += QStringLiteral(" ") + QString::number(qMin(m_step + 1, steps)) +
                 QStringLiteral("/") + QString::number(steps) + QStringLiteral(" (") +
-                SettingKey(AllSettings().at(qMin(m_step, steps - 1))) + QStringLiteral(")");
+                SettingKey(order.at(qMin(m_step, steps - 1))) + QStringLiteral(")");
     return text;
 }
 

@@ -38,8 +38,13 @@ struct JobRequest {
     GivenSettings given;
     // How long the modem may take to answer the presence poll.
     int timeoutMs = 10000;
-    // A write reads the modem first and sends nothing when it already holds
-    // every value to be written (a bench that sees the same modem again).
+    // A write reads the modem first and sends commands only for the
+    // settings whose value differs. With this set, a modem that already
+    // holds every value ends as already held, with no report (a bench that
+    // sees the same modem again); and a first read that cannot be had whole
+    // fails the job, as one does where settings left out need the modem's
+    // values. Otherwise, with every value given, such a read gives way to
+    // sending every setting.
     bool skipWhenHeld = false;
     // For a write on a bench: once the verdict is in (told by provisioned()),
     // the job keeps the port and polls the modem until it is gone, its line
@@ -58,7 +63,9 @@ struct JobRequest {
 
 // What became of one setting of a write whose first command went out.
 struct SettingReport {
-    enum class Sent { NotSent, Acknowledged, Refused, NoAnswer };
+    // AlreadyHeld: no command was due, the modem's first read showed the
+    // value already there.
+    enum class Sent { NotSent, Acknowledged, Refused, NoAnswer, AlreadyHeld };
     Setting setting = Setting::Dns;
     // The value written, in the modem's form.
     QString profile;
@@ -67,6 +74,8 @@ struct SettingReport {
     Sent sent = Sent::NotSent;
 
     bool holdsProfile() const { return modem && *modem == profile; }
+    // Some or all of the setting's command reached the port.
+    bool commandWentOut() const { return sent != Sent::NotSent && sent != Sent::AlreadyHeld; }
 };
 
 struct JobOutcome {
@@ -193,7 +202,15 @@ private:
 
     void beginTask();
     void afterRead();
-    void send(const WireSettings &settings);
+    // Sends the commands of only's settings; settings holds every value of
+    // the write, those left out the modem has already.
+    void send(const WireSettings &settings, const QList<Setting> &only);
+    // After a first read that could not be had whole: whether the write
+    // goes on with every command, as it does without that read.
+    bool mayFallBack() const;
+    void fallBack(const QString &why);
+    // How many steps the phase under way takes.
+    int stepCount() const;
     void read(Phase phase);
     // Lets the end of an earlier report or reply arrive and drops it, so
     // that it cannot be taken for the next command's reply; then goes on
@@ -245,6 +262,10 @@ private:
     // A reply of that read that gave no value for its setting.
     QString m_readUnknown;
     WireSettings m_sent;
+    // The settings whose command the send takes, in its order.
+    QList<Setting> m_toSend;
+    // Why the first read gave way to sending everything, once it has.
+    QString m_fellBack;
     QMap<Setting, SettingReport::Sent> m_sendState;
     // Why the send stopped before its end, once it has.
     std::optional<JobOutcome> m_sendFailure;

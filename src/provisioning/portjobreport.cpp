@@ -146,7 +146,7 @@ JobOutcome PortJob::writeVerdict(const std::optional<JobOutcome> &readFailure) c
             held << line.setting;
         else
             other << line.setting;
-        if (line.holdsProfile() && line.sent != SettingReport::Sent::NotSent)
+        if (line.holdsProfile() && line.commandWentOut())
             writtenHeld = true;
     }
 
@@ -154,7 +154,7 @@ JobOutcome PortJob::writeVerdict(const std::optional<JobOutcome> &readFailure) c
     // modem's state open: a command went out, so it may hold part of the
     // profile, and that is what the code must say.
     const bool sentAny = std::any_of(report.cbegin(), report.cend(), [](const SettingReport &line) {
-        return line.sent != SettingReport::Sent::NotSent;
+        return line.commandWentOut();
     });
     const bool interruptedUnread =
         m_sendFailure && IsInterrupted(m_sendFailure->exitCode) && sentAny && !unknown.isEmpty();
@@ -200,6 +200,10 @@ JobOutcome PortJob::writeVerdict(const std::optional<JobOutcome> &readFailure) c
                                    SettingKey(line.setting) + QStringLiteral("): gravado \"") +
                                    ShownValue(line.profile) + QStringLiteral("\", lido \"") +
                                    ShownValue(*line.modem) + QStringLiteral("\"");
+    // Every command went out after a first read that said nothing sure.
+    if (!m_fellBack.isEmpty())
+        outcome.details << QStringLiteral("a leitura antes da gravação falhou (") + m_fellBack +
+                               QStringLiteral("); todas as configurações foram enviadas");
     outcome.settings = m_sent;
     outcome.report = report;
     return outcome;

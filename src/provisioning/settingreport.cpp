@@ -26,7 +26,10 @@ const SentWords &WordsFor(SettingReport::Sent sent)
         {QLatin1String("acknowledged"), u"confirmado"},
         {QLatin1String("refused"), u"recusado"},
         {QLatin1String("no_answer"), u"sem resposta"},
+        {QLatin1String("already_held"), u"já tinha"},
     };
+    static_assert(sizeof(words) / sizeof(words[0]) == int(SettingReport::Sent::AlreadyHeld) + 1,
+                  "one entry for each way a setting's command went");
     return words[int(sent)];
 }
 

@@ -234,7 +234,7 @@ void ModemSession::run(Operation op)
         read();
         break;
     case Operation::Send:
-        writeValues();
+        pressSend();
         break;
     case Operation::Reset:
         restoreFactoryValues();

@@ -118,6 +118,10 @@ public:
     void read();
     // Writes the form's values to the modem, command by command.
     void writeValues();
+    // Writes only these settings' values, in the send's own order: a modem
+    // known to hold the others gets no command for them. Every field is
+    // still judged before the first command, as writeValues() does.
+    void writeValues(const QList<settings::Setting> &only);
     // Restores the modem's factory settings and shows them.
     void restoreFactoryValues();
     // A setting's field changed (its text, or the DNS choice): the check
@@ -245,6 +249,8 @@ private:
     QList<Step> readSteps();
     void judgeRead(settings::Setting setting);
     QList<Step> sendSteps();
+    // The send of m_sendOnly, pressed or replayed once the port is free.
+    void pressSend();
     QList<Step> resetSteps();
 
     // --- The send's and the reset's steps ---
@@ -277,6 +283,8 @@ private:
     // How the sequence under way ends, once its steps have decided it.
     std::optional<Outcome> m_outcome;
     bool m_stopRequested = false;
+    // The settings the send under way (or asked for) writes.
+    QList<settings::Setting> m_sendOnly;
     // The last open was refused for lack of permission: the hint is logged
     // once, not at each of the poll's retries.
     bool m_permissionRefused = false;

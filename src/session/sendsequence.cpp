@@ -8,6 +8,17 @@
 
 void ModemSession::writeValues()
 {
+    writeValues(settings::All());
+}
+
+void ModemSession::writeValues(const QList<settings::Setting> &only)
+{
+    m_sendOnly = only;
+    pressSend();
+}
+
+void ModemSession::pressSend()
+{
     pressSequenceButton(Operation::Send, &ModemSession::sendSteps);
 }
 
@@ -102,6 +113,8 @@ QList<Step> ModemSession::sendSteps()
                            judgeAllBeforeSend();
                        }}};
     for (const settings::Setting setting : settings::All()) {
+        if (!m_sendOnly.contains(setting))
+            continue;
         steps.append({0, [this, setting] {
                           if (!stopRequestedHere())
                               emit stepStarted(Operation::Send, setting);

@@ -122,6 +122,11 @@ Settings Profiled()
     return s;
 }
 
+// The set commands kProfile gives a factory modem: its DNS is off
+// already, so the write has no command for it.
+const QList<QByteArray> kProfiledWrites = {"AT+SERV=10.0.0.1", "AT+PORT=09000", "AT+OPER=7",
+                                           "AT+INIC=H",        "AT+OC=07",      "AT+SINAL=25"};
+
 // The commands a modem received, polls left out.
 QList<QByteArray> Conversation(const ModemSimulator &sim)
 {
@@ -297,6 +302,9 @@ private slots:
     void readsAProfile();
     void writesVerifiesAndKeepsWhatWasNotGiven();
     void writesAProfile();
+    void writesOnlyWhatDiffers_data();
+    void writesOnlyWhatDiffers();
+    void firstReadRefusedSendsEverything();
     void resetsOnlyWhenConfirmed();
     void resetRefusedWhateverFollows();
 
@@ -511,8 +519,8 @@ void TestCli::writesVerifiesAndKeepsWhatWasNotGiven()
     ModemSimulator &sim = addSimulator();
     sim.setSettings(Custom());
 
-    // Two settings given: the other five are read first and written back
-    // as the modem had them.
+    // Two settings given: the other five are read first and kept as the
+    // modem has them, with no command; only the two given are written.
     const Run run = runCli({QStringLiteral("write"), sim.portName(), QStringLiteral("--set"),
                             QStringLiteral("idle=45"), QStringLiteral("--set"),
                             QStringLiteral("operator=Tim")});
@@ -523,10 +531,7 @@ void TestCli::writesVerifiesAndKeepsWhatWasNotGiven()
     expected.oc = "45";
     expected.oper = "6";
     QVERIFY2(SameSettings(sim.settings(), expected), Describe(sim.settings()).constData());
-    const QList<QByteArray> writes = {"AT+DNS=1",      "AT+SERV=modem.example.org",
-                                      "AT+PORT=08080", "AT+OPER=6",
-                                      "AT+INIC=H",     "AT+OC=45",
-                                      "AT+SINAL=20"};
+    const QList<QByteArray> writes = {"AT+OPER=6", "AT+OC=45"};
     QCOMPARE(Conversation(sim), kQueries + writes + kQueries);
 }
 
@@ -539,16 +544,101 @@ void TestCli::writesAProfile()
                             profile, QStringLiteral("--json")});
     QVERIFY2(run.exitCode == 0, qPrintable(run.err));
     QVERIFY2(SameSettings(sim.settings(), Profiled()), Describe(sim.settings()).constData());
-    // All seven given: no read before the send, the read-back after it.
-    const QList<QByteArray> writes = {"AT+DNS=0",  "AT+SERV=10.0.0.1", "AT+PORT=09000", "AT+OPER=7",
-                                      "AT+INIC=H", "AT+OC=07",         "AT+SINAL=25"};
-    QCOMPARE(Conversation(sim), writes + kQueries);
+    // The modem read first, a command for each setting it lacks, the
+    // read-back after them.
+    QCOMPARE(Conversation(sim), kQueries + kProfiledWrites + kQueries);
 
     const QJsonObject line = QJsonDocument::fromJson(run.out.toUtf8()).object();
     QCOMPARE(line.value("port").toString(), sim.portName());
     QCOMPARE(line.value("result").toString(), QStringLiteral("ok"));
     QCOMPARE(line.value("exit_code").toInt(-1), 0);
     QVERIFY(line.value("error").isNull());
+    const QJsonArray report = line.value("settings").toArray();
+    QCOMPARE(report.size(), 7);
+    for (const QJsonValue &entry : report) {
+        const QJsonObject setting = entry.toObject();
+        const bool dns = setting.value("key").toString() == u"dns";
+        QCOMPARE(setting.value("sent").toString(),
+                 dns ? QStringLiteral("already_held") : QStringLiteral("acknowledged"));
+        QCOMPARE(setting.value("holds").toString(), QStringLiteral("profile"));
+    }
+}
+
+// Read first, then a set command only for each setting the modem lacks,
+// then every setting read back; the report says which were written and
+// which the modem already had.
+void TestCli::writesOnlyWhatDiffers_data()
+{
+    QTest::addColumn<QStringList>("lacking");
+    QTest::newRow("lacks the port") << QStringList{QStringLiteral("port")};
+    QTest::newRow("lacks all seven") << kKeys;
+    QTest::newRow("holds all") << QStringList();
+}
+
+void TestCli::writesOnlyWhatDiffers()
+{
+    QFETCH(QStringList, lacking);
+    ModemSimulator &sim = addSimulator();
+    QStringList held = kKeys;
+    for (const QString &key : lacking)
+        held.removeAll(key);
+    sim.setSettings(CustomIn(held));
+
+    const Run run = runCli({QStringLiteral("write"), sim.portName(), QStringLiteral("--profile"),
+                            writeProfile(kCustomProfile), QStringLiteral("--json")});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(SameSettings(sim.settings(), Custom()), Describe(sim.settings()).constData());
+    QList<QByteArray> writes;
+    for (int i = 0; i < kKeys.size(); ++i)
+        if (lacking.contains(kKeys[i]))
+            writes << kCustomWrites[i];
+    // Nothing written, nothing to read back: the first read is the verdict.
+    QCOMPARE(Conversation(sim), writes.isEmpty() ? kQueries : kQueries + writes + kQueries);
+
+    const QJsonObject line = QJsonDocument::fromJson(run.out.toUtf8()).object();
+    QCOMPARE(line.value("result").toString(), QStringLiteral("ok"));
+    QCOMPARE(line.value("exit_code").toInt(-1), 0);
+    const QJsonArray report = line.value("settings").toArray();
+    QCOMPARE(report.size(), 7);
+    for (const QJsonValue &entry : report) {
+        const QJsonObject setting = entry.toObject();
+        const QString key = setting.value("key").toString();
+        QCOMPARE(setting.value("holds").toString(), QStringLiteral("profile"));
+        QCOMPARE(setting.value("sent").toString(), lacking.contains(key)
+                                                       ? QStringLiteral("acknowledged")
+                                                       : QStringLiteral("already_held"));
+    }
+}
+
+// A first read that does not come whole is no ground to skip a command:
+// with every value given, the write sends all seven, as it would without
+// that read, and says why.
+void TestCli::firstReadRefusedSendsEverything()
+{
+    ModemSimulator &sim = addSimulator();
+    sim.setSettings(CustomIn({QStringLiteral("dns"), QStringLiteral("server")}));
+    // The server's query refused once, then answered.
+    sim.setResponder([refused = std::make_shared<std::atomic<bool>>(false)](
+                         const QByteArray &command) -> std::optional<Reply> {
+        if (command != "AT+SERV?" || refused->exchange(true))
+            return std::nullopt;
+        return Reply{{0, "ERROR\r\n"}};
+    });
+
+    const Run run = runCli({QStringLiteral("write"), sim.portName(), QStringLiteral("--profile"),
+                            writeProfile(kCustomProfile)});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.err));
+    QVERIFY2(SameSettings(sim.settings(), Custom()), Describe(sim.settings()).constData());
+    QVERIFY2(run.err.contains(QStringLiteral(": a leitura antes da gravação falhou (o modem "
+                                             "recusou: ")) &&
+                 run.err.contains(QStringLiteral("); todas as configurações foram enviadas\n")),
+             qPrintable(run.err));
+    // The first read went as far as the refusal; then every command, and
+    // every setting read back.
+    const QList<QByteArray> conversation = Conversation(sim);
+    QVERIFY(conversation.size() >= 2 + 7 + 7);
+    QCOMPARE(conversation.mid(0, 2), kQueries.mid(0, 2));
+    QCOMPARE(conversation.mid(conversation.size() - 14), kCustomWrites + kQueries);
 }
 
 void TestCli::resetsOnlyWhenConfirmed()
@@ -965,9 +1055,12 @@ void TestCli::refusedCommand()
                                              "port; com outro valor: operator, confirmation, "
                                              "idle, signal\n")),
              qPrintable(run.err));
-    // The send stopped there; then the modem was read back.
-    const QList<QByteArray> writes = {"AT+DNS=0", "AT+SERV=10.0.0.1", "AT+PORT=09000", "AT+OPER=7"};
-    QCOMPARE(Conversation(sim), writes + kQueries);
+    // The send stopped there; then the modem was read back. Its DNS was
+    // off already: no command for it.
+    QCOMPARE(Conversation(sim), kQueries + kProfiledWrites.mid(0, 3) + kQueries);
+    QVERIFY2(run.err.contains(
+                 QRegularExpression(QStringLiteral("\n  dns +false +false +perfil +já tinha\n"))),
+             qPrintable(run.err));
 }
 
 void TestCli::readBackMismatch()
@@ -984,7 +1077,7 @@ void TestCli::readBackMismatch()
     QVERIFY2(run.err.contains(
                  QStringLiteral("  Checagem de conexão (idle): gravado \"07\", lido \"15\"\n")),
              qPrintable(run.err));
-    QCOMPARE(Conversation(sim).mid(7), kQueries);
+    QCOMPARE(Conversation(sim), kQueries + kProfiledWrites + kQueries);
 }
 
 void TestCli::provisionOfFourWhereOneRefuses()
@@ -1238,7 +1331,7 @@ void TestCli::modemLostMidWrite()
 // is being written (its first bytes have come, not its carriage return), or
 // once a command has come whole.
 struct InterruptPoint {
-    enum Kind { Poll, Writing, Received };
+    enum Kind { Poll, Writing, Received, ReceivedAgain };
 };
 
 static bool ReachedPoint(const ModemSimulator &sim, int kind, const QByteArray &command)
@@ -1248,6 +1341,8 @@ static bool ReachedPoint(const ModemSimulator &sim, int kind, const QByteArray &
         return sim.receivedCommands().contains(QByteArray(cmd::Config));
     case InterruptPoint::Writing:
         return sim.pendingInput().startsWith(command);
+    case InterruptPoint::ReceivedAgain:
+        return sim.receivedCommands().count(command) >= 2;
     default:
         return sim.receivedCommands().contains(command);
     }
@@ -1270,8 +1365,12 @@ void TestCli::interruptedWrite_data()
     QTest::newRow("SIGTERM after the port's command")
         << SIGTERM << int(InterruptPoint::Received) << QByteArray("AT+PORT=08080") << false << 8
         << QStringList{"dns", "server", "port"};
-    QTest::newRow("SIGTERM during the read-back")
-        << SIGTERM << int(InterruptPoint::Received) << QByteArray("AT+DNS?") << false << 0 << kKeys;
+    // The first read is let finish; nothing is written after it.
+    QTest::newRow("SIGTERM during the first read")
+        << SIGTERM << int(InterruptPoint::Received) << QByteArray("AT+DNS?") << false << 143
+        << QStringList();
+    QTest::newRow("SIGTERM during the read-back") << SIGTERM << int(InterruptPoint::ReceivedAgain)
+                                                  << QByteArray("AT+DNS?") << false << 0 << kKeys;
     // The wait is cut short, not the record: the modem holds a setting.
     QTest::newRow("a second SIGINT ends at once")
         << SIGINT << int(InterruptPoint::Writing) << QByteArray("AT+SERV=") << true << 8
@@ -1307,12 +1406,14 @@ void TestCli::interruptedWrite()
     QVERIFY2(SameSettings(held, CustomIn(stored)), Describe(held).constData());
     const QJsonObject line = QJsonDocument::fromJson(run.out.toUtf8()).object();
     QCOMPARE(line.value("exit_code").toInt(-1), exitCode);
-    if (exitCode == 130) {
+    if (exitCode > 128) {
         QCOMPARE(line.value("result").toString(), QStringLiteral("interrupted"));
-        QVERIFY2(run.err.contains(QStringLiteral(": interrompido (Ctrl+C)\n")),
+        QVERIFY2(run.err.contains(QStringLiteral(": interrompido (") +
+                                  (signalNumber == SIGINT ? "Ctrl+C" : "encerrado pelo sistema") +
+                                  QStringLiteral(")\n")),
                  qPrintable(run.err));
         QVERIFY(line.value("settings").isNull());
-        QVERIFY(Conversation(sim).isEmpty());
+        QCOMPARE(Conversation(sim), point == InterruptPoint::Poll ? QList<QByteArray>() : kQueries);
         return;
     }
     CheckReport(line, held);
@@ -1323,7 +1424,7 @@ void TestCli::interruptedWrite()
                  qPrintable(run.err));
     // Nothing is sent after the interruption but the read-back.
     const QList<QByteArray> writes = kCustomWrites.mid(0, stored.size());
-    QCOMPARE(Conversation(sim), writes + kQueries);
+    QCOMPARE(Conversation(sim), kQueries + writes + kQueries);
 }
 
 void TestCli::interruptedProvision_data()
@@ -2088,7 +2189,8 @@ void TestCli::progressFitsTheTerminal()
     tmuxRun({QStringLiteral("new-session"), QStringLiteral("-d"), QStringLiteral("-x"),
              QString::number(startColumns), QStringLiteral("-y"), QStringLiteral("20"), command});
     if (startColumns != columns) {
-        QTRY_VERIFY_WITH_TIMEOUT(m_sims[0]->receivedCommands().contains("AT+DNS=0"), kRunLimitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(m_sims[0]->receivedCommands().contains("AT+SERV=10.0.0.1"),
+                                 kRunLimitMs);
         tmuxRun({QStringLiteral("resize-window"), QStringLiteral("-x"), QString::number(columns)});
     }
     const QStringList capture{QStringLiteral("capture-pane"), QStringLiteral("-p"),
@@ -2290,8 +2392,8 @@ void TestCli::helpListsEveryCommand()
                  "  read PORTA [--json]\n"
                  "      lê as sete configurações do modem (--json: como perfil)\n"
                  "  write PORTA (--profile ARQUIVO | --set NOME=VALOR ...)\n"
-                 "      confere os valores, grava, lê de volta e compara; o que não for dado\n"
-                 "      fica como o modem tem\n"
+                 "      confere os valores, lê o modem, grava só o que difere, lê de volta e\n"
+                 "      compara; o que não for dado fica como o modem tem\n"
                  "  reset PORTA --yes\n"
                  "      restaura a configuração de fábrica do modem\n"
                  "  provision --profile ARQUIVO PORTA...\n"
@@ -2386,7 +2488,8 @@ void TestCli::interruptionSaysWhereEachPortStopped()
     m_sims[1]->setResponder([](const QByteArray &) { return std::optional<Reply>(Reply{}); });
     const auto process =
         startCli({QStringLiteral("provision"), QStringLiteral("--profile"),
-                  writeProfile(kCustomProfile), m_sims[0]->portName(), m_sims[1]->portName()});
+                  writeProfile(kCustomProfile), QStringLiteral("--timeout"), QStringLiteral("60"),
+                  m_sims[0]->portName(), m_sims[1]->portName()});
     QTRY_VERIFY_WITH_TIMEOUT(m_sims[0]->receivedCommands().contains("AT+PORT=08080"), 30000);
     ::kill(pid_t(process->processId()), SIGINT);
     const Run run = finishRun(*process);
@@ -2465,7 +2568,7 @@ void TestCli::readerGoneMidWrite()
     QCOMPARE(run.exitCode, 9);
     CheckNothingCut(sim);
     QVERIFY2(SameSettings(sim.settings(), Custom()), Describe(sim.settings()).constData());
-    QCOMPARE(Conversation(sim), kCustomWrites + kQueries);
+    QCOMPARE(Conversation(sim), kQueries + kCustomWrites + kQueries);
 }
 
 // Started with standard input, output and error closed, the program's own

@@ -93,6 +93,8 @@ private slots:
     void cleanup();
 
     void modemProvisionedOncePerAttachment();
+    void writesOnlyWhatDiffers_data();
+    void writesOnlyWhatDiffers();
     void modemGoneWithoutThePortVanishing();
     void modemSwappedAsItsWriteEnds();
     void modemUnpluggedWhileFirstRead();
@@ -290,6 +292,73 @@ void TestWatch::modemProvisionedOncePerAttachment()
     QCOMPARE(records[0].value(QStringLiteral("before")).toObject().value(QStringLiteral("server")),
              QJsonValue(QStringLiteral("000.000.000.000")));
     QCOMPARE(records[1].value(QStringLiteral("before")), records[1].value(QStringLiteral("after")));
+}
+
+// A modem gets a command only for each setting it lacks: its wire holds
+// exactly those, the read-back every setting, and the trail says which
+// were written and which the modem already had.
+void TestWatch::writesOnlyWhatDiffers_data()
+{
+    QTest::addColumn<QStringList>("lacking");
+    QTest::newRow("lacks the server") << QStringList{QStringLiteral("server")};
+    QTest::newRow("lacks all seven") << simsettings::Keys();
+    QTest::newRow("holds all") << QStringList();
+}
+
+void TestWatch::writesOnlyWhatDiffers()
+{
+    QFETCH(QStringList, lacking);
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    // The profile's values, but the factory's where the modem lacks one.
+    ModemSettings start = ModemSimulator::FactorySettings();
+    for (const QString &key : simsettings::Keys())
+        if (!lacking.contains(key))
+            start.*simsettings::FieldFor(key) = kWritten.value(key);
+    sim.setSettings(start);
+    startWatch();
+    QVERIFY(waitForOutput(lacking.isEmpty() ? QStringLiteral("já estava com o perfil")
+                                            : QStringLiteral("gravado e conferido"),
+                          1, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+
+    QList<QByteArray> writes;
+    for (const QByteArray &command : sim.receivedCommands())
+        if (IsWriteCommand(command))
+            writes << command;
+    QCOMPARE(writes.size(), lacking.size());
+    for (const QString &key : lacking)
+        QVERIFY2(
+            std::any_of(writes.cbegin(), writes.cend(),
+                        [&](const QByteArray &w) { return w.endsWith("=" + kWritten.value(key)); }),
+            qPrintable(key));
+    // Every setting read first and, after a write, read back.
+    QCOMPARE(sim.receivedCommands().count("AT+SINAL?"), lacking.isEmpty() ? 1 : 2);
+    for (const QString &key : simsettings::Keys())
+        QCOMPARE(Held(sim.settings(), key), kWritten.value(key));
+
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 1);
+    const QJsonObject &record = records[0];
+    QCOMPARE(record.value(QStringLiteral("result")).toString(),
+             lacking.isEmpty() ? QStringLiteral("already_held") : QStringLiteral("ok"));
+    QCOMPARE(record.value(QStringLiteral("exit_code")).toInt(-1), 0);
+    for (const QString &key : simsettings::Keys()) {
+        QCOMPARE(record.value(QStringLiteral("before")).toObject().value(key),
+                 InProfileForm(key, Held(start, key)));
+        QCOMPARE(record.value(QStringLiteral("after")).toObject().value(key),
+                 InProfileForm(key, kWritten.value(key)));
+    }
+    const QJsonArray settings = record.value(QStringLiteral("settings")).toArray();
+    // A modem that holds the profile is left alone: no write, no report.
+    QCOMPARE(settings.size(), lacking.isEmpty() ? 0 : 7);
+    for (const QJsonValue &entry : settings) {
+        const QJsonObject line = entry.toObject();
+        const QString key = line.value(QStringLiteral("key")).toString();
+        QCOMPARE(line.value(QStringLiteral("holds")).toString(), QStringLiteral("profile"));
+        QCOMPARE(line.value(QStringLiteral("sent")).toString(),
+                 lacking.contains(key) ? QStringLiteral("acknowledged")
+                                       : QStringLiteral("already_held"));
+    }
 }
 
 // The modem stops answering polls, its port still there (a cable pulled at

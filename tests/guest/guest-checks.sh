@@ -147,7 +147,8 @@ first_error() { grep -h 'corvella-cli:' "$runs/$1.err" | head -1 | sed "s|$A|<A>
 
 # The per-setting report of a JSON line against the bytes the port sent in
 # the same run: a setting with not a byte of its command on the wire must be
-# not_sent, one with some of it must not. Prints "key=sent/received ..." and
+# not_sent or already_held (the modem had its value), one with some of it
+# must be neither. Prints "key=sent/received ..." and
 # returns 1 on the first disagreement.
 setting_prefixes="dns:AT+DNS= server:AT+SERV= port:AT+PORT= operator:AT+OPER= confirmation:AT+INIC= idle:AT+OC= signal:AT+SINAL="
 report_against_wire() { # JSON_FILE WIRE_TEXT_FILE
@@ -168,8 +169,8 @@ report_against_wire() { # JSON_FILE WIRE_TEXT_FILE
         fi
         summary="$summary $key=$sent/$received"
         case $sent/$received in
-        not_sent/none | none/none) ;;
-        not_sent/*) verdict=1 ;;
+        not_sent/none | already_held/none | none/none) ;;
+        not_sent/* | already_held/*) verdict=1 ;;
         */none) verdict=1 ;;
         esac
     done
