@@ -306,7 +306,10 @@ run recovered 40 "$cli" read --json "$A"
 check unplug-recovery "a read after plugging back: exit $(rc_of recovered)" [ "$(rc_of recovered)" = 0 ]
 
 echo "== watch, by pattern and by name"
-echo '{"idle": 51, "signal": 15}' >"$runs/profile51.json"
+# A write sends only what differs: the port too differs from what every
+# modem holds by now, so that the adapter's write has AT+PORT= and commands
+# after it to be unplugged between.
+echo '{"port": 5151, "idle": 51, "signal": 15}' >"$runs/profile51.json"
 trail=$runs/trail.jsonl
 from=$(size_of "$wire_A")
 from_record=$(size_of "$record_A")

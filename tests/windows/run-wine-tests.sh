@@ -256,9 +256,14 @@ run cli-provision 90 "$stage/corvella-cli.exe" provision --profile "$(winpath "$
 exit_status=$?
 status=0
 for n in 1 2 3 4; do
-    for command in 'AT\+DNS=0' 'AT\+SERV=10\.0\.0\.1' 'AT\+PORT=0*8080' 'AT\+OPER=3' 'AT\+INIC=H' 'AT\+OC=15' 'AT\+SINAL=10' \
+    # Only what differs is written: the factory's modem already holds the
+    # profile's dns, idle and signal.
+    for command in 'AT\+SERV=10\.0\.0\.1' 'AT\+PORT=0*8080' 'AT\+OPER=3' 'AT\+INIC=H' \
         'AT\+DNS\?' 'AT\+SINAL\?'; do
         grep -qxE -- "$command" "$out/records/provision/modem-$n.log" || { status=1; echo "       modem $n never received $command"; }
+    done
+    for command in 'AT\+DNS=.*' 'AT\+OC=.*' 'AT\+SINAL=.*'; do
+        ! grep -qxE -- "$command" "$out/records/provision/modem-$n.log" || { status=1; echo "       modem $n received $command, which it already held"; }
     done
     # The tool's closing table: written and read back on every port.
     tr -d '\r' <"$out/cli-provision.txt" | grep -qE "^COM1$n +ok " || { status=1; echo "       COM1$n is not reported ok"; }
