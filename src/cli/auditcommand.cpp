@@ -1,9 +1,10 @@
 // corvella-cli audit [FILE] [--csv | --csv-br] [--since DATE] [--until DATE]
-// [--result NAME]: the provisioning bench's trail read back as a table with
-// totals, or as CSV for a spreadsheet, all of it or the records of a span
-// of local time and of one result. The store hands the records over one at
-// a time, so that a trail of any size takes little memory: the table is
-// measured in a first pass and printed in a second.
+// [--result NAME] [--station ID] [--operator NAME]: the provisioning bench's
+// trail read back as a table with totals, or as CSV for a spreadsheet, all
+// of it or the records of a span of local time, of one result, station or
+// operator. The store hands the records over one at a time, so that a trail
+// of any size takes little memory: the table is measured in a first pass and
+// printed in a second.
 
 #include "station/auditfilter.h"
 #include "station/audittrail.h"
@@ -18,6 +19,8 @@
 #include "cli/terminal.h"
 
 #include <QFileInfo>
+
+#include <tuple>
 
 namespace cli
 {
@@ -136,6 +139,17 @@ std::optional<AuditFilter> FilterOf(const CommandRequest &request, QString &comp
             return std::nullopt;
         }
         filter.result = request.resultName;
+    }
+    for (const auto &[option, value, wanted] :
+         {std::tuple{Option::Station, &request.station, &filter.station},
+          std::tuple{Option::Operator, &request.operatorName, &filter.operatorName}}) {
+        if (!request.has(option))
+            continue;
+        if (value->isEmpty()) {
+            complaint = OptionName(option) + QStringLiteral(" precisa de um nome");
+            return std::nullopt;
+        }
+        *wanted = *value;
     }
     return filter;
 }

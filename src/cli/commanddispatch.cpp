@@ -17,9 +17,14 @@ namespace
 // Options a command does not take are refused before anything else is
 // looked at, a group at a time in this order, naming the commands that take
 // them; a profile and the values given with --set go together.
-const Options kGuardedGroups[] = {
-    Option::Profile | Option::Set, Option::Audit, Option::Yes, Option::Csv, Option::CsvBr,
-    Option::Since | Option::Until, Option::Result};
+const Options kGuardedGroups[] = {Option::Profile | Option::Set,
+                                  Option::Audit,
+                                  Option::Yes,
+                                  Option::Csv,
+                                  Option::CsvBr,
+                                  Option::Since | Option::Until,
+                                  Option::Result,
+                                  Option::Station | Option::Operator};
 
 // "a", "a e b", "a, b e c"
 QString Enumeration(const QStringList &items, const QString &last)

@@ -49,6 +49,10 @@ const QList<OptionRow> &OptionRows()
                                            QStringLiteral("data"))},
         {Option::Result, QCommandLineOption(QStringLiteral("result"), QStringLiteral("resultado"),
                                             QStringLiteral("nome"))},
+        {Option::Station, QCommandLineOption(QStringLiteral("station"), QStringLiteral("estação"),
+                                             QStringLiteral("id"))},
+        {Option::Operator, QCommandLineOption(QStringLiteral("operator"),
+                                              QStringLiteral("operador"), QStringLiteral("nome"))},
         {Option::Audit, QCommandLineOption(QStringLiteral("audit"), QStringLiteral("registro"),
                                            QStringLiteral("arquivo"))},
     };
@@ -156,6 +160,8 @@ ParsedCommandLine ParseCommandLine(int argc, char *argv[])
     request.since = parser.value(Parsed(Option::Since));
     request.until = parser.value(Parsed(Option::Until));
     request.resultName = parser.value(Parsed(Option::Result));
+    request.station = parser.value(Parsed(Option::Station));
+    request.operatorName = parser.value(Parsed(Option::Operator));
     return parsed;
 }
 

@@ -26,14 +26,17 @@ enum class Option {
     Since = 0x80,
     Until = 0x100,
     Result = 0x200,
+    Station = 0x400,
+    Operator = 0x800,
 };
 Q_DECLARE_FLAGS(Options, Option)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Options)
 
 // Each option once, in the order complaints name them.
-inline constexpr Option kAllOptions[] = {
-    Option::Json, Option::Profile, Option::Set,   Option::Yes,   Option::Audit,
-    Option::Csv,  Option::CsvBr,   Option::Since, Option::Until, Option::Result};
+inline constexpr Option kAllOptions[] = {Option::Json,   Option::Profile, Option::Set,
+                                         Option::Yes,    Option::Audit,   Option::Csv,
+                                         Option::CsvBr,  Option::Since,   Option::Until,
+                                         Option::Result, Option::Station, Option::Operator};
 
 // "--profile"
 QString OptionName(Option option);
@@ -53,13 +56,15 @@ struct CommandRequest {
     // The options given, whichever command they belong to.
     Options given;
     // The values of --profile, --set (each in the order given), --audit,
-    // --since, --until and --result, as given.
+    // --since, --until, --result, --station and --operator, as given.
     QString profilePath;
     QStringList assignments;
     QString auditPath;
     QString since;
     QString until;
     QString resultName;
+    QString station;
+    QString operatorName;
     ModemOptions modem;
 
     bool has(Option option) const { return given.testFlag(option); }

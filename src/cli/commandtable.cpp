@@ -66,11 +66,13 @@ const QList<CommandRow> &CommandTable()
         // add to it. The ports are names or patterns, one device possibly
         // matched by several.
         {.name = u"watch",
-         .synopsis = u"watch --profile ARQUIVO [--audit ARQUIVO] PORTA...",
+         .synopsis = u"watch --profile ARQUIVO [--audit ARQUIVO] [--station ID] [--operator NOME]\n"
+                     u"        PORTA...",
          .description = u"bancada: grava o perfil em cada modem que aparece nas portas (nomes ou\n"
                         u"padrões entre aspas, como '/dev/ttyUSB*'), salvo se ele já o tiver;\n"
-                        u"uma linha por modem no registro; Ctrl+C encerra com os totais",
-         .options = Option::Profile | Option::Audit,
+                        u"uma linha por modem no registro, com a estação (padrão: o nome do\n"
+                        u"computador) e o operador; Ctrl+C encerra com os totais",
+         .options = Option::Profile | Option::Audit | Option::Station | Option::Operator,
          .required = Option::Profile,
          .refusals = {{Option::Set, u"watch grava só o perfil de --profile; --set não vale"},
                       {Option::Json, u"--json não é de watch; o registro já é JSON"}},
@@ -81,13 +83,14 @@ const QList<CommandRow> &CommandTable()
         // record is shown as it is. Without a file, the trail watch keeps
         // when it is given none.
         {.name = u"audit",
-         .synopsis = u"audit [ARQUIVO] [--since DATA] [--until DATA] [--result NOME]",
+         .synopsis = u"audit [ARQUIVO] [--since DATA] [--until DATA] [--result NOME]\n"
+                     u"        [--station ID] [--operator NOME]",
          .description = u"mostra o registro da bancada (sem ARQUIVO, o que watch grava por\n"
                         u"padrão) em tabela, ou em CSV (--csv; --csv-br para planilha em\n"
                         u"português), com os totais; --since e --until em hora local: hoje,\n"
                         u"ontem, 2026-12-30 ou 2026-12-30T14:00",
          .options = Option::Json | Option::Csv | Option::CsvBr | Option::Since | Option::Until |
-                    Option::Result,
+                    Option::Result | Option::Station | Option::Operator,
          .ports = {.count = PortCount::NoneOrOne,
                    .tooMany = u"audit recebe um arquivo de registro",
                    .refuseEmptyName = false},

@@ -12,10 +12,12 @@
 #include "cli/outputstreams.h"
 #include "cli/terminal.h"
 #include "link/portgrabbers.h"
+#include "corvellaversion.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QSysInfo>
 
 #include <memory>
 
@@ -28,11 +30,15 @@ namespace
 // Provisions every modem that appears on ports (names or patterns) with
 // given, once per attachment, and appends a line per attachment to the
 // audit trail at auditPath. profileName and profileBytes are what the trail
-// says of the profile.
+// says of the profile; station and operatorName what it says of the bench.
 int Watch(const QStringList &ports, const GivenSettings &given, const QString &profileName,
-          const QByteArray &profileBytes, const QString &auditPath, const ModemOptions &options)
+          const QByteArray &profileBytes, const QString &auditPath, const QString &station,
+          const std::optional<QString> &operatorName, const ModemOptions &options)
 {
     WatchSetup setup;
+    setup.version = QStringLiteral(CORVELLA_VERSION);
+    setup.station = station;
+    setup.operatorName = operatorName;
     setup.patterns = ports;
     setup.given = given;
     setup.profileName = QFileInfo(profileName).fileName();
@@ -77,9 +83,12 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
     // Said once, before the first modem: what may take the bench's ports.
     for (const RunningProgram &grabber : RunningPortGrabbers())
         Diagnostic(QStringLiteral("aviso: ") + PortGrabberNote(grabber));
-    Diagnostic(QStringLiteral("aguardando modems em ") + ports.join(QStringLiteral(", ")) +
-               QStringLiteral("; registro em ") + TerminalSafe(auditPath) +
-               QStringLiteral(" (Ctrl+C encerra)"));
+    Diagnostic(
+        QStringLiteral("aguardando modems em ") + ports.join(QStringLiteral(", ")) +
+        QStringLiteral("; registro em ") + TerminalSafe(auditPath) + QStringLiteral(", estação ") +
+        TerminalSafe(station) +
+        (operatorName ? QStringLiteral(", operador ") + TerminalSafe(*operatorName) : QString()) +
+        QStringLiteral(" (Ctrl+C encerra)"));
     // Begun inside the main loop, so that an end asked for at once can end
     // it.
     QMetaObject::invokeMethod(
@@ -110,8 +119,19 @@ int RunWatch(const CommandRequest &request)
     // Beside the user's other data, so that a bench's trail outlives the
     // folder it was started from.
     const QString auditPath = request.has(Option::Audit) ? request.auditPath : DefaultTrailPath();
+    // A record names its bench and who worked at it; an empty name would
+    // name neither.
+    for (const auto &[option, value] : {std::pair{Option::Station, &request.station},
+                                        std::pair{Option::Operator, &request.operatorName}})
+        if (request.has(option) && value->trimmed().isEmpty())
+            return ReportUsageError(OptionName(option) + QStringLiteral(" precisa de um nome"),
+                                    request.modem.json);
+    const QString station =
+        request.has(Option::Station) ? request.station : QSysInfo::machineHostName();
+    const std::optional<QString> operatorName =
+        request.has(Option::Operator) ? std::optional<QString>(request.operatorName) : std::nullopt;
     return Watch(request.arguments, given.settings, request.profilePath, given.profileBytes,
-                 auditPath, request.modem);
+                 auditPath, station, operatorName, request.modem);
 }
 
 } // namespace cli

@@ -46,6 +46,32 @@ QMap<QString, QString> StablePaths(const QString &directory)
     return paths;
 }
 
+std::optional<ListedPort> UsbAdapterOf(const QString &port)
+{
+#ifdef Q_OS_WIN
+    const QSerialPortInfo info(port);
+#else
+    const QString canonical = QFileInfo(port).canonicalFilePath();
+    if (canonical.isEmpty())
+        return std::nullopt;
+    const QSerialPortInfo info(canonical);
+#endif
+    if (info.isNull() || !info.hasVendorIdentifier())
+        return std::nullopt;
+    ListedPort adapter;
+#ifdef Q_OS_WIN
+    adapter.device = info.portName();
+#else
+    adapter.device = info.systemLocation();
+#endif
+    adapter.vendorId = HexId(info.hasVendorIdentifier(), info.vendorIdentifier());
+    adapter.productId = HexId(info.hasProductIdentifier(), info.productIdentifier());
+    adapter.description = info.description();
+    adapter.manufacturer = info.manufacturer();
+    adapter.serialNumber = info.serialNumber();
+    return adapter;
+}
+
 QList<ListedPort> ListPorts()
 {
     const QMap<QString, QString> stable = StablePaths();

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <optional>
 
 namespace cli
 {
@@ -33,5 +34,10 @@ QString ResolvePort(const QString &port);
 // The system's ports, the console left out, in the order the window offers
 // them: the USB adapters first (see OrderPortNames).
 QList<ListedPort> ListPorts();
+
+// What the system says of the USB adapter behind port (a device or a link
+// to one), its stable path left empty; unset when port is no USB adapter (a
+// pseudo-terminal, a built-in serial port) or is not there.
+std::optional<ListedPort> UsbAdapterOf(const QString &port);
 
 } // namespace cli

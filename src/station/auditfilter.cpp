@@ -78,6 +78,10 @@ AuditFilter::Verdict AuditFilter::judge(const AuditEntry &entry) const
 {
     if (!result.isEmpty() && entry.result != result)
         return Verdict::Left;
+    if (station && entry.station != station)
+        return Verdict::Left;
+    if (operatorName && entry.operatorName != operatorName)
+        return Verdict::Left;
     if (!byTime())
         return Verdict::Shown;
     const std::optional<QDateTime> started = AuditEntryTime(entry.started);

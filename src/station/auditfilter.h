@@ -1,7 +1,8 @@
 #pragma once
 
 // Which of a trail's records a reader wants: those begun in a span of local
-// time, those of one result, or both. The times the operator gives are
+// time, those of one result, of one station, of one operator, or any of
+// these together. The times the operator gives are
 // read in the computer's local time; the records keep theirs in UTC.
 
 #include "station/audittrail.h"
@@ -44,10 +45,15 @@ struct AuditFilter {
     std::optional<QDateTime> before;
     // A result's JSON name; empty for any.
     QString result;
+    // The station's id and the operator's name, each matched whole, case
+    // and all; a record that names none (one of the first form) is of no
+    // station and no operator.
+    std::optional<QString> station;
+    std::optional<QString> operatorName;
 
     enum class Verdict {
         Shown,
-        // Outside the span, or of another result.
+        // Outside the span, or of another result, station or operator.
         Left,
         // Its start is no time, so no span can hold it: left out, and
         // counted.

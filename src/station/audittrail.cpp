@@ -38,6 +38,47 @@ QString Text(const QJsonObject &record, const char *key)
     return record.value(QLatin1String(key)).toString();
 }
 
+// A text of the line, unset where it is none (missing, null).
+std::optional<QString> TextIfAny(const QJsonObject &record, const char *key)
+{
+    const QJsonValue value = record.value(QLatin1String(key));
+    if (!value.isString())
+        return std::nullopt;
+    return value.toString();
+}
+
+// The record's form: 1 for a line without a number there.
+int SchemaOf(const QJsonValue &schema)
+{
+    if (!schema.isDouble() || schema.toDouble() < 1 || schema.toDouble() > 1e6 ||
+        schema.toDouble() != double(int(schema.toDouble())))
+        return 1;
+    return int(schema.toDouble());
+}
+
+OrderedJson AdapterObject(const std::optional<AuditAdapter> &adapter)
+{
+    if (!adapter)
+        return {};
+    return OrderedJson::object({
+        {QStringLiteral("vendor_id"), TextOrNull(adapter->vendorId)},
+        {QStringLiteral("product_id"), TextOrNull(adapter->productId)},
+        {QStringLiteral("serial_number"), TextOrNull(adapter->serialNumber)},
+        {QStringLiteral("manufacturer"), TextOrNull(adapter->manufacturer)},
+        {QStringLiteral("description"), TextOrNull(adapter->description)},
+    });
+}
+
+AuditAdapter AdapterOf(const QJsonValue &adapter)
+{
+    const QJsonObject object = adapter.toObject();
+    const auto text = [&object](const char *key) {
+        return object.value(QLatin1String(key)).toString();
+    };
+    return {text("vendor_id"), text("product_id"), text("serial_number"), text("manufacturer"),
+            text("description")};
+}
+
 // The attachment's length, "15.4 s": from its monotonic duration, or from
 // its two times in a trail written before it had one; empty when neither
 // is there.
@@ -182,6 +223,13 @@ QByteArray AuditLine(const AuditRecord &record)
         {QStringLiteral("exit_code"), record.exitCode},
         {QStringLiteral("error"), record.error},
         {QStringLiteral("settings"), record.settings},
+        {QStringLiteral("schema"), kAuditSchema},
+        {QStringLiteral("version"), record.version},
+        {QStringLiteral("station"), record.station},
+        {QStringLiteral("operator"),
+         record.operatorName ? OrderedJson(*record.operatorName) : OrderedJson()},
+        {QStringLiteral("slot"), TextOrNull(record.slot)},
+        {QStringLiteral("adapter"), AdapterObject(record.adapter)},
     };
     return OrderedJsonObject(members, false) + '\n';
 }
@@ -235,6 +283,12 @@ AuditEntry AuditEntryFrom(const QJsonObject &record)
     entry.error = Text(record, "error");
     entry.before = Values(record.value(QLatin1String("before")));
     entry.after = Values(record.value(QLatin1String("after")));
+    entry.schema = SchemaOf(record.value(QLatin1String("schema")));
+    entry.version = Text(record, "version");
+    entry.station = TextIfAny(record, "station");
+    entry.operatorName = TextIfAny(record, "operator");
+    entry.slot = Text(record, "slot");
+    entry.adapter = AdapterOf(record.value(QLatin1String("adapter")));
     return entry;
 }
 
@@ -350,6 +404,13 @@ QByteArray AuditCsvHeader(char separator)
         header << SettingKey(setting) + QStringLiteral("_before");
     for (Setting setting : AllSettings())
         header << SettingKey(setting) + QStringLiteral("_after");
+    // Added with the second form of the record: at the end, so that a
+    // spreadsheet made for the first keeps its columns.
+    header << QStringLiteral("schema") << QStringLiteral("version") << QStringLiteral("station")
+           << QStringLiteral("operator") << QStringLiteral("slot")
+           << QStringLiteral("adapter_vendor_id") << QStringLiteral("adapter_product_id")
+           << QStringLiteral("adapter_serial_number") << QStringLiteral("adapter_manufacturer")
+           << QStringLiteral("adapter_description");
     // CRLF between rows, as spreadsheets expect of CSV.
     QList<QByteArray> fields;
     for (const QString &name : header)
@@ -367,6 +428,13 @@ QByteArray AuditCsvRow(const AuditEntry &entry, char separator)
     for (const QMap<Setting, QString> *side : {&entry.before, &entry.after})
         for (Setting setting : AllSettings())
             fields << CsvField(side->value(setting));
+    fields << CsvField(QString::number(entry.schema)) << CsvField(entry.version)
+           << CsvField(entry.station.value_or(QString()))
+           << CsvField(entry.operatorName.value_or(QString())) << CsvField(entry.slot);
+    for (const QString *text :
+         {&entry.adapter.vendorId, &entry.adapter.productId, &entry.adapter.serialNumber,
+          &entry.adapter.manufacturer, &entry.adapter.description})
+        fields << CsvField(*text);
     return fields.join(separator) + "\r\n";
 }
 

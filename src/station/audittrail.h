@@ -6,7 +6,14 @@
 //   {"started":"2026-12-15T09:14:03.120Z","ended":"2026-12-15T09:14:18.500Z",
 //    "port":"/dev/ttyUSB0","host":"bancada-2","profile":"frota.json",
 //    "profile_sha256":"…","before":{…profile…},"after":{…profile…},
-//    "result":"ok","exit_code":0,"error":"","settings":[…]}
+//    "result":"ok","exit_code":0,"error":"","settings":[…],
+//    "schema":2,"version":"1.0.5.0","station":"bancada-2","operator":"Ana",
+//    "slot":"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0",
+//    "adapter":{"vendor_id":"1a86","product_id":"7523","serial_number":null,
+//               "manufacturer":"QinHeng Electronics","description":"USB Serial"}}
+//
+// A line without "schema" is of the first form (1), before the station,
+// the operator, the version, the slot and the adapter were kept.
 //
 // A crash or a power cut can leave at most the last line torn (no closing
 // new line); the reader skips such a line and says so, and the writer starts
@@ -28,6 +35,21 @@
 
 namespace cli
 {
+
+// The form of the records this version writes; a line without one is of
+// the first form.
+inline constexpr int kAuditSchema = 2;
+
+// The USB adapter a modem was attached through, as the system describes
+// it; each text empty where it says nothing.
+struct AuditAdapter {
+    // Four hexadecimal digits, "1a86".
+    QString vendorId;
+    QString productId;
+    QString serialNumber;
+    QString manufacturer;
+    QString description;
+};
 
 struct AuditRecord {
     QDateTime started;
@@ -55,6 +77,15 @@ struct AuditRecord {
     // holds against the profile and what became of its command (the
     // objects of provision's JSON line); an empty array otherwise.
     OrderedJson settings = OrderedJson::array({});
+    // The program's version that wrote the record.
+    QString version;
+    // The bench's id, and who worked at it (unset when nobody said).
+    QString station;
+    std::optional<QString> operatorName;
+    // Where the port sits (a /dev/serial/by-path link), empty where the
+    // system names no place; the adapter, unset when the port is none.
+    QString slot;
+    std::optional<AuditAdapter> adapter;
 };
 
 // The record as one JSON line, new line included.
@@ -85,6 +116,16 @@ struct AuditEntry {
     // profile's form (true, 8080); a setting that is not there is missing.
     QMap<Setting, QString> before;
     QMap<Setting, QString> after;
+    // The record's form: 1 for a line without one.
+    int schema = 1;
+    // Empty where the line has none (null, or a line of the first form);
+    // the operator and the station are unset then, to tell them from an
+    // empty text.
+    QString version;
+    std::optional<QString> station;
+    std::optional<QString> operatorName;
+    QString slot;
+    AuditAdapter adapter;
 };
 
 // The totals of a trail, counted line by line.

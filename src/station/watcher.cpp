@@ -1,6 +1,8 @@
 #include "station/watcher.h"
 
+#include "link/portslot.h"
 #include "provisioning/exitcodes.h"
+#include "provisioning/portlisting.h"
 #include "provisioning/portclaims.h"
 #include "provisioning/settingreport.h"
 #include "provisioning/terminalguard.h"
@@ -236,6 +238,13 @@ void Watcher::take(const QString &identity, const QString &name)
     port.state = State::Working;
     port.started = QDateTime::currentDateTimeUtc();
     port.clock.start();
+    // Looked up now, while the device is surely there: by the time its
+    // record is written the modem may be gone.
+    port.slot = PhysicalSlot(name);
+    port.adapter.reset();
+    if (const std::optional<ListedPort> adapter = UsbAdapterOf(name))
+        port.adapter = AuditAdapter{adapter->vendorId, adapter->productId, adapter->serialNumber,
+                                    adapter->manufacturer, adapter->description};
     runJob(identity, port);
 }
 
@@ -338,6 +347,11 @@ void Watcher::record(const Port &port, const JobOutcome &outcome)
     // modem was left with.
     if (!outcome.report.isEmpty())
         record.settings = ReportJson(outcome.report);
+    record.version = m_setup.version;
+    record.station = m_setup.station;
+    record.operatorName = m_setup.operatorName;
+    record.slot = port.slot;
+    record.adapter = port.adapter;
 
     const AuditStore::Kept kept = m_store->append(record);
     const QString &failure = kept.error;

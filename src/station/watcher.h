@@ -20,6 +20,7 @@
 #include <QTimer>
 #include <map>
 #include <memory>
+#include <optional>
 
 class QThread;
 
@@ -33,6 +34,11 @@ struct WatchSetup {
     QString profileSha256;
     QString auditPath;
     int timeoutMs = 10000;
+    // What every record says of the bench: the program's version, the
+    // station's id, and who works at it (unset when nobody said).
+    QString version;
+    QString station;
+    std::optional<QString> operatorName;
 };
 
 class Watcher : public QObject
@@ -97,6 +103,10 @@ private:
         State state = State::Working;
         QDateTime started;
         QElapsedTimer clock;
+        // Where the port sits and the adapter behind it, as the system
+        // described them when the modem appeared.
+        QString slot;
+        std::optional<AuditAdapter> adapter;
         std::unique_ptr<PortJob> job;
         std::unique_ptr<QThread> thread;
     };

@@ -62,7 +62,11 @@ private slots:
             "\"duration_ms\":15380,\"port\":\"/dev/"
             "ttyUSB0\",\"host\":\"bancada-2\",\"profile\":\"frota.json\","));
         const QJsonObject object = QJsonDocument::fromJson(line).object();
-        QCOMPARE(object.keys().size(), 13);
+        QCOMPARE(object.keys().size(), 19);
+        // The second form's members after the first's, so that a line of
+        // either form starts the same.
+        QVERIFY(line.contains(",\"schema\":2,\"version\":\"\",\"station\":\"\","
+                              "\"operator\":null,\"slot\":null,\"adapter\":null}\n"));
         QCOMPARE(object.value(u"before").toObject().value(u"dns").toBool(false), true);
         QCOMPARE(object.value(u"after").toObject().value(u"idle").toInt(), 15);
         QCOMPARE(object.value(u"exit_code").toInt(-1), 0);
@@ -73,6 +77,96 @@ private slots:
         const QJsonObject nulls = QJsonDocument::fromJson(AuditLine(unread)).object();
         QVERIFY(nulls.value(u"before").isNull());
         QVERIFY(nulls.value(u"after").isNull());
+    }
+
+    // What a record says of its bench comes back as it was written, outside
+    // text whole; a line of the first form reads with none of it.
+    void benchAndAdapterReadBackWhole()
+    {
+        AuditRecord record = Sample();
+        record.version = QStringLiteral("1.0.5.0");
+        record.station = QStringLiteral("bancada \"2\"");
+        record.operatorName = QStringLiteral("Ana\x1b[2J\u2028\"");
+        record.slot = QStringLiteral("/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0");
+        record.adapter = AuditAdapter{QStringLiteral("1a86"), QStringLiteral("7523"), QString(),
+                                      QStringLiteral("QinHeng\x07"), QStringLiteral("USB Serial")};
+        const QByteArray line = AuditLine(record);
+        QCOMPARE(line.count('\n'), 1);
+        QVERIFY2(!line.contains('\x1b') && !line.contains('\x07'), line.constData());
+        QVERIFY(line.endsWith(
+            ",\"adapter\":{\"vendor_id\":\"1a86\",\"product_id\":\"7523\",\"serial_number\":null,"
+            "\"manufacturer\":\"QinHeng\\u0007\",\"description\":\"USB Serial\"}}\n"));
+        const std::optional<AuditEntry> entry = AuditEntryOf(line.chopped(1));
+        QVERIFY(entry);
+        QCOMPARE(entry->schema, 2);
+        QCOMPARE(entry->version, record.version);
+        QCOMPARE(entry->station, std::optional<QString>(record.station));
+        QCOMPARE(entry->operatorName, record.operatorName);
+        QCOMPARE(entry->slot, record.slot);
+        QCOMPARE(entry->adapter.manufacturer, record.adapter->manufacturer);
+        QCOMPARE(entry->adapter.serialNumber, QString());
+        // The table shows none of it; the CSV all of it, whole.
+        QVERIFY(AuditCsvRow(*entry).contains("\"bancada \"\"2\"\"\",\"Ana\x1b[2J\u2028\"\"\""));
+
+        const QByteArray old =
+            "{\"started\":\"2026-12-15T09:14:03.120Z\",\"port\":\"/dev/ttyUSB0\","
+            "\"host\":\"bancada-2\",\"result\":\"ok\",\"exit_code\":0}";
+        const std::optional<AuditEntry> first = AuditEntryOf(old);
+        QVERIFY(first);
+        QCOMPARE(first->schema, 1);
+        QCOMPARE(first->host, QStringLiteral("bancada-2"));
+        QVERIFY(!first->station && !first->operatorName);
+        QCOMPARE(first->version, QString());
+        QVERIFY(
+            AuditCsvRow(*first).endsWith("\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"));
+    }
+
+    // A station or an operator is matched whole, case and all; a record
+    // with none is of no station and no operator.
+    void filterByStationAndOperator_data()
+    {
+        QTest::addColumn<QString>("station");
+        QTest::addColumn<QString>("operatorName");
+        // Which of: Ana at bancada-1, nobody at bancada-1, a first-form line.
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("a station") << "bancada-1" << QString() << "AN";
+        QTest::newRow("a station's prefix") << "bancada" << QString() << "";
+        QTest::newRow("another case") << "Bancada-1" << QString() << "";
+        QTest::newRow("an operator") << QString() << "Ana"
+                                     << "A";
+        QTest::newRow("both") << "bancada-1"
+                              << "Ana"
+                              << "A";
+        QTest::newRow("an operator elsewhere") << "bancada-2"
+                                               << "Ana"
+                                               << "";
+    }
+
+    void filterByStationAndOperator()
+    {
+        QFETCH(QString, station);
+        QFETCH(QString, operatorName);
+        QFETCH(QString, shown);
+        AuditRecord ana = Sample();
+        ana.station = QStringLiteral("bancada-1");
+        ana.operatorName = QStringLiteral("Ana");
+        AuditRecord nobody = ana;
+        nobody.operatorName.reset();
+        const QList<std::pair<QChar, AuditEntry>> entries{
+            {u'A', *AuditEntryOf(AuditLine(ana).chopped(1))},
+            {u'N', *AuditEntryOf(AuditLine(nobody).chopped(1))},
+            {u'F', *AuditEntryOf("{\"started\":\"2026-12-15T09:14:03.120Z\",\"port\":\"x\","
+                                 "\"result\":\"ok\",\"exit_code\":0}")}};
+        AuditFilter filter;
+        if (!station.isEmpty())
+            filter.station = station;
+        if (!operatorName.isEmpty())
+            filter.operatorName = operatorName;
+        QString taken;
+        for (const auto &[letter, entry] : entries)
+            if (filter.judge(entry) == AuditFilter::Verdict::Shown)
+                taken += letter;
+        QCOMPARE(taken, shown);
     }
 
     void readerTakesWholeLinesOnly_data()

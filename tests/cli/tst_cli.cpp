@@ -5,6 +5,7 @@
 
 #include "provisioning/portlisting.h"
 #include "cli/progressview.h"
+#include "link/portslot.h"
 #include "link/serialport.h"
 #include "modemsimulator.h"
 #include "otherreader.h"
@@ -344,6 +345,8 @@ private slots:
     void auditListsASpanOfLocalTime();
     void auditCsvForABrazilianSpreadsheet();
     void auditReadsTheBenchsOwnTrail();
+    void auditOfOneStationOrOperator_data();
+    void auditOfOneStationOrOperator();
 
     void refusedBeforeThePortIsOpened_data();
     void refusedBeforeThePortIsOpened();
@@ -354,6 +357,7 @@ private slots:
 
     void portsAsJsonLines();
     void stablePathsFollowTheLinks();
+    void slotIsTheLinkToTheSameDevice();
 
     void simulatorProgramHelp();
     void simulatorProgramServesSeveral();
@@ -897,6 +901,11 @@ void TestCli::usageErrorWords_data()
         << "--result não conhece \"gravado\"; os resultados são: ok, error, usage_error, "
            "invalid_value, port_unavailable, no_answer, refused, mismatch, partial_write, "
            "interrupted, already_held";
+    QTest::newRow("operator for a provision")
+        << QStringList{"provision", "--profile", "PROFILE", "PORT", "--operator", "Ana"}
+        << "--station e --operator são de watch e audit";
+    QTest::newRow("audit of an empty operator")
+        << QStringList{"audit", "TRAIL", "--operator", ""} << "--operator precisa de um nome";
     QTest::newRow("audit as both CSVs") << QStringList{"audit", "TRAIL", "--csv", "--csv-br"}
                                         << "--csv e --csv-br não vão juntos; escolha um";
 }
@@ -1841,6 +1850,107 @@ void TestCli::auditReadsTheBenchsOwnTrail()
         qPrintable(run.out));
 }
 
+// The records of one station, of one operator, or both, matched whole; a
+// record of the first form (no station, no operator) reads in the whole
+// listing and is of neither. The CSV ends with the members the second form
+// added, empty where a record has none.
+void TestCli::auditOfOneStationOrOperator_data()
+{
+    QTest::addColumn<QStringList>("options");
+    // The ports of the records shown, in order, by their last letter.
+    QTest::addColumn<QString>("ports");
+
+    QTest::newRow("everything") << QStringList() << "ABCD";
+    QTest::newRow("one station") << QStringList{"--station", "bancada-1"} << "BC";
+    QTest::newRow("a station matched whole") << QStringList{"--station", "bancada"} << "";
+    QTest::newRow("a station matched with its case") << QStringList{"--station", "BANCADA-1"} << "";
+    QTest::newRow("one operator") << QStringList{"--operator", "Ana \"Zé\""} << "B";
+    QTest::newRow("both") << QStringList{"--station", "bancada-2", "--operator", "Ana \"Zé\""}
+                          << "";
+    QTest::newRow("both, and a result")
+        << QStringList{"--station", "bancada-1", "--operator", "Rui", "--result", "ok"} << "C";
+}
+
+void TestCli::auditOfOneStationOrOperator()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, ports);
+
+    // A is an older bench's line; B, C and D are of the second form, D with
+    // no operator.
+    const auto named = [](const QString &port, const QString &station,
+                          const QJsonValue &operatorName) {
+        QJsonObject record =
+            QJsonDocument::fromJson(TrailLine(port, "2025-06-10T01:30:00.000Z", "ok", 0, 15380))
+                .object();
+        record.insert(QStringLiteral("schema"), 2);
+        record.insert(QStringLiteral("version"), QStringLiteral("1.0.5.0"));
+        record.insert(QStringLiteral("station"), station);
+        record.insert(QStringLiteral("operator"), operatorName);
+        record.insert(QStringLiteral("slot"), QJsonValue::Null);
+        record.insert(QStringLiteral("adapter"), QJsonObject{{"vendor_id", "1a86"},
+                                                             {"product_id", "7523"},
+                                                             {"serial_number", QJsonValue::Null},
+                                                             {"manufacturer", "=QinHeng"},
+                                                             {"description", "USB Serial"}});
+        return QJsonDocument(record).toJson(QJsonDocument::Compact) + '\n';
+    };
+    const QByteArray bytes = TrailLine("/dev/ttyA", "2025-06-09T01:30:00.000Z", "ok", 0, 15380) +
+                             named("/dev/ttyB", "bancada-1", "Ana \"Zé\"") +
+                             named("/dev/ttyC", "bancada-1", "Rui") +
+                             named("/dev/ttyD", "bancada-2", QJsonValue::Null);
+    const QString path = m_dir->filePath(QStringLiteral("trilha.jsonl"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    m_env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+
+    static const QRegularExpression portOf(QStringLiteral("/dev/tty([A-D])"));
+    const auto portsIn = [](const QStringList &lines) {
+        QString letters;
+        for (const QString &line : lines)
+            letters += portOf.match(line).captured(1);
+        return letters;
+    };
+    const Run table = runCli(QStringList{QStringLiteral("audit"), path} + options);
+    QCOMPARE(table.exitCode, 0);
+    QCOMPARE(table.err, QString());
+    QCOMPARE(portsIn(table.out.split(QLatin1Char('\n'))), ports);
+    QVERIFY2(table.out.endsWith(QStringLiteral("%1 %2: %1 %3, 0 já com o perfil, 0 falharam\n")
+                                    .arg(ports.size())
+                                    .arg(ports.size() == 1 ? "ligação" : "ligações")
+                                    .arg(ports.size() == 1 ? "gravado" : "gravados")),
+             qPrintable(table.out));
+
+    const Run csv =
+        runCli(QStringList{QStringLiteral("audit"), path, QStringLiteral("--csv")} + options);
+    QCOMPARE(csv.exitCode, 0);
+    QStringList rows = csv.out.split(QStringLiteral("\r\n"));
+    QVERIFY2(rows.size() >= 2 && rows.takeLast().isEmpty(), qPrintable(csv.out));
+    QVERIFY2(rows.takeFirst().endsWith(QStringLiteral(
+                 "\"schema\",\"version\",\"station\",\"operator\",\"slot\","
+                 "\"adapter_vendor_id\",\"adapter_product_id\",\"adapter_serial_number\","
+                 "\"adapter_manufacturer\",\"adapter_description\"")),
+             qPrintable(csv.out));
+    QCOMPARE(portsIn(rows), ports);
+    const QString adapter = QStringLiteral("\"1a86\",\"7523\",\"\",\"'=QinHeng\",\"USB Serial\"");
+    for (const QString &row : std::as_const(rows)) {
+        if (row.contains(QStringLiteral("/dev/ttyA")))
+            QVERIFY2(
+                row.endsWith(QStringLiteral("\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"")),
+                qPrintable(row));
+        if (row.contains(QStringLiteral("/dev/ttyB")))
+            QVERIFY2(row.endsWith(QStringLiteral("\"2\",\"1.0.5.0\",\"bancada-1\","
+                                                 "\"Ana \"\"Zé\"\"\",\"\",") +
+                                  adapter),
+                     qPrintable(row));
+        if (row.contains(QStringLiteral("/dev/ttyD")))
+            QVERIFY2(row.endsWith(QStringLiteral("\"bancada-2\",\"\",\"\",") + adapter),
+                     qPrintable(row));
+    }
+}
+
 // --- Refused before the port is opened ---
 
 void TestCli::refusedBeforeThePortIsOpened_data()
@@ -2033,6 +2143,33 @@ void TestCli::portsAsJsonLines()
                                 "manufacturer", "serial_number"})
             QVERIFY2(port.contains(key), key);
     }
+}
+
+// The slot a trail record names: the by-path link that leads to the port's
+// device, whether the port is given as the device or as another link to it
+// (its by-id name); none for a device no link leads to.
+void TestCli::slotIsTheLinkToTheSameDevice()
+{
+    QDir dir(m_dir->path());
+    QVERIFY(dir.mkdir(QStringLiteral("dev")) && dir.mkdir(QStringLiteral("by-path")));
+    for (const char *name : {"dev/ttyUSB0", "dev/ttyUSB1"}) {
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    const QString byPath = QFileInfo(dir.filePath(QStringLiteral("by-path"))).canonicalFilePath();
+    const QString slot = byPath + QStringLiteral("/pci-0000:00:14.0-usb-0:2:1.0-port0");
+    QVERIFY(QFile::link(QStringLiteral("../dev/ttyUSB0"), slot));
+    QVERIFY(QFile::link(QStringLiteral("../dev/gone"), byPath + QStringLiteral("/pci-x-port0")));
+    const QString byId = dir.filePath(QStringLiteral("usb-A-if00"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("dev/ttyUSB0")), byId));
+
+    QCOMPARE(PhysicalSlot(dir.filePath(QStringLiteral("dev/ttyUSB0")), byPath), slot);
+    QCOMPARE(PhysicalSlot(byId, byPath), slot);
+    QCOMPARE(PhysicalSlot(dir.filePath(QStringLiteral("dev/ttyUSB1")), byPath), QString());
+    QCOMPARE(PhysicalSlot(dir.filePath(QStringLiteral("dev/gone")), byPath), QString());
+    QCOMPARE(PhysicalSlot(dir.filePath(QStringLiteral("dev/ttyUSB0")),
+                          m_dir->filePath(QStringLiteral("none"))),
+             QString());
 }
 
 void TestCli::stablePathsFollowTheLinks()
@@ -2398,11 +2535,14 @@ void TestCli::helpListsEveryCommand()
                  "      restaura a configuração de fábrica do modem\n"
                  "  provision --profile ARQUIVO PORTA...\n"
                  "      grava e confere o perfil em todas as portas ao mesmo tempo\n"
-                 "  watch --profile ARQUIVO [--audit ARQUIVO] PORTA...\n"
+                 "  watch --profile ARQUIVO [--audit ARQUIVO] [--station ID] [--operator NOME]\n"
+                 "        PORTA...\n"
                  "      bancada: grava o perfil em cada modem que aparece nas portas (nomes ou\n"
                  "      padrões entre aspas, como '/dev/ttyUSB*'), salvo se ele já o tiver;\n"
-                 "      uma linha por modem no registro; Ctrl+C encerra com os totais\n"
+                 "      uma linha por modem no registro, com a estação (padrão: o nome do\n"
+                 "      computador) e o operador; Ctrl+C encerra com os totais\n"
                  "  audit [ARQUIVO] [--since DATA] [--until DATA] [--result NOME]\n"
+                 "        [--station ID] [--operator NOME]\n"
                  "      mostra o registro da bancada (sem ARQUIVO, o que watch grava por\n"
                  "      padrão) em tabela, ou em CSV (--csv; --csv-br para planilha em\n"
                  "      português), com os totais; --since e --until em hora local: hoje,\n"

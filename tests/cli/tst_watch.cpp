@@ -13,6 +13,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -93,6 +94,7 @@ private slots:
     void cleanup();
 
     void modemProvisionedOncePerAttachment();
+    void benchNamedInEveryRecord();
     void writesOnlyWhatDiffers_data();
     void writesOnlyWhatDiffers();
     void modemGoneWithoutThePortVanishing();
@@ -292,6 +294,69 @@ void TestWatch::modemProvisionedOncePerAttachment()
     QCOMPARE(records[0].value(QStringLiteral("before")).toObject().value(QStringLiteral("server")),
              QJsonValue(QStringLiteral("000.000.000.000")));
     QCOMPARE(records[1].value(QStringLiteral("before")), records[1].value(QStringLiteral("after")));
+}
+
+// Each record says which station, which operator and which version wrote
+// it, and in which form; a pseudo-terminal has no slot and is no adapter.
+// An operator's name with a quote and control characters is kept whole in
+// the trail, shown escaped on the terminal, and audit finds its records by
+// it.
+void TestWatch::benchNamedInEveryRecord()
+{
+    const QString operatorName = QStringLiteral("Ana \"Zé\"\x1b]0;x\a");
+    addSimulator(QStringLiteral("modem-a"));
+    startWatch({QStringLiteral("--station"), QStringLiteral("bancada-7"),
+                QStringLiteral("--operator"), operatorName});
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    QVERIFY2(m_err.contains(QStringLiteral("estação bancada-7, operador Ana \"Zé\"\\x1b]0;x")),
+             qPrintable(m_err));
+    QVERIFY2(!m_err.contains(QChar(0x1b)) && !m_err.contains(QChar(0x07)), qPrintable(m_err));
+
+    QProcess version;
+    version.start(QStringLiteral(CORVELLA_CLI_BIN), {QStringLiteral("--version")});
+    QVERIFY2(version.waitForFinished(kEndLimitMs), "corvella-cli --version did not end");
+    const QString versionLine = QString::fromUtf8(version.readAllStandardOutput()).trimmed();
+    QVERIFY2(versionLine.startsWith(QStringLiteral("corvella-cli ")), qPrintable(versionLine));
+
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 1);
+    const QJsonObject &record = records.first();
+    QCOMPARE(record.value(QStringLiteral("schema")), QJsonValue(2));
+    QCOMPARE(record.value(QStringLiteral("version")).toString(),
+             versionLine.mid(int(qstrlen("corvella-cli "))));
+    QCOMPARE(record.value(QStringLiteral("station")), QJsonValue(QStringLiteral("bancada-7")));
+    QCOMPARE(record.value(QStringLiteral("operator")), QJsonValue(operatorName));
+    QVERIFY(record.contains(QStringLiteral("slot")) &&
+            record.value(QStringLiteral("slot")).isNull());
+    QVERIFY(record.contains(QStringLiteral("adapter")) &&
+            record.value(QStringLiteral("adapter")).isNull());
+    // The members the first form had are there as they were.
+    QCOMPARE(record.value(QStringLiteral("host")).toString(), QSysInfo::machineHostName());
+    QCOMPARE(record.value(QStringLiteral("result")).toString(), QStringLiteral("ok"));
+
+    // audit finds the record by its operator and by its station, matched
+    // whole, and shows the name only through the CSV, whole.
+    const QString trail = m_dir->filePath(QStringLiteral("trilha/auditoria.jsonl"));
+    const auto audit = [&trail](const QStringList &options) {
+        QProcess process;
+        process.start(QStringLiteral(CORVELLA_CLI_BIN),
+                      QStringList{QStringLiteral("audit"), trail, QStringLiteral("--csv")} +
+                          options);
+        [&] { QVERIFY2(process.waitForFinished(kEndLimitMs), "audit did not end"); }();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    const QString quoted = QStringLiteral("\"Ana \"\"Zé\"\"\x1b]0;x\a\"");
+    const QString found = audit({QStringLiteral("--operator"), operatorName});
+    QCOMPARE(found.count(QStringLiteral("\r\n")), 2);
+    QVERIFY2(found.contains(QStringLiteral("\"bancada-7\",") + quoted), qPrintable(found));
+    QCOMPARE(audit({QStringLiteral("--station"), QStringLiteral("bancada-7")}), found);
+    QCOMPARE(audit({QStringLiteral("--operator"), QStringLiteral("Ana \"Zé\"")})
+                 .count(QStringLiteral("\r\n")),
+             1);
+    QCOMPARE(audit({QStringLiteral("--station"), QStringLiteral("bancada-7 ")})
+                 .count(QStringLiteral("\r\n")),
+             1);
 }
 
 // A modem gets a command only for each setting it lacks: its wire holds
@@ -745,6 +810,12 @@ void TestWatch::usageErrors_data()
                            << "--set não vale";
     QTest::newRow("--audit elsewhere")
         << QStringList{"read", "--audit", "x", "/dev/ttyUSB0"} << "--audit é de watch";
+    QTest::newRow("an empty station")
+        << QStringList{"watch", "--profile", "PROFILE", "--station", "", "/dev/ttyUSB*"}
+        << "--station precisa de um nome";
+    QTest::newRow("a blank operator")
+        << QStringList{"watch", "--profile", "PROFILE", "--operator", " ", "/dev/ttyUSB*"}
+        << "--operator precisa de um nome";
 }
 
 void TestWatch::usageErrors()
