@@ -185,11 +185,14 @@ served=1
 deadline=$((SECONDS + 780))
 status=
 while ((SECONDS < deadline)); do
-    if [[ -f $out/checks.status ]]; then
+    if [[ -s $out/checks.status ]]; then
         status=$(cat "$out/checks.status")
         break
     fi
     if ! kill -0 "$qemu_pid" 2>/dev/null; then
+        # The guest switches itself off right after writing its status: it
+        # may have done both since the look above.
+        [[ -s $out/checks.status ]] && status=$(cat "$out/checks.status")
         break
     fi
     if [[ -f $out/ctl/$served ]]; then

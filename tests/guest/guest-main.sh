@@ -25,7 +25,11 @@ udevadm settle --timeout=60 || echo "guest: udev still busy after 60 s"
 echo "guest: udev settled at $(cut -d' ' -f1 /proc/uptime) s"
 
 sh "$CORVELLA_TREE/tests/guest/guest-checks.sh" >"$CORVELLA_OUT/checks.log" 2>&1
-echo $? >"$CORVELLA_OUT/checks.status"
+# Written whole under another name and then renamed, so that the host never
+# reads a status file that is there but still empty.
+echo $? >"$CORVELLA_OUT/checks.status.new"
+sync
+mv "$CORVELLA_OUT/checks.status.new" "$CORVELLA_OUT/checks.status"
 sync
 echo o >/proc/sysrq-trigger
 sleep 60
