@@ -18,6 +18,27 @@ QString HexId(bool known, quint16 id)
     return known ? QStringLiteral("%1").arg(id, 4, 16, QLatin1Char('0')) : QString();
 }
 
+// What the system says of a port: its name as the tool opens it and the
+// adapter's identity, where there is one.
+ListedPort Described(const QSerialPortInfo &info)
+{
+    ListedPort port;
+#ifdef Q_OS_WIN
+    // Windows gives the device's namespace path (\\.\COM3) as its
+    // location; the port is COM3 to a technician and to every program,
+    // and the tool opens it by that name too.
+    port.device = info.portName();
+#else
+    port.device = info.systemLocation();
+#endif
+    port.vendorId = HexId(info.hasVendorIdentifier(), info.vendorIdentifier());
+    port.productId = HexId(info.hasProductIdentifier(), info.productIdentifier());
+    port.description = info.description();
+    port.manufacturer = info.manufacturer();
+    port.serialNumber = info.serialNumber();
+    return port;
+}
+
 } // namespace
 
 QString ResolvePort(const QString &port)
@@ -58,18 +79,7 @@ std::optional<ListedPort> UsbAdapterOf(const QString &port)
 #endif
     if (info.isNull() || !info.hasVendorIdentifier())
         return std::nullopt;
-    ListedPort adapter;
-#ifdef Q_OS_WIN
-    adapter.device = info.portName();
-#else
-    adapter.device = info.systemLocation();
-#endif
-    adapter.vendorId = HexId(info.hasVendorIdentifier(), info.vendorIdentifier());
-    adapter.productId = HexId(info.hasProductIdentifier(), info.productIdentifier());
-    adapter.description = info.description();
-    adapter.manufacturer = info.manufacturer();
-    adapter.serialNumber = info.serialNumber();
-    return adapter;
+    return Described(info);
 }
 
 QList<ListedPort> ListPorts()
@@ -82,22 +92,9 @@ QList<ListedPort> ListPorts()
         // Nothing is ever to be written to the system's console.
         if (consoles.contains(info.portName(), Qt::CaseInsensitive))
             continue;
-        ListedPort port;
-#ifdef Q_OS_WIN
-        // Windows gives the device's namespace path (\\.\COM3) as its
-        // location; the port is COM3 to a technician and to every program,
-        // and the tool opens it by that name too.
-        port.device = info.portName();
-#else
-        port.device = info.systemLocation();
-#endif
+        ListedPort port = Described(info);
         const QString canonical = QFileInfo(port.device).canonicalFilePath();
         port.stablePath = stable.value(canonical.isEmpty() ? port.device : canonical);
-        port.vendorId = HexId(info.hasVendorIdentifier(), info.vendorIdentifier());
-        port.productId = HexId(info.hasProductIdentifier(), info.productIdentifier());
-        port.description = info.description();
-        port.manufacturer = info.manufacturer();
-        port.serialNumber = info.serialNumber();
         if (info.hasVendorIdentifier())
             adapters << port.device;
         ports << port;
