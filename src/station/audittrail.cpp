@@ -132,7 +132,7 @@ QString LocalStart(const AuditEntry &entry)
     return EscapeControls(entry.started);
 }
 
-QString ExitCode(const AuditEntry &entry)
+QString ExitCodeText(const AuditEntry &entry)
 {
     if (entry.exitCode)
         return QString::number(*entry.exitCode);
@@ -380,7 +380,7 @@ QStringList AuditTableRow(const AuditEntry &entry)
             EscapeControls(entry.port),
             EscapeControls(entry.profileName),
             EscapeControls(AuditResultText(entry.result)),
-            EscapeControls(ExitCode(entry)),
+            EscapeControls(ExitCodeText(entry)),
             Length(entry),
             EscapeControls(entry.error)};
 }
@@ -424,7 +424,7 @@ QByteArray AuditCsvRow(const AuditEntry &entry, char separator)
     for (const QString *text : {&entry.started, &entry.ended, &entry.port, &entry.host,
                                 &entry.profileName, &entry.profileSha256, &entry.result})
         fields << CsvField(*text);
-    fields << CsvField(ExitCode(entry)) << CsvField(entry.error);
+    fields << CsvField(ExitCodeText(entry)) << CsvField(entry.error);
     for (const QMap<Setting, QString> *side : {&entry.before, &entry.after})
         for (Setting setting : AllSettings())
             fields << CsvField(side->value(setting));

@@ -1,6 +1,7 @@
 // The provisioning bench's audit trail: lines written whole, read back
 // whatever a crash left, and shown as a table and as CSV.
 
+#include "station/attachmentoutcome.h"
 #include "station/auditfilter.h"
 #include "station/audittrail.h"
 #include "station/jsonlinesstore.h"
@@ -372,6 +373,60 @@ private slots:
             table.contains(QStringLiteral("3 ligações: 1 gravado, 1 já com o perfil, 1 falhou")),
             qPrintable(table));
         QVERIFY(table.contains(QStringLiteral("a última linha está incompleta")));
+    }
+
+    // Each finished attachment falls in one of four classes, from its result
+    // and exit code and, where the bench knows it, why a port was
+    // unavailable.
+    void outcomeOfAnAttachment_data()
+    {
+        QTest::addColumn<QString>("result");
+        // -1: no valid exit code in the line.
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("cause");
+        QTest::addColumn<QString>("outcome");
+        const int unknown = int(OutcomeCause::Unknown);
+        const int lost = int(OutcomeCause::PortLost);
+        const int unopened = int(OutcomeCause::PortNotOpened);
+        const int bench = int(OutcomeCause::BenchFault);
+        QTest::newRow("written and verified") << "ok" << 0 << unknown << "pass";
+        QTest::newRow("held already") << "already_held" << 0 << unknown << "pass";
+        QTest::newRow("refused") << "refused" << 6 << unknown << "fail";
+        QTest::newRow("read back otherwise") << "mismatch" << 7 << unknown << "fail";
+        QTest::newRow("written in part") << "partial_write" << 8 << unknown << "fail";
+        QTest::newRow("silent to a command") << "no_answer" << 5 << unknown << "fail";
+        QTest::newRow("a value the modem makes invalid") << "invalid_value" << 3 << unknown << "fail";
+        QTest::newRow("no label where one is required") << "no_label" << 10 << unknown << "fail";
+        QTest::newRow("a port gone under the write") << "port_unavailable" << 4 << lost << "aborted";
+        QTest::newRow("a port gone, in an older line")
+            << "port_unavailable" << 4 << unknown << "aborted";
+        QTest::newRow("a port that would not open, or held by another program")
+            << "port_unavailable" << 4 << unopened << "error";
+        QTest::newRow("the unexpected") << "error" << 1 << unknown << "error";
+        QTest::newRow("no thread") << "error" << 1 << bench << "error";
+        QTest::newRow("a record not kept") << "ok" << 0 << bench << "error";
+        QTest::newRow("Ctrl+C") << "interrupted" << 130 << unknown << "aborted";
+        QTest::newRow("SIGTERM") << "interrupted" << 143 << unknown << "aborted";
+        QTest::newRow("begun and never ended") << "aborted" << -1 << unknown << "aborted";
+        QTest::newRow("a code that is none, by its result")
+            << "partial_write" << -1 << unknown << "fail";
+        QTest::newRow("a code that is none, ok by its result") << "ok" << -1 << unknown << "pass";
+        QTest::newRow("an ok that is not one") << "ok" << 8 << unknown << "fail";
+        QTest::newRow("a success whose result says otherwise")
+            << "partial_write" << 0 << unknown << "fail";
+        QTest::newRow("nothing known") << "??" << -1 << unknown << "fail";
+    }
+    void outcomeOfAnAttachment()
+    {
+        QFETCH(QString, result);
+        QFETCH(int, exitCode);
+        QFETCH(int, cause);
+        QFETCH(QString, outcome);
+        const AttachmentOutcome found =
+            OutcomeOf(result, exitCode < 0 ? std::nullopt : std::optional<int>(exitCode),
+                      OutcomeCause(cause));
+        QCOMPARE(OutcomeName(found), outcome);
+        QCOMPARE(OutcomeNamed(outcome), std::optional<AttachmentOutcome>(found));
     }
 
     // A day or a moment as the operator writes it, in this process's local
