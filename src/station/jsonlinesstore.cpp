@@ -27,6 +27,12 @@ AuditStore::Kept JsonLinesStore::append(const AuditRecord &record)
     return {appended.error, appended.note};
 }
 
+AuditStore::Kept JsonLinesStore::appendStarted(const AuditStart &start)
+{
+    const TrailFile::Appended appended = m_file.append(AuditLine(start));
+    return {appended.error, appended.note};
+}
+
 QString JsonLinesStore::openToRead()
 {
     m_reading.setFileName(m_path);
@@ -39,7 +45,7 @@ QString JsonLinesStore::openToRead()
     return {};
 }
 
-AuditCounts JsonLinesStore::readBack(const std::function<void(const AuditEntry &)> &take)
+AuditCounts JsonLinesStore::readLines(const std::function<void(const AuditEntry &)> &take)
 {
     AuditCounts counts;
     m_reading.seek(0);
@@ -65,7 +71,6 @@ AuditCounts JsonLinesStore::readBack(const std::function<void(const AuditEntry &
         if (line.trimmed().isEmpty())
             continue;
         if (const std::optional<AuditEntry> entry = AuditEntryOf(line)) {
-            counts.count(*entry);
             take(*entry);
         } else {
             counts.countDamaged(number);

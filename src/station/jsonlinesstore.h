@@ -19,9 +19,10 @@ public:
 
     QString open() override;
     Kept append(const AuditRecord &record) override;
+    Kept appendStarted(const AuditStart &start) override;
 
     QString openToRead() override;
-    AuditCounts readBack(const std::function<void(const AuditEntry &)> &take) override;
+    AuditCounts readLines(const std::function<void(const AuditEntry &)> &take) override;
 
 private:
     QString m_path;
