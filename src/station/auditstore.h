@@ -21,8 +21,10 @@ class AuditStore
 public:
     virtual ~AuditStore() = default;
 
-    // Makes the store ready before the first modem: the words why it cannot
-    // be, or an empty string.
+    // Makes the store ready before the first modem, for this station alone
+    // (a second station writing the same store at once would make the
+    // first one's running attachments look cut short): the words why it
+    // cannot be, or an empty string.
     virtual QString open() = 0;
 
     struct Kept {

@@ -112,6 +112,7 @@ private slots:
     void killedMidWriteAndRestarted();
     void killedAndRestarted_data();
     void killedAndRestarted();
+    void secondBenchOnTheSameTrail();
     void simulatorProgramComesAndGoes();
     void usageErrors_data();
     void usageErrors();
@@ -991,6 +992,37 @@ void TestWatch::killedAndRestarted()
                  !totals.contains(QStringLiteral("danificadas")) &&
                  !totals.contains(QStringLiteral("incompleta")),
              qPrintable(totals));
+}
+
+// Two benches never write one trail at once: a second watch on the trail
+// of a running one is refused before it looks at a port, with the reason
+// and the other bench's process, and the trail stays as it was.
+void TestWatch::secondBenchOnTheSameTrail()
+{
+    addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    const QByteArray before = [this] {
+        QFile file(trailPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QProcess second;
+    second.start(QStringLiteral(CORVELLA_CLI_BIN),
+                 {QStringLiteral("watch"), QStringLiteral("--profile"),
+                  m_dir->filePath(QStringLiteral("frota.json")), QStringLiteral("--audit"),
+                  trailPath(), m_dir->filePath(QStringLiteral("modem-*"))});
+    QVERIFY2(second.waitForFinished(kEndLimitMs), "the second watch did not end by itself");
+    const QString err = QString::fromUtf8(second.readAllStandardError());
+    QVERIFY2(second.exitCode() == 2, qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("o registro ") + trailPath() +
+                          QStringLiteral(" já está em uso por outra bancada (")) &&
+                 err.contains(QStringLiteral("PID %1").arg(m_process->processId())),
+             qPrintable(err));
+    QCOMPARE(second.readAllStandardOutput(), QByteArray());
+    QCOMPARE(interrupt(), 0);
+    QFile file(trailPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 // The simulator program as a bench demo: its modem unplugged (its port
