@@ -1,8 +1,8 @@
 // corvella-cli audit [FILE] [--csv | --csv-br] [--since DATE] [--until DATE]
-// [--result NAME] [--station ID] [--operator NAME]: the provisioning bench's
-// trail read back as a table with totals, or as CSV for a spreadsheet, all
-// of it or the records of a span of local time, of one result, station or
-// operator. The store hands the records over one at a time, so that a trail
+// [--result NAME] [--outcome NAME] [--station ID] [--operator NAME]: the
+// provisioning bench's trail read back as a table with totals, or as CSV for
+// a spreadsheet, all of it or the records of a span of local time, of one
+// result, outcome, station or operator. The store hands the records over one at a time, so that a trail
 // of any size takes little memory: the table is measured in a first pass and
 // printed in a second.
 
@@ -139,6 +139,16 @@ std::optional<AuditFilter> FilterOf(const CommandRequest &request, QString &comp
             return std::nullopt;
         }
         filter.result = request.resultName;
+    }
+    if (request.has(Option::Outcome)) {
+        filter.outcome = OutcomeNamed(request.outcomeName);
+        if (!filter.outcome) {
+            complaint = QStringLiteral("--outcome não conhece \"") +
+                        EscapeControls(request.outcomeName) +
+                        QStringLiteral("\"; os desfechos são: ") +
+                        OutcomeNames().join(QStringLiteral(", "));
+            return std::nullopt;
+        }
     }
     for (const auto &[option, value, wanted] :
          {std::tuple{Option::Station, &request.station, &filter.station},

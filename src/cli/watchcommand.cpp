@@ -30,10 +30,11 @@ namespace
 // Provisions every modem that appears on ports (names or patterns) with
 // given, once per attachment, and appends a line per attachment to the
 // audit trail at auditPath. profileName and profileBytes are what the trail
-// says of the profile; station and operatorName what it says of the bench.
+// says of the profile; station and operatorName what it says of the bench;
+// newShift begins a new shift before the first modem.
 int Watch(const QStringList &ports, const GivenSettings &given, const QString &profileName,
           const QByteArray &profileBytes, const QString &auditPath, const QString &station,
-          const std::optional<QString> &operatorName, const ModemOptions &options)
+          const std::optional<QString> &operatorName, bool newShift, const ModemOptions &options)
 {
     WatchSetup setup;
     setup.version = QStringLiteral(CORVELLA_VERSION);
@@ -75,6 +76,13 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
         Diagnostic(error);
         return UsageError;
     }
+    if (newShift) {
+        if (const QString error = watcher.newShift(); !error.isEmpty()) {
+            Diagnostic(QStringLiteral("o turno novo não pôde ser gravado no registro ") +
+                       TerminalSafe(auditPath) + QStringLiteral(": ") + error);
+            return UsageError;
+        }
+    }
 
     // The first request ends the shift, the writes under way going to their
     // end; the second stops those before their next command.
@@ -93,6 +101,8 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
         TerminalSafe(station) +
         (operatorName ? QStringLiteral(", operador ") + TerminalSafe(*operatorName) : QString()) +
         QStringLiteral(" (Ctrl+C encerra)"));
+    // Where the shift stands, once, before the first modem.
+    out(QStringLiteral("turno: ") + OutcomeCountsText(watcher.shiftCounts()));
     // Begun inside the main loop, so that an end asked for at once can end
     // it.
     QMetaObject::invokeMethod(
@@ -135,7 +145,7 @@ int RunWatch(const CommandRequest &request)
     const std::optional<QString> operatorName =
         request.has(Option::Operator) ? std::optional<QString>(request.operatorName) : std::nullopt;
     return Watch(request.arguments, given.settings, request.profilePath, given.profileBytes,
-                 auditPath, station, operatorName, request.modem);
+                 auditPath, station, operatorName, request.has(Option::NewShift), request.modem);
 }
 
 } // namespace cli

@@ -83,6 +83,8 @@ AuditFilter::Verdict AuditFilter::judge(const AuditEntry &entry) const
 {
     if (!result.isEmpty() && entry.result != result)
         return Verdict::Left;
+    if (outcome && entry.outcome != *outcome)
+        return Verdict::Left;
     if (station && entry.station != station)
         return Verdict::Left;
     if (operatorName && entry.operatorName != operatorName)

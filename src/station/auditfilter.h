@@ -1,9 +1,9 @@
 #pragma once
 
 // Which of a trail's records a reader wants: those begun in a span of local
-// time, those of one result, of one station, of one operator, or any of
-// these together. The times the operator gives are
-// read in the computer's local time; the records keep theirs in UTC.
+// time, those of one result, of one outcome, of one station, of one
+// operator, or any of these together. The times the operator gives are read
+// in the computer's local time; the records keep theirs in UTC.
 
 #include "station/audittrail.h"
 
@@ -46,6 +46,8 @@ struct AuditFilter {
     std::optional<QDateTime> before;
     // A result's JSON name; empty for any.
     QString result;
+    // An outcome; unset for any.
+    std::optional<AttachmentOutcome> outcome;
     // The station's id and the operator's name, each matched whole, case
     // and all; a record that names none (one of the first form) is of no
     // station and no operator.

@@ -319,6 +319,19 @@ QByteArray AuditLine(const AuditStart &start)
     return OrderedJsonObject(members, false) + '\n';
 }
 
+QByteArray AuditLine(const AuditShift &shift)
+{
+    const JsonMembers members = {
+        {QStringLiteral("id"), shift.id},
+        {QStringLiteral("record"), QStringLiteral("shift")},
+        {QStringLiteral("at"), IsoUtc(shift.at)},
+        {QStringLiteral("station"), shift.station},
+        {QStringLiteral("operator"), TextOrNullJson(shift.operatorName)},
+        {QStringLiteral("schema"), kAuditSchema},
+    };
+    return OrderedJsonObject(members, false) + '\n';
+}
+
 AuditRecord FinishedRecord(const AuditStart &start)
 {
     AuditRecord record;
@@ -428,10 +441,10 @@ void AuditCounts::count(const AuditRecord &record, bool recorded)
     ++attachments;
     if (!recorded) {
         ++unrecorded;
-        ++outcomes[int(AttachmentOutcome::Error)];
+        outcomes.count(AttachmentOutcome::Error);
         return;
     }
-    ++outcomes[int(record.outcome)];
+    outcomes.count(record.outcome);
     const std::optional<int> code = record.exitCode;
     if (Succeeded(record.result, code, "ok"))
         ++written;
@@ -442,7 +455,7 @@ void AuditCounts::count(const AuditRecord &record, bool recorded)
 void AuditCounts::count(const AuditEntry &entry)
 {
     ++attachments;
-    ++outcomes[int(entry.outcome)];
+    outcomes.count(entry.outcome);
     if (Succeeded(entry.result, entry.exitCode, "ok"))
         ++written;
     else if (Succeeded(entry.result, entry.exitCode, "already_held"))
@@ -503,9 +516,9 @@ QString AuditTotals(const AuditCounts &counts)
 
 QStringList AuditTableHeaders()
 {
-    return {QStringLiteral("INÍCIO"),    QStringLiteral("PORTA"),  QStringLiteral("PERFIL"),
-            QStringLiteral("RESULTADO"), QStringLiteral("CÓDIGO"), QStringLiteral("DURAÇÃO"),
-            QStringLiteral("ERRO")};
+    return {QStringLiteral("INÍCIO"),    QStringLiteral("PORTA"),    QStringLiteral("PERFIL"),
+            QStringLiteral("DESFECHO"),  QStringLiteral("RESULTADO"), QStringLiteral("CÓDIGO"),
+            QStringLiteral("DURAÇÃO"),   QStringLiteral("ERRO")};
 }
 
 QStringList AuditTableRow(const AuditEntry &entry)
@@ -513,6 +526,7 @@ QStringList AuditTableRow(const AuditEntry &entry)
     return {LocalStart(entry),
             EscapeControls(entry.port),
             EscapeControls(entry.profileName),
+            OutcomeWord(entry.outcome),
             EscapeControls(AuditResultText(entry.result)),
             EscapeControls(ExitCodeText(entry)),
             Length(entry),
@@ -545,6 +559,8 @@ QByteArray AuditCsvHeader(char separator)
            << QStringLiteral("adapter_vendor_id") << QStringLiteral("adapter_product_id")
            << QStringLiteral("adapter_serial_number") << QStringLiteral("adapter_manufacturer")
            << QStringLiteral("adapter_description");
+    // Added with the third form, after the second's.
+    header << QStringLiteral("outcome") << QStringLiteral("attachment");
     // CRLF between rows, as spreadsheets expect of CSV.
     QList<QByteArray> fields;
     for (const QString &name : header)
@@ -569,6 +585,7 @@ QByteArray AuditCsvRow(const AuditEntry &entry, char separator)
          {&entry.adapter.vendorId, &entry.adapter.productId, &entry.adapter.serialNumber,
           &entry.adapter.manufacturer, &entry.adapter.description})
         fields << CsvField(*text);
+    fields << CsvField(OutcomeName(entry.outcome)) << CsvField(entry.attachment);
     return fields.join(separator) + "\r\n";
 }
 

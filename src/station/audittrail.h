@@ -94,6 +94,14 @@ struct AuditStart {
     std::optional<QString> label;
 };
 
+// A new shift begun: the shift's counts start again from zero.
+struct AuditShift {
+    QString id = NewRecordId();
+    QDateTime at;
+    QString station;
+    std::optional<QString> operatorName;
+};
+
 // An attachment's finished line.
 struct AuditRecord {
     QString id = NewRecordId();
@@ -144,6 +152,7 @@ struct AuditRecord {
 // The record as one JSON line, new line included.
 QByteArray AuditLine(const AuditRecord &record);
 QByteArray AuditLine(const AuditStart &start);
+QByteArray AuditLine(const AuditShift &shift);
 
 // An attachment's finished line with what its started line says, the rest
 // still to be filled in.
@@ -225,10 +234,10 @@ struct AuditCounts {
     // first few are kept, damaged counts them all.
     QList<qint64> damagedLines;
     qint64 damaged = 0;
-    // The attachments of each outcome, by AttachmentOutcome.
-    qint64 outcomes[kAttachmentOutcomes] = {};
+    // The attachments of each outcome.
+    OutcomeCounts outcomes;
 
-    qint64 of(AttachmentOutcome outcome) const { return outcomes[int(outcome)]; }
+    qint64 of(AttachmentOutcome outcome) const { return outcomes.of(outcome); }
     // One attachment as the bench counts it; recorded: its record was kept
     // (one that was not is the bench's error, whatever the modem got).
     void count(const AuditRecord &record, bool recorded);

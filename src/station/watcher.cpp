@@ -146,11 +146,27 @@ QString Watcher::openTrail()
 {
     if (const QString error = m_store->open(); !error.isEmpty())
         return error;
-    closeUnfinished();
+    readTrail();
     return {};
 }
 
-void Watcher::closeUnfinished()
+QString Watcher::newShift()
+{
+    AuditShift shift;
+    shift.at = QDateTime::currentDateTimeUtc();
+    shift.station = m_setup.station;
+    shift.operatorName = m_setup.operatorName;
+    const AuditStore::Kept kept = m_store->appendShift(shift);
+    if (!kept.note.isEmpty())
+        emit warned(kept.note);
+    if (!kept.error.isEmpty())
+        return kept.error;
+    m_shift = {};
+    emit shiftCountsChanged(m_shift);
+    return {};
+}
+
+void Watcher::readTrail()
 {
     if (const QString why = m_store->openToRead(); !why.isEmpty()) {
         emit warned(QStringLiteral("não foi possível ler o registro ") +
@@ -161,7 +177,12 @@ void Watcher::closeUnfinished()
     // is found.
     std::vector<AuditEntry> started;
     QHash<QString, size_t> open;
+    m_shift = {};
     m_store->readLines([&](const AuditEntry &entry) {
+        if (entry.kind == AuditKind::Shift)
+            m_shift = {};
+        else if (entry.kind == AuditKind::Finished)
+            m_shift.count(entry.outcome);
         if (entry.attachment.isEmpty())
             return;
         if (entry.kind == AuditKind::Started) {
@@ -178,6 +199,8 @@ void Watcher::closeUnfinished()
         const AuditStore::Kept kept = m_store->append(AbortedRecord(StartOf(entry)));
         emit abortedSaid(AbortedLine(entry));
         keep(kept);
+        if (kept.error.isEmpty())
+            m_shift.count(AttachmentOutcome::Aborted);
     }
 }
 
@@ -493,6 +516,8 @@ void Watcher::record(const Port &port, const JobOutcome &outcome)
         m_anyStoppedBeforeWrite = true;
     // An attachment whose line is not in the trail is no success.
     m_counts.count(record, failure.isEmpty());
+    m_shift.count(failure.isEmpty() ? record.outcome : AttachmentOutcome::Error);
+    emit shiftCountsChanged(m_shift);
 
     emit verdictSaid(TerminalSafe(ResultLine(port.name, outcome)));
     if (!failure.isEmpty())

@@ -51,8 +51,18 @@ public:
 
     // Opens the store, before the first modem: why it cannot be, or empty.
     // Each attachment it holds begun and never ended (a power cut, a kill)
-    // gets its finished line, "aborted", and is told by abortedSaid().
+    // gets its finished line, "aborted", and is told by abortedSaid(); the
+    // shift's counts are read from it.
     QString openTrail();
+    // The outcomes of the shift's attachments: those of the trail's
+    // finished lines after its last shift line (all of them when it has
+    // none), as read when it was opened, and each attachment since (one
+    // whose line could not be kept as the bench's error).
+    const OutcomeCounts &shiftCounts() const { return m_shift; }
+    // A new shift begins: its line is kept, and the counts start again from
+    // zero (shiftCountsChanged()). Why it could not be kept, or an empty
+    // string; the counts go on then.
+    QString newShift();
     void start();
     // The shift ends (signalNumber: what asked it to end, SIGINT, SIGTERM,
     // ...): no new modem is taken, neither one that appears from now on nor
@@ -95,6 +105,8 @@ signals:
     // An attachment of an earlier run found begun and never ended when the
     // trail was opened, a line like said()'s: "interrompido: …".
     void abortedSaid(const QString &line);
+    // The shift's counts changed: an attachment ended, or a new shift began.
+    void shiftCountsChanged(const cli::OutcomeCounts &counts);
     void finished();
 
 private:
@@ -129,8 +141,9 @@ private:
     void onJobDone(const QString &identity);
     // The modem is recognised: its start is kept, then the job goes on.
     void onRecognised(const QString &identity);
-    // The store's attachments begun and never ended get their finished line.
-    void closeUnfinished();
+    // Reads the store once opened: its attachments begun and never ended get
+    // their finished line, and the shift's counts are taken.
+    void readTrail();
     void onProvisioned(const QString &identity, const JobOutcome &outcome);
     void record(const Port &port, const JobOutcome &outcome);
     // What the attachment's lines say of its start.
@@ -149,6 +162,7 @@ private:
     // The devices the jobs have open: one conversation per device.
     std::shared_ptr<class PortClaims> m_claims;
     AuditCounts m_counts;
+    OutcomeCounts m_shift;
     bool m_noneFailed = true;
     bool m_anyStoppedBeforeWrite = false;
     bool m_stopping = false;

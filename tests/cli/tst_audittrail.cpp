@@ -141,8 +141,8 @@ private slots:
         QCOMPARE(first->host, QStringLiteral("bancada-2"));
         QVERIFY(!first->station && !first->operatorName);
         QCOMPARE(first->version, QString());
-        QVERIFY(
-            AuditCsvRow(*first).endsWith("\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"));
+        QVERIFY(AuditCsvRow(*first).endsWith(
+            "\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"pass\",\"\"\r\n"));
     }
 
     // A station or an operator is matched whole, case and all; a record
@@ -319,6 +319,75 @@ private slots:
         QCOMPARE(partial.exitCode, std::optional<int>(8));
         QCOMPARE(partial.error, QStringLiteral("gravado em parte (\"x\", y)"));
         QVERIFY(partial.after.isEmpty());
+    }
+
+    // An attachment whose start the store holds with no end (a power cut, or
+    // a bench still at it) is read back after the others, as aborted, with
+    // what its start says; label and shift lines are neither attachments nor
+    // damage.
+    void storeShowsAStartWithoutEndAsAborted()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        JsonLinesStore store(dir.filePath(QStringLiteral("auditoria.jsonl")));
+        QCOMPARE(store.open(), QString());
+        AuditStart unended = SampleStart();
+        unended.attachment = QStringLiteral("5a6b7c8d-0000-4000-8000-0000000000b2");
+        unended.port = QStringLiteral("/dev/ttyUSB1");
+        unended.label = QStringLiteral("A-17");
+        AuditShift shift;
+        shift.at = Sample().started;
+        QCOMPARE(store.appendStarted(unended).error, QString());
+        QCOMPARE(store.appendStarted(SampleStart()).error, QString());
+        QCOMPARE(store.appendShift(shift).error, QString());
+        QCOMPARE(store.append(Sample()).error, QString());
+        QCOMPARE(store.openToRead(), QString());
+        QList<AuditEntry> entries;
+        const AuditCounts counts =
+            store.readBack([&entries](const AuditEntry &entry) { entries << entry; });
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(counts.attachments, 2);
+        QCOMPARE(counts.damaged, 0);
+        QCOMPARE(counts.of(AttachmentOutcome::Pass), 1);
+        QCOMPARE(counts.of(AttachmentOutcome::Aborted), 1);
+        QCOMPARE(entries.at(0).attachment, Sample().attachment);
+        const AuditEntry &aborted = entries.at(1);
+        QCOMPARE(aborted.kind, AuditKind::Finished);
+        QCOMPARE(aborted.attachment, unended.attachment);
+        QCOMPARE(aborted.port, unended.port);
+        QCOMPARE(aborted.label, unended.label);
+        QCOMPARE(aborted.started, QStringLiteral("2026-12-15T09:14:03.120Z"));
+        QCOMPARE(aborted.result, QStringLiteral("aborted"));
+        QCOMPARE(aborted.outcome, AttachmentOutcome::Aborted);
+        QCOMPARE(AuditTableRow(aborted).at(4), QStringLiteral("sem fim registrado"));
+        const QList<QByteArray> lines = ReadAll(dir.filePath(QStringLiteral("auditoria.jsonl")))
+                                            .split('\n');
+        QVERIFY(lines.at(2).startsWith("{\"id\":\"") &&
+                lines.at(2).contains(",\"record\":\"shift\",\"at\":\"2026-12-15T09:14:03.120Z\","
+                                     "\"station\":\"\",\"operator\":null,\"schema\":3}"));
+    }
+
+    // A shift's counts in words, as the bench shows them when it starts.
+    void shiftCountsInWords_data()
+    {
+        QTest::addColumn<QList<int>>("counts");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a shift under way")
+            << QList<int>{3, 1, 0, 1} << "3 OK, 1 falhou, 0 erro da bancada, 1 interrompido";
+        QTest::newRow("a new shift") << QList<int>{0, 0, 0, 0}
+                                     << "0 OK, 0 falhou, 0 erro da bancada, 0 interrompido";
+        QTest::newRow("many of each")
+            << QList<int>{120, 2, 3, 4} << "120 OK, 2 falharam, 3 erros da bancada, 4 interrompidos";
+    }
+    void shiftCountsInWords()
+    {
+        QFETCH(QList<int>, counts);
+        QFETCH(QString, text);
+        OutcomeCounts shift;
+        for (int i = 0; i < kAttachmentOutcomes; ++i)
+            for (int n = 0; n < counts.at(i); ++n)
+                shift.count(AttachmentOutcome(i));
+        QCOMPARE(OutcomeCountsText(shift), text);
     }
 
     // Where the store cannot be read, it says why, for the audit's
@@ -550,9 +619,11 @@ private slots:
         QVERIFY(entry);
         QCOMPARE(entry->outcome, AttachmentOutcome::Aborted);
         const QStringList row = AuditTableRow(*entry);
-        QCOMPARE(row.at(3), QStringLiteral("sem fim registrado"));
-        QCOMPARE(row.at(4), QString());
+        QCOMPARE(row.at(3), QStringLiteral("INTERROMPIDO"));
+        QCOMPARE(row.at(4), QStringLiteral("sem fim registrado"));
         QCOMPARE(row.at(5), QString());
+        QCOMPARE(row.at(6), QString());
+        QVERIFY(AuditCsvRow(*entry).endsWith(",\"aborted\",\"5a6b7c8d-0000-4000-8000-0000000000a1\"\r\n"));
         AuditCounts counts;
         counts.count(*entry);
         QCOMPARE(counts.of(AttachmentOutcome::Aborted), 1);

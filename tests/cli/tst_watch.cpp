@@ -113,6 +113,7 @@ private slots:
     void killedAndRestarted_data();
     void killedAndRestarted();
     void secondBenchOnTheSameTrail();
+    void newShiftStartsTheCountsAgain();
     void simulatorProgramComesAndGoes();
     void usageErrors_data();
     void usageErrors();
@@ -145,7 +146,8 @@ private:
     // Every line of the trail, each checked whole and of this version's
     // form: an object with schema 3, an id of its own and its kind.
     QList<QJsonObject> trailLines();
-    // The trail's finished lines: one per attachment.
+    // The trail's finished lines (and those of the older forms): one per
+    // attachment.
     QList<QJsonObject> auditRecords();
     QString trailPath() const;
 
@@ -267,9 +269,12 @@ QList<QJsonObject> TestWatch::trailLines()
                 QVERIFY2(!QUuid::fromString(id).isNull() && !ids.contains(id), line.constData());
                 ids.insert(id);
                 const QString kind = object.value(QStringLiteral("record")).toString();
-                QVERIFY2(kind == u"started" || kind == u"finished", line.constData());
-                QVERIFY2(!QUuid::fromString(object.value(QStringLiteral("attachment")).toString())
-                              .isNull(),
+                QVERIFY2(kind == u"started" || kind == u"finished" || kind == u"shift",
+                         line.constData());
+                QVERIFY2(kind == u"shift" || !QUuid::fromString(object.value(
+                                                                      QStringLiteral("attachment"))
+                                                                      .toString())
+                                                  .isNull(),
                          line.constData());
             }();
         }
@@ -282,7 +287,8 @@ QList<QJsonObject> TestWatch::auditRecords()
 {
     QList<QJsonObject> records;
     for (const QJsonObject &line : trailLines())
-        if (line.value(QStringLiteral("record")).toString() != u"started")
+        if (const QJsonValue kind = line.value(QStringLiteral("record"));
+            kind.isUndefined() || kind.toString() == u"finished")
             records << line;
     return records;
 }
@@ -944,6 +950,11 @@ void TestWatch::killedAndRestarted()
                                            "pode estar gravado em parte\n")),
              qPrintable(m_out));
     QCOMPARE(m_out.count(QStringLiteral("interrompido: ")), 1);
+    // The shift's counts, told once the attachment cut short is closed: the
+    // older lines' outcomes and its own.
+    QVERIFY2(m_out.contains(QStringLiteral("pode estar gravado em parte\nturno: 1 OK, 1 falhou, 0 "
+                                           "erro da bancada, 1 interrompido\n")),
+             qPrintable(m_out));
 
     lines = trailLines();
     QCOMPARE(lines.size(), 6);
@@ -972,7 +983,10 @@ void TestWatch::killedAndRestarted()
     startWatch();
     QVERIFY(waitForErrors(QStringLiteral("aguardando modems"), 1, kEndLimitMs));
     QCOMPARE(interrupt(), 0);
-    QVERIFY2(!m_out.contains(QStringLiteral("interrompido")), qPrintable(m_out));
+    QVERIFY2(!m_out.contains(QStringLiteral("interrompido:")), qPrintable(m_out));
+    QVERIFY2(m_out.contains(
+                 QStringLiteral("turno: 2 OK, 1 falhou, 0 erro da bancada, 1 interrompido\n")),
+             qPrintable(m_out));
     QCOMPARE(QFileInfo(trailPath()).size(), size);
     QFile file(trailPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -992,6 +1006,80 @@ void TestWatch::killedAndRestarted()
                  !totals.contains(QStringLiteral("danificadas")) &&
                  !totals.contains(QStringLiteral("incompleta")),
              qPrintable(totals));
+    // The one cut short, by its outcome, in words in the table.
+    QProcess onlyAborted;
+    onlyAborted.start(QStringLiteral(CORVELLA_CLI_BIN),
+                  {QStringLiteral("audit"), trailPath(), QStringLiteral("--outcome"),
+                   QStringLiteral("aborted")});
+    QVERIFY2(onlyAborted.waitForFinished(kEndLimitMs), "audit --outcome did not end");
+    const QStringList rows = QString::fromUtf8(onlyAborted.readAllStandardOutput()).split('\n');
+    QCOMPARE(rows.size(), 4);
+    QVERIFY2(rows[0].contains(QStringLiteral("DESFECHO")) &&
+                 rows[1].contains(QStringLiteral("INTERROMPIDO  sem fim registrado")) &&
+                 rows[1].contains(sim.portName()) &&
+                 rows[2].startsWith(QStringLiteral("1 ligação: 0 gravados")),
+             qPrintable(rows.join('\n')));
+}
+
+// A new shift (watch --new-shift) starts the counts from zero: its line is
+// kept in the trail before the first modem, with the station and the
+// operator, and the counts a later start tells are those of the attachments
+// after it. audit reads past the shift line.
+void TestWatch::newShiftStartsTheCountsAgain()
+{
+    const QByteArray older =
+        "{\"started\":\"2026-12-14T09:14:03.120Z\",\"port\":\"/dev/ttyUSB0\",\"result\":\"ok\","
+        "\"exit_code\":0}\n";
+    QVERIFY(QDir().mkpath(QFileInfo(trailPath()).path()));
+    {
+        QFile file(trailPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(older), older.size());
+    }
+    const QStringList bench{QStringLiteral("--station"), QStringLiteral("bancada-7"),
+                            QStringLiteral("--operator"), QStringLiteral("Ana")};
+    startWatch(bench + QStringList{QStringLiteral("--new-shift")});
+    QVERIFY(waitForErrors(QStringLiteral("aguardando modems"), 1, kEndLimitMs));
+    QCOMPARE(interrupt(), 0);
+    QVERIFY2(m_out.startsWith(
+                 QStringLiteral("turno: 0 OK, 0 falhou, 0 erro da bancada, 0 interrompido\n")),
+             qPrintable(m_out));
+    const QJsonObject shift = trailLines().constLast();
+    QCOMPARE(shift.value(QStringLiteral("record")).toString(), QStringLiteral("shift"));
+    QCOMPARE(shift.value(QStringLiteral("station")).toString(), QStringLiteral("bancada-7"));
+    QCOMPARE(shift.value(QStringLiteral("operator")).toString(), QStringLiteral("Ana"));
+    QVERIFY(QDateTime::fromString(shift.value(QStringLiteral("at")).toString(), Qt::ISODateWithMs)
+                .isValid());
+
+    addSimulator(QStringLiteral("modem-a"));
+    m_out.clear();
+    startWatch(bench);
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    QVERIFY2(m_out.startsWith(
+                 QStringLiteral("turno: 0 OK, 0 falhou, 0 erro da bancada, 0 interrompido\n")),
+             qPrintable(m_out));
+    // The totals of the run keep their form.
+    QVERIFY2(m_out.contains(
+                 QStringLiteral("total: 1 ligação: 1 gravado, 0 já com o perfil, 0 falharam\n")),
+             qPrintable(m_out));
+    m_sims.clear();
+    m_out.clear();
+    m_err.clear();
+    startWatch(bench);
+    QVERIFY(waitForErrors(QStringLiteral("aguardando modems"), 1, kEndLimitMs));
+    QCOMPARE(interrupt(), 0);
+    QVERIFY2(m_out.startsWith(
+                 QStringLiteral("turno: 1 OK, 0 falhou, 0 erro da bancada, 0 interrompido\n")),
+             qPrintable(m_out));
+
+    QProcess audit;
+    audit.start(QStringLiteral(CORVELLA_CLI_BIN),
+                {QStringLiteral("audit"), trailPath(), QStringLiteral("--csv")});
+    QVERIFY2(audit.waitForFinished(kEndLimitMs), "audit did not end");
+    QCOMPARE(QString::fromUtf8(audit.readAllStandardOutput()).count(QStringLiteral("\r\n")), 3);
+    QCOMPARE(QString::fromUtf8(audit.readAllStandardError()),
+             QStringLiteral("corvella-cli: 2 ligações: 2 gravados, 0 já com o perfil, 0 falharam\n"));
 }
 
 // Two benches never write one trail at once: a second watch on the trail
