@@ -73,17 +73,15 @@ LabelDesk::Answer LabelDesk::give(const QString &line)
         answer.reason = QStringLiteral("já espera o próximo modem");
         return answer;
     }
-    for (Entry &entry : m_entries) {
-        if (entry.onBench && !entry.label) {
-            entry.label = text;
-            // A unit labelled after its line was written: its attempt is
-            // counted now.
-            if (entry.finished)
-                ++m_attempts[text];
-            answer.verdict = Verdict::Placed;
-            answer.number = entry.number;
-            return answer;
-        }
+    if (Entry *entry = oldestUnlabelled()) {
+        entry->label = text;
+        // A unit labelled after its line was written: its attempt is
+        // counted now.
+        if (entry->finished)
+            ++m_attempts[text];
+        answer.verdict = Verdict::Placed;
+        answer.number = entry->number;
+        return answer;
     }
     if (m_waiting.size() >= kLabelsWaitingMax) {
         answer.reason = QStringLiteral("já há %1 etiquetas esperando modem").arg(kLabelsWaitingMax);
@@ -159,16 +157,30 @@ void LabelDesk::leave(int number)
         entry->onBench = false;
 }
 
-void LabelDesk::withdraw(int number)
+std::optional<LabelDesk::Answer> LabelDesk::withdraw(int number)
 {
+    std::optional<QString> label;
     for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (m_entries.at(i).number != number)
-            continue;
-        if (const std::optional<QString> label = m_entries.at(i).label)
-            m_waiting.prepend(*label);
-        m_entries.removeAt(i);
-        return;
+        if (m_entries.at(i).number == number) {
+            label = m_entries.takeAt(i).label;
+            break;
+        }
     }
+    if (!label)
+        return std::nullopt;
+    Answer answer;
+    answer.label = *label;
+    if (Entry *entry = oldestUnlabelled()) {
+        entry->label = label;
+        if (entry->finished)
+            ++m_attempts[*label];
+        answer.verdict = Verdict::Placed;
+        answer.number = entry->number;
+        return answer;
+    }
+    m_waiting.prepend(*label);
+    answer.verdict = Verdict::Waiting;
+    return answer;
 }
 
 std::optional<QString> LabelDesk::label(int number) const
@@ -206,6 +218,14 @@ const LabelDesk::Entry *LabelDesk::find(int number) const
 {
     for (const Entry &entry : m_entries)
         if (entry.number == number)
+            return &entry;
+    return nullptr;
+}
+
+LabelDesk::Entry *LabelDesk::oldestUnlabelled()
+{
+    for (Entry &entry : m_entries)
+        if (entry.onBench && !entry.label)
             return &entry;
     return nullptr;
 }

@@ -86,8 +86,9 @@ public:
     // still reaches it).
     void leave(int number);
     // It was no attachment after all (no modem answered): forgotten, and
-    // its label, if any, waits again, first.
-    void withdraw(int number);
+    // its label, if any, goes by the rule again: to the oldest attachment
+    // on the bench without one (Placed), else it waits first (Waiting).
+    std::optional<Answer> withdraw(int number);
 
     std::optional<QString> label(int number) const;
     bool finished(int number) const;
@@ -107,6 +108,7 @@ private:
     };
     Entry *find(int number);
     const Entry *find(int number) const;
+    Entry *oldestUnlabelled();
     // The attachment on the bench with this label, if any.
     Entry *holder(const QString &label);
     Answer correct(int number, const QString &label);

@@ -16,7 +16,8 @@ namespace
 //   "+"   an attachment appears:            "N" or "N LABEL" (the label that waited)
 //   "-N"  attachment N is taken out:        ""
 //   "!N"  attachment N's line is written:   "attempt K"
-//   "~N"  N was no modem after all:         ""
+//   "~N"  N was no modem after all:         "", "back to M" or "back to waiting"
+//         (where its label went)
 //   else  a line given:                     "ignored", "placed N", "waiting",
 //         "corrected N", "corrected N was OLD", "... displaced M", "refused",
 //         "refused N" (N: the attachment that has it)
@@ -30,13 +31,18 @@ QString Step(LabelDesk &desk, const QString &step)
     static const QRegularExpression control(QStringLiteral(R"(^([-!~])(\d+)$)"));
     if (const QRegularExpressionMatch match = control.match(step); match.hasMatch()) {
         const int number = match.captured(2).toInt();
-        if (match.captured(1) == u"-")
-            desk.leave(number);
-        else if (match.captured(1) == u"~")
-            desk.withdraw(number);
-        else
+        if (match.captured(1) == u"!")
             return QStringLiteral("attempt %1").arg(desk.finish(number));
-        return {};
+        if (match.captured(1) == u"-") {
+            desk.leave(number);
+            return {};
+        }
+        const std::optional<LabelDesk::Answer> again = desk.withdraw(number);
+        if (!again)
+            return {};
+        return again->verdict == LabelDesk::Verdict::Placed
+                   ? QStringLiteral("back to %1").arg(again->number)
+                   : QStringLiteral("back to waiting");
     }
     const LabelDesk::Answer answer = desk.give(step);
     switch (answer.verdict) {
@@ -103,7 +109,11 @@ private slots:
             << QStringList{"+", "7=ABC", "1=", "1=  "}
             << QStringList{"1", "refused", "refused 1", "refused 1"};
         QTest::newRow("no modem after all: its label waits again")
-            << QStringList{"+", "ABC", "~1", "+"} << QStringList{"1", "placed 1", "", "2 ABC"};
+            << QStringList{"+", "ABC", "~1", "~1", "+"}
+            << QStringList{"1", "placed 1", "back to waiting", "", "2 ABC"};
+        QTest::newRow("no modem after all: its label to the oldest without one")
+            << QStringList{"+", "+", "ABC", "~1", "DEF"}
+            << QStringList{"1", "2", "placed 1", "back to 2", "waiting"};
         QTest::newRow("a control character, a bidirectional override, a line separator")
             << QStringList{"+", "AB\x1b[2JC", u"AB\u202eC"_qs, u"AB\u2028C"_qs, "A\tB", "ABC"}
             << QStringList{"1", "refused", "refused", "refused", "refused", "placed 1"};
