@@ -55,6 +55,8 @@ const QList<OptionRow> &OptionRows()
                                               QStringLiteral("operador"), QStringLiteral("nome"))},
         {Option::Audit, QCommandLineOption(QStringLiteral("audit"), QStringLiteral("registro"),
                                            QStringLiteral("arquivo"))},
+        {Option::RequireLabel,
+         QCommandLineOption(QStringLiteral("require-label"), QStringLiteral("etiqueta"))},
     };
     return rows;
 }

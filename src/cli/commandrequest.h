@@ -28,6 +28,7 @@ enum class Option {
     Result = 0x200,
     Station = 0x400,
     Operator = 0x800,
+    RequireLabel = 0x1000,
 };
 Q_DECLARE_FLAGS(Options, Option)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Options)
@@ -36,7 +37,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(Options)
 inline constexpr Option kAllOptions[] = {Option::Json,   Option::Profile, Option::Set,
                                          Option::Yes,    Option::Audit,   Option::Csv,
                                          Option::CsvBr,  Option::Since,   Option::Until,
-                                         Option::Result, Option::Station, Option::Operator};
+                                         Option::Result, Option::Station, Option::Operator,
+                                         Option::RequireLabel};
 
 // "--profile"
 QString OptionName(Option option);

@@ -67,12 +67,15 @@ const QList<CommandRow> &CommandTable()
         // matched by several.
         {.name = u"watch",
          .synopsis = u"watch --profile ARQUIVO [--audit ARQUIVO] [--station ID] [--operator NOME]\n"
-                     u"        PORTA...",
+                     u"        [--require-label] PORTA...",
          .description = u"bancada: grava o perfil em cada modem que aparece nas portas (nomes ou\n"
                         u"padrões entre aspas, como '/dev/ttyUSB*'), salvo se ele já o tiver;\n"
                         u"uma linha por modem no registro, com a estação (padrão: o nome do\n"
-                        u"computador) e o operador; Ctrl+C encerra com os totais",
-         .options = Option::Profile | Option::Audit | Option::Station | Option::Operator,
+                        u"computador) e o operador; Ctrl+C encerra com os totais. Cada linha\n"
+                        u"lida ou digitada na entrada é a etiqueta da ligação mais antiga sem\n"
+                        u"etiqueta (ou da próxima); N=ETIQUETA corrige a da ligação nº N",
+         .options = Option::Profile | Option::Audit | Option::Station | Option::Operator |
+                    Option::RequireLabel,
          .required = Option::Profile,
          .refusals = {{Option::Set, u"watch grava só o perfil de --profile; --set não vale"},
                       {Option::Json, u"--json não é de watch; o registro já é JSON"}},

@@ -44,6 +44,8 @@ const char kHelpOptions[] =
     "                       computador); só as ligações dessa estação (audit)\n"
     "  --operator NOME      quem trabalha na bancada, no registro (watch); só\n"
     "                       as ligações desse operador (audit)\n"
+    "  --require-label      uma ligação sem etiqueta ao fim da gravação falha:\n"
+    "                       \"sem etiqueta\" (watch)\n"
     "  -h, --help           mostra esta ajuda\n"
     "  -v, --version        mostra a versão\n"
     "\n"

@@ -11,6 +11,7 @@
 #include "text/modemtext.h"
 #include "cli/outputstreams.h"
 #include "cli/terminal.h"
+#include "cli/typedlines.h"
 #include "link/portgrabbers.h"
 #include "corvellaversion.h"
 
@@ -31,11 +32,15 @@ namespace
 // given, once per attachment, and appends a line per attachment to the
 // audit trail at auditPath. profileName and profileBytes are what the trail
 // says of the profile; station and operatorName what it says of the bench.
+// The lines on standard input are the units' labels; with requireLabel an
+// attachment without one fails.
 int Watch(const QStringList &ports, const GivenSettings &given, const QString &profileName,
           const QByteArray &profileBytes, const QString &auditPath, const QString &station,
-          const std::optional<QString> &operatorName, const ModemOptions &options)
+          const std::optional<QString> &operatorName, bool requireLabel,
+          const ModemOptions &options)
 {
     WatchSetup setup;
+    setup.requireLabel = requireLabel;
     setup.version = QStringLiteral(CORVELLA_VERSION);
     setup.station = station;
     setup.operatorName = operatorName;
@@ -76,6 +81,10 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
         return UsageError;
     }
 
+    // Each line typed or scanned while the bench runs is a unit's label, or
+    // a correction.
+    TypedLines typed;
+    QObject::connect(&typed, &TypedLines::line, &watcher, &Watcher::giveLabel);
     // The first request ends the shift, the writes under way going to their
     // end; the second stops those before their next command.
     if (options.watch) {
@@ -92,13 +101,15 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
         QStringLiteral("; registro em ") + TerminalSafe(auditPath) + QStringLiteral(", estação ") +
         TerminalSafe(station) +
         (operatorName ? QStringLiteral(", operador ") + TerminalSafe(*operatorName) : QString()) +
+        (requireLabel ? QStringLiteral(", etiqueta obrigatória") : QString()) +
         QStringLiteral(" (Ctrl+C encerra)"));
     // Begun inside the main loop, so that an end asked for at once can end
     // it.
     QMetaObject::invokeMethod(
         &watcher,
-        [&watcher, &options] {
+        [&watcher, &typed, &options] {
             watcher.start();
+            typed.start();
             // A request that came before the watch was under way.
             if (options.watch && options.watch->signalNumber() != 0)
                 watcher.stop(options.watch->signalNumber());
@@ -135,7 +146,8 @@ int RunWatch(const CommandRequest &request)
     const std::optional<QString> operatorName =
         request.has(Option::Operator) ? std::optional<QString>(request.operatorName) : std::nullopt;
     return Watch(request.arguments, given.settings, request.profilePath, given.profileBytes,
-                 auditPath, station, operatorName, request.modem);
+                 auditPath, station, operatorName, request.has(Option::RequireLabel),
+                 request.modem);
 }
 
 } // namespace cli

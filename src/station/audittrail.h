@@ -63,6 +63,10 @@ inline constexpr int kAuditSchema = 3;
 // benches, what a server keys a row on.
 QString NewRecordId();
 
+// The result of an attachment whose unit had no label where the bench
+// requires one: a failure of the bench's own, whatever the modem holds.
+inline constexpr char kNoLabelResult[] = "no_label";
+
 // The USB adapter a modem was attached through, as the system describes
 // it; each text empty where it says nothing.
 struct AuditAdapter {

@@ -123,6 +123,38 @@ QString ResultLine(const QString &port, const JobOutcome &outcome)
            QStringLiteral("): ") + outcome.error;
 }
 
+// A label as a line about it shows it: escaped, and cut where it is longer
+// than a label may be.
+QString ShownLabel(const QString &label)
+{
+    const QString shown = EscapeControls(label.left(kLabelMaxLength));
+    return label.size() > kLabelMaxLength ? shown + QStringLiteral("…") : shown;
+}
+
+// "3ª tentativa" from the second attempt on; empty for the first.
+QString AttemptWords(int attempt)
+{
+    return attempt >= 2 ? QString::number(attempt) + QStringLiteral("ª tentativa") : QString();
+}
+
+QString ResultLine(const QString &port, const JobOutcome &outcome, const AuditRecord &record)
+{
+    QString line;
+    if (record.result == QLatin1String(kNoLabelResult))
+        line = port + QStringLiteral(": falhou: sem etiqueta (") +
+               (outcome.alreadyHeld ? QStringLiteral("o modem já estava com o perfil")
+                                    : QStringLiteral("o modem ficou gravado e conferido")) +
+               QStringLiteral("; leia a etiqueta e ligue-o de novo)");
+    else
+        line = ResultLine(port, outcome);
+    if (record.label) {
+        line += QStringLiteral("; etiqueta ") + ShownLabel(*record.label);
+        if (const QString attempt = AttemptWords(record.attempt.value_or(0)); !attempt.isEmpty())
+            line += QStringLiteral(", ") + attempt;
+    }
+    return line;
+}
+
 } // namespace
 
 Watcher::Watcher(WatchSetup setup, std::unique_ptr<AuditStore> store)
@@ -326,6 +358,14 @@ void Watcher::take(const QString &identity, const QString &name)
     port.attachment = NewRecordId();
     port.started = QDateTime::currentDateTimeUtc();
     port.clock.start();
+    const LabelDesk::Attached attached = m_labels.attach();
+    port.number = attached.number;
+    m_numbered.insert(port.number, name);
+    if (attached.label)
+        sayLabel(port.number, QStringLiteral("etiqueta ") + ShownLabel(*attached.label) +
+                                  QStringLiteral(" → ") + attachmentWords(port.number) +
+                                  QStringLiteral(", esperava o próximo modem; para corrigir: ") +
+                                  QString::number(port.number) + QStringLiteral("=ETIQUETA)"));
     // Looked up now, while the device is surely there: by the time its
     // record is written the modem may be gone.
     port.slot = PhysicalSlot(name);
@@ -363,6 +403,7 @@ void Watcher::runJob(const QString &identity, Port &port)
                             port.job->outcome().hint + QStringLiteral(")");
         port.job.reset();
         port.thread.reset();
+        withdrawLabel(port);
         setAside(identity, port.name, why);
         return;
     }
@@ -391,15 +432,18 @@ void Watcher::onJobDone(const QString &identity)
         // The modem is gone: the port is free for the next one.
         if (!m_stopping)
             emit said(TerminalSafe(port.name) + QStringLiteral(": modem retirado"));
+        m_labels.leave(port.number);
         m_ports.erase(it);
     } else if (FoundNoModem(outcome)) {
         port.state = State::Aside;
+        withdrawLabel(port);
         emit said(TerminalSafe(port.name) + QStringLiteral(": ") + NoModemReason(outcome) +
                   QStringLiteral("; a porta fica de lado até reaparecer"));
     } else {
         // Ended without watching the modem: interrupted on the way, or its
         // write ended as the bench closes.
         record(port, outcome);
+        m_labels.leave(port.number);
         m_ports.erase(it);
         writeEnded(identity);
     }
@@ -468,6 +512,16 @@ void Watcher::record(const Port &port, const JobOutcome &outcome)
         outcome.alreadyHeld ? QStringLiteral("already_held") : ResultName(outcome.exitCode);
     record.exitCode = outcome.exitCode;
     record.error = outcome.error;
+    record.label = m_labels.label(port.number);
+    // The unit's label is what ties the record to it: where one is
+    // required, a write without it is no success, whatever the modem holds.
+    if (m_setup.requireLabel && !record.label &&
+        (record.result == u"ok" || record.result == u"already_held")) {
+        record.result = QLatin1String(kNoLabelResult);
+        record.error = QStringLiteral("sem etiqueta");
+    }
+    if (const int attempt = m_labels.finish(port.number); attempt > 0)
+        record.attempt = attempt;
     // A port unavailable once its modem was recognised went away under the
     // bench; before, the bench could not open it.
     const OutcomeCause cause =
@@ -487,17 +541,100 @@ void Watcher::record(const Port &port, const JobOutcome &outcome)
         emit warned(kept.note);
     // A modem stopped before its write holds what it held: the bench's
     // interruption, no failure.
-    if ((outcome.exitCode != Success && !IsInterrupted(outcome.exitCode)) || !failure.isEmpty())
+    if ((outcome.exitCode != Success && !IsInterrupted(outcome.exitCode)) || !failure.isEmpty() ||
+        record.result == QLatin1String(kNoLabelResult))
         m_noneFailed = false;
     if (IsInterrupted(outcome.exitCode))
         m_anyStoppedBeforeWrite = true;
     // An attachment whose line is not in the trail is no success.
     m_counts.count(record, failure.isEmpty());
 
-    emit verdictSaid(TerminalSafe(ResultLine(port.name, outcome)));
+    emit verdictSaid(TerminalSafe(ResultLine(port.name, outcome, record)));
     if (!failure.isEmpty())
         emit warned(QStringLiteral("não foi possível gravar o registro ") +
                     TerminalSafe(m_setup.auditPath) + QStringLiteral(": ") + failure);
+}
+
+void Watcher::giveLabel(const QString &line)
+{
+    const LabelDesk::Answer answer = m_labels.give(line);
+    const QString label = ShownLabel(answer.label);
+    const QString number = QString::number(answer.number);
+    switch (answer.verdict) {
+    case LabelDesk::Verdict::Ignored:
+        return;
+    case LabelDesk::Verdict::Refused:
+        emit said(QStringLiteral("etiqueta recusada (\"") + label + QStringLiteral("\"): ") +
+                  answer.reason +
+                  (answer.number != 0 && m_numbered.contains(answer.number)
+                       ? QStringLiteral(" (") + TerminalSafe(m_numbered.value(answer.number)) +
+                             QStringLiteral(")")
+                       : QString()));
+        return;
+    case LabelDesk::Verdict::Waiting:
+        emit said(QStringLiteral("etiqueta ") + label +
+                  QStringLiteral(" espera o próximo modem (nenhum na bancada está sem etiqueta)"));
+        return;
+    case LabelDesk::Verdict::Placed: {
+        // The attempt this attachment is, or will be once its line is
+        // written.
+        const int attempt = m_labels.attempts(answer.label) +
+                            (m_labels.finished(answer.number) ? 0 : 1);
+        const QString attemptWords = AttemptWords(attempt);
+        sayLabel(answer.number,
+                 QStringLiteral("etiqueta ") + label + QStringLiteral(" → ") +
+                     attachmentWords(answer.number) +
+                     QStringLiteral(", a mais antiga sem etiqueta; para corrigir: ") + number +
+                     QStringLiteral("=ETIQUETA)") +
+                     (attemptWords.isEmpty() ? QString() : QStringLiteral("; ") + attemptWords));
+        return;
+    }
+    case LabelDesk::Verdict::Corrected: {
+        QString words = QStringLiteral("etiqueta corrigida: ") + attachmentWords(answer.number) +
+                        QStringLiteral(") agora é ") + label;
+        if (answer.replaced && *answer.replaced != answer.label)
+            words += QStringLiteral(" (era ") + ShownLabel(*answer.replaced) + QStringLiteral(")");
+        if (answer.displaced != 0)
+            words += QStringLiteral("; ") + attachmentWords(answer.displaced) +
+                     QStringLiteral(") fica sem etiqueta");
+        sayLabel(answer.number, words);
+        if (answer.displaced != 0)
+            emit labelled(m_numbered.value(answer.displaced), answer.displaced, QString());
+        return;
+    }
+    }
+}
+
+QString Watcher::attachmentWords(int number) const
+{
+    return TerminalSafe(m_numbered.value(number)) + QStringLiteral(" (nº ") +
+           QString::number(number);
+}
+
+void Watcher::sayLabel(int number, const QString &words)
+{
+    emit said(words);
+    emit labelled(m_numbered.value(number), number, m_labels.label(number).value_or(QString()));
+}
+
+void Watcher::withdrawLabel(const Port &port)
+{
+    const std::optional<LabelDesk::Answer> again = m_labels.withdraw(port.number);
+    m_numbered.remove(port.number);
+    if (!again)
+        return;
+    const QString label = ShownLabel(again->label);
+    if (again->verdict == LabelDesk::Verdict::Placed)
+        sayLabel(again->number, QStringLiteral("etiqueta ") + label + QStringLiteral(": ") +
+                                    TerminalSafe(port.name) + QStringLiteral(" não tem modem; → ") +
+                                    attachmentWords(again->number) +
+                                    QStringLiteral(", a mais antiga sem etiqueta; para corrigir: ") +
+                                    QString::number(again->number) +
+                                    QStringLiteral("=ETIQUETA)"));
+    else
+        emit said(QStringLiteral("etiqueta ") + label + QStringLiteral(": ") +
+                  TerminalSafe(port.name) +
+                  QStringLiteral(" não tem modem; espera o próximo modem"));
 }
 
 void Watcher::finishIfIdle()

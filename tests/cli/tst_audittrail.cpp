@@ -611,6 +611,8 @@ private slots:
                  QStringLiteral("gravado em parte"));
         QCOMPARE(AuditResultText(QStringLiteral("already_held")),
                  QStringLiteral("já com o perfil"));
+        QVERIFY(names.contains(QStringLiteral("no_label")));
+        QCOMPARE(AuditResultText(QStringLiteral("no_label")), QStringLiteral("sem etiqueta"));
         QCOMPARE(AuditResultText(QStringLiteral("novo_resultado")),
                  QStringLiteral("novo_resultado"));
 

@@ -129,6 +129,11 @@ private slots:
     void threadThatCannotBeHad();
     void swapsUnderAPortAtEveryStep_data();
     void swapsUnderAPortAtEveryStep();
+    void labelGivenBeforeDuringAfter_data();
+    void labelGivenBeforeDuringAfter();
+    void twoModemsTwoLabelsOldestFirst();
+    void labelRequired();
+    void thirdAttemptShown();
 
 private:
     ModemSimulator &addSimulator(const QString &name);
@@ -142,6 +147,8 @@ private:
     bool waitFor(QString TestWatch::*stream, const QString &text, int count, int limitMs);
     // Asks the watcher to end with SIGINT and returns its exit code.
     int interrupt();
+    // Types lines on the watcher's standard input, as a scanner does.
+    bool type(const QByteArray &lines);
     // Every line of the trail, each checked whole and of this version's
     // form: an object with schema 3, an id of its own and its kind.
     QList<QJsonObject> trailLines();
@@ -237,6 +244,15 @@ int TestWatch::interrupt()
     return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
 }
 
+bool TestWatch::type(const QByteArray &lines)
+{
+    if (m_process->write(lines) != lines.size() || !m_process->waitForBytesWritten(kEndLimitMs)) {
+        qWarning("could not type \"%s\" on the watcher's standard input", lines.constData());
+        return false;
+    }
+    return true;
+}
+
 QString TestWatch::trailPath() const
 {
     return m_dir->filePath(QStringLiteral("trilha/auditoria.jsonl"));
@@ -282,7 +298,7 @@ QList<QJsonObject> TestWatch::auditRecords()
 {
     QList<QJsonObject> records;
     for (const QJsonObject &line : trailLines())
-        if (line.value(QStringLiteral("record")).toString() != u"started")
+        if (line.value(QStringLiteral("record")).toString() == u"finished")
             records << line;
     return records;
 }
@@ -1536,6 +1552,162 @@ void TestWatch::threadThatCannotBeHad()
              "the watcher did not end on SIGTERM");
     QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
     QVERIFY(sim.receivedCommands().isEmpty());
+}
+
+// --- Labels: read on the bench's standard input, a pipe here ---
+
+// A unit's label typed before its modem is plugged in waits for it; typed
+// while it is written, or once it is done and still plugged in, it goes to
+// it as the oldest attachment without one. The line says where it went and
+// how to correct it, and the verdict names the label.
+void TestWatch::labelGivenBeforeDuringAfter_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("before the modem is plugged in") << "before";
+    QTest::newRow("while it is written") << "during";
+    QTest::newRow("once it is done") << "after";
+}
+
+void TestWatch::labelGivenBeforeDuringAfter()
+{
+    QFETCH(QString, when);
+    startWatch();
+    QString port = m_dir->filePath(QStringLiteral("modem-a"));
+    if (when == u"before") {
+        QVERIFY(type("SN-0001\n"));
+        QVERIFY(waitForOutput(QStringLiteral("etiqueta SN-0001 espera o próximo modem"), 1,
+                              kEndLimitMs));
+    }
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    if (when == u"during") {
+        QVERIFY2(sim.waitForCommand("AT+DNS?", kModemLimitMs), "waited for the modem's first read");
+        QVERIFY(type("SN-0001\n"));
+    }
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    if (when == u"after")
+        QVERIFY(type("SN-0001\n"));
+    const QString placed =
+        when == u"before"
+            ? QStringLiteral("etiqueta SN-0001 → %1 (nº 1, esperava o próximo modem; para "
+                             "corrigir: 1=ETIQUETA)\n")
+            : QStringLiteral("etiqueta SN-0001 → %1 (nº 1, a mais antiga sem etiqueta; para "
+                             "corrigir: 1=ETIQUETA)\n");
+    QVERIFY(waitForOutput(placed.arg(port), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    const bool knownAtTheEnd = when != u"after";
+    QVERIFY2(m_out.contains(port + QStringLiteral(": gravado e conferido (")), qPrintable(m_out));
+    QCOMPARE(m_out.contains(QStringLiteral("); etiqueta SN-0001\n")), knownAtTheEnd);
+}
+
+// Two modems on the bench and two labels scanned in the wrong order: each
+// goes to the oldest attachment without one; the technician corrects both
+// by number, the first correction taking the label off the other unit.
+// A label with a control character is refused and shown escaped, a blank
+// line is ignored, and a code scanned twice labels no second unit.
+void TestWatch::twoModemsTwoLabelsOldestFirst()
+{
+    startWatch();
+    ModemSimulator &first = addSimulator(QStringLiteral("modem-a"));
+    QVERIFY2(first.waitForCommand("AT+DNS?", kModemLimitMs), "waited for the first modem's read");
+    ModemSimulator &second = addSimulator(QStringLiteral("modem-b"));
+    QVERIFY2(second.waitForCommand("AT+DNS?", kModemLimitMs),
+             "waited for the second modem's read");
+    const QString a = first.portName();
+    const QString b = second.portName();
+    QVERIFY(type("SN-B\n  \nSN-\x1b]0;x\a\nSN-A\nSN-A\n"));
+    QVERIFY(waitForOutput(QStringLiteral("etiqueta SN-B → %1 (nº 1, a mais antiga").arg(a), 1,
+                          kModemLimitMs));
+    QVERIFY(waitForOutput(QStringLiteral("etiqueta SN-A → %1 (nº 2, a mais antiga").arg(b), 1,
+                          kModemLimitMs));
+    QVERIFY(waitForOutput(
+        QStringLiteral("etiqueta recusada (\"SN-A\"): já é a etiqueta da ligação nº 2 (%1)").arg(b),
+        1, kModemLimitMs));
+    QVERIFY2(m_out.contains(QStringLiteral("etiqueta recusada (\"SN-\\x1b]0;x\\x07\"): tem um "
+                                           "caractere que não se imprime")),
+             qPrintable(m_out));
+    QVERIFY2(!m_out.contains(QChar(0x1b)) && !m_out.contains(QChar(0x07)), qPrintable(m_out));
+    QVERIFY(type("1=SN-A\n2 = SN-B\n"));
+    QVERIFY(waitForOutput(
+        QStringLiteral("etiqueta corrigida: %1 (nº 1) agora é SN-A (era SN-B); %2 (nº 2) fica sem "
+                       "etiqueta\n")
+            .arg(a, b),
+        1, kModemLimitMs));
+    QVERIFY(waitForOutput(QStringLiteral("etiqueta corrigida: %1 (nº 2) agora é SN-B\n").arg(b), 1,
+                          kModemLimitMs));
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 2, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    QVERIFY2(m_out.contains(a + QStringLiteral(": gravado e conferido (")) &&
+                 m_out.contains(QStringLiteral("); etiqueta SN-A\n")) &&
+                 m_out.contains(QStringLiteral("); etiqueta SN-B\n")),
+             qPrintable(m_out));
+    for (const QString &line : m_out.split(QLatin1Char('\n')))
+        if (line.contains(QStringLiteral(": gravado e conferido (")))
+            QVERIFY2(line.startsWith(a) == line.endsWith(QStringLiteral("etiqueta SN-A")),
+                     qPrintable(line));
+}
+
+// --require-label: a modem written with no label given (standard input
+// closed at once, which is no error) fails as "sem etiqueta", though it
+// holds the profile; the bench ends with 8 and audit finds it by its
+// result.
+void TestWatch::labelRequired()
+{
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    startWatch({QStringLiteral("--require-label")});
+    m_process->closeWriteChannel();
+    QVERIFY(waitForOutput(QStringLiteral(": falhou: sem etiqueta (o modem ficou gravado e "
+                                         "conferido; leia a etiqueta e ligue-o de novo)"),
+                          1, kModemLimitMs));
+    QCOMPARE(interrupt(), 8);
+    QVERIFY2(m_err.contains(QStringLiteral(", etiqueta obrigatória (Ctrl+C encerra)")),
+             qPrintable(m_err));
+    QVERIFY2(m_out.contains(QStringLiteral("total: 1 ligação: 0 gravados, 0 já com o perfil, 1 "
+                                           "falhou")),
+             qPrintable(m_out));
+    for (const QString &key : simsettings::Keys())
+        QCOMPARE(Held(sim.settings(), key), kWritten.value(key));
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].value(QStringLiteral("result")).toString(), QStringLiteral("no_label"));
+    QCOMPARE(records[0].value(QStringLiteral("error")).toString(), QStringLiteral("sem etiqueta"));
+    QCOMPARE(records[0].value(QStringLiteral("settings")).toArray().size(), 7);
+
+    QProcess audit;
+    audit.start(QStringLiteral(CORVELLA_CLI_BIN),
+                {QStringLiteral("audit"), m_dir->filePath(QStringLiteral("trilha/auditoria.jsonl")),
+                 QStringLiteral("--result"), QStringLiteral("no_label")});
+    QVERIFY2(audit.waitForFinished(kEndLimitMs), "audit did not end");
+    const QString table = QString::fromUtf8(audit.readAllStandardOutput());
+    QVERIFY2(table.contains(QStringLiteral("sem etiqueta")) &&
+                 table.contains(QStringLiteral("1 ligação: 0 gravados, 0 já com o perfil, 1 falhou")),
+             qPrintable(table));
+}
+
+// One unit plugged in three times with its label: the third attachment's
+// verdict says it is the third attempt.
+void TestWatch::thirdAttemptShown()
+{
+    startWatch();
+    QVERIFY(type("UNIT-7\n"));
+    QVERIFY(waitForOutput(QStringLiteral("etiqueta UNIT-7 espera o próximo modem"), 1,
+                          kEndLimitMs));
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    for (int again = 2; again <= 3; ++again) {
+        sim.stop();
+        QVERIFY(waitForOutput(QStringLiteral("modem retirado"), again - 1, kModemLimitMs));
+        QVERIFY(type("UNIT-7\n"));
+        QVERIFY(waitForOutput(QStringLiteral("etiqueta UNIT-7 espera o próximo modem"), again,
+                              kEndLimitMs));
+        QVERIFY(sim.start());
+        QVERIFY(waitForOutput(QStringLiteral("já estava com o perfil"), again - 1, kModemLimitMs));
+    }
+    QCOMPARE(interrupt(), 0);
+    QVERIFY2(m_out.contains(QStringLiteral("); etiqueta UNIT-7\n")), qPrintable(m_out));
+    QVERIFY2(m_out.contains(QStringLiteral("); etiqueta UNIT-7, 2ª tentativa\n")),
+             qPrintable(m_out));
+    QVERIFY2(m_out.contains(QStringLiteral("); etiqueta UNIT-7, 3ª tentativa\n")),
+             qPrintable(m_out));
 }
 
 QTEST_GUILESS_MAIN(TestWatch)
