@@ -1,10 +1,10 @@
 // corvella-cli audit [FILE] [--csv | --csv-br] [--since DATE] [--until DATE]
-// [--result NAME] [--station ID] [--operator NAME]: the provisioning bench's
-// trail read back as a table with totals, or as CSV for a spreadsheet, all
-// of it or the records of a span of local time, of one result, station or
-// operator. The store hands the records over one at a time, so that a trail
-// of any size takes little memory: the table is measured in a first pass and
-// printed in a second.
+// [--result NAME] [--station ID] [--operator NAME] [--label LABEL]: the
+// provisioning bench's trail read back as a table with totals, or as CSV
+// for a spreadsheet, all of it or the records of a span of local time, of
+// one result, station, operator or unit. The store hands the records over
+// one at a time, so that a trail of any size takes little memory: the table
+// is measured in a first pass and printed in a second.
 
 #include "station/auditfilter.h"
 #include "station/audittrail.h"
@@ -150,6 +150,13 @@ std::optional<AuditFilter> FilterOf(const CommandRequest &request, QString &comp
             return std::nullopt;
         }
         *wanted = *value;
+    }
+    if (request.has(Option::Label)) {
+        if (request.label.trimmed().isEmpty()) {
+            complaint = OptionName(Option::Label) + QStringLiteral(" precisa de uma etiqueta");
+            return std::nullopt;
+        }
+        filter.label = request.label;
     }
     return filter;
 }

@@ -57,6 +57,8 @@ const QList<OptionRow> &OptionRows()
                                            QStringLiteral("arquivo"))},
         {Option::RequireLabel,
          QCommandLineOption(QStringLiteral("require-label"), QStringLiteral("etiqueta"))},
+        {Option::Label, QCommandLineOption(QStringLiteral("label"), QStringLiteral("etiqueta"),
+                                           QStringLiteral("etiqueta"))},
     };
     return rows;
 }
@@ -164,6 +166,7 @@ ParsedCommandLine ParseCommandLine(int argc, char *argv[])
     request.resultName = parser.value(Parsed(Option::Result));
     request.station = parser.value(Parsed(Option::Station));
     request.operatorName = parser.value(Parsed(Option::Operator));
+    request.label = parser.value(Parsed(Option::Label));
     return parsed;
 }
 

@@ -29,6 +29,7 @@ enum class Option {
     Station = 0x400,
     Operator = 0x800,
     RequireLabel = 0x1000,
+    Label = 0x2000,
 };
 Q_DECLARE_FLAGS(Options, Option)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Options)
@@ -38,7 +39,7 @@ inline constexpr Option kAllOptions[] = {Option::Json,   Option::Profile, Option
                                          Option::Yes,    Option::Audit,   Option::Csv,
                                          Option::CsvBr,  Option::Since,   Option::Until,
                                          Option::Result, Option::Station, Option::Operator,
-                                         Option::RequireLabel};
+                                         Option::RequireLabel, Option::Label};
 
 // "--profile"
 QString OptionName(Option option);
@@ -58,7 +59,8 @@ struct CommandRequest {
     // The options given, whichever command they belong to.
     Options given;
     // The values of --profile, --set (each in the order given), --audit,
-    // --since, --until, --result, --station and --operator, as given.
+    // --since, --until, --result, --station, --operator and --label, as
+    // given.
     QString profilePath;
     QStringList assignments;
     QString auditPath;
@@ -67,6 +69,7 @@ struct CommandRequest {
     QString resultName;
     QString station;
     QString operatorName;
+    QString label;
     ModemOptions modem;
 
     bool has(Option option) const { return given.testFlag(option); }

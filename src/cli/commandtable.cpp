@@ -87,13 +87,13 @@ const QList<CommandRow> &CommandTable()
         // when it is given none.
         {.name = u"audit",
          .synopsis = u"audit [ARQUIVO] [--since DATA] [--until DATA] [--result NOME]\n"
-                     u"        [--station ID] [--operator NOME]",
+                     u"        [--station ID] [--operator NOME] [--label ETIQUETA]",
          .description = u"mostra o registro da bancada (sem ARQUIVO, o que watch grava por\n"
                         u"padrão) em tabela, ou em CSV (--csv; --csv-br para planilha em\n"
                         u"português), com os totais; --since e --until em hora local: hoje,\n"
                         u"ontem, 2026-12-30 ou 2026-12-30T14:00",
          .options = Option::Json | Option::Csv | Option::CsvBr | Option::Since | Option::Until |
-                    Option::Result | Option::Station | Option::Operator,
+                    Option::Result | Option::Station | Option::Operator | Option::Label,
          .ports = {.count = PortCount::NoneOrOne,
                    .tooMany = u"audit recebe um arquivo de registro",
                    .refuseEmptyName = false},

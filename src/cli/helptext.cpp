@@ -46,6 +46,7 @@ const char kHelpOptions[] =
     "                       as ligações desse operador (audit)\n"
     "  --require-label      uma ligação sem etiqueta ao fim da gravação falha:\n"
     "                       \"sem etiqueta\" (watch)\n"
+    "  --label ETIQUETA     só as ligações da unidade com essa etiqueta (audit)\n"
     "  -h, --help           mostra esta ajuda\n"
     "  -v, --version        mostra a versão\n"
     "\n"

@@ -90,6 +90,8 @@ AuditFilter::Verdict AuditFilter::judge(const AuditEntry &entry) const
         return Verdict::Left;
     if (operatorName && entry.operatorName != operatorName)
         return Verdict::Left;
+    if (label && entry.label != label)
+        return Verdict::Left;
     if (!byTime())
         return Verdict::Shown;
     const std::optional<QDateTime> started = AuditEntryTime(entry.started);

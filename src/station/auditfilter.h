@@ -1,8 +1,8 @@
 #pragma once
 
 // Which of a trail's records a reader wants: those begun in a span of local
-// time, those of one result, of one station, of one operator, or any of
-// these together. The times the operator gives are
+// time, those of one result, of one station, of one operator, of one
+// unit's label, or any of these together. The times the operator gives are
 // read in the computer's local time; the records keep theirs in UTC.
 
 #include "station/audittrail.h"
@@ -51,6 +51,8 @@ struct AuditFilter {
     // station and no operator.
     std::optional<QString> station;
     std::optional<QString> operatorName;
+    // The unit's label, matched whole; a record without one has none.
+    std::optional<QString> label;
 
     enum class Verdict {
         Shown,

@@ -133,6 +133,18 @@ QString LocalStart(const AuditEntry &entry)
     return EscapeControls(entry.started);
 }
 
+// The unit's label, "SN-0001", and from its second attempt on which one
+// it was: "SN-0001 (3ª)"; empty without one.
+QString LabelCell(const AuditEntry &entry)
+{
+    if (!entry.label)
+        return {};
+    QString cell = EscapeControls(*entry.label);
+    if (entry.attempt && *entry.attempt >= 2)
+        cell += QStringLiteral(" (") + QString::number(*entry.attempt) + QStringLiteral("ª)");
+    return cell;
+}
+
 QString ExitCodeText(const AuditEntry &entry)
 {
     if (entry.exitCode)
@@ -503,15 +515,16 @@ QString AuditTotals(const AuditCounts &counts)
 
 QStringList AuditTableHeaders()
 {
-    return {QStringLiteral("INÍCIO"),    QStringLiteral("PORTA"),  QStringLiteral("PERFIL"),
-            QStringLiteral("RESULTADO"), QStringLiteral("CÓDIGO"), QStringLiteral("DURAÇÃO"),
-            QStringLiteral("ERRO")};
+    return {QStringLiteral("INÍCIO"),    QStringLiteral("PORTA"),   QStringLiteral("ETIQUETA"),
+            QStringLiteral("PERFIL"),    QStringLiteral("RESULTADO"), QStringLiteral("CÓDIGO"),
+            QStringLiteral("DURAÇÃO"),   QStringLiteral("ERRO")};
 }
 
 QStringList AuditTableRow(const AuditEntry &entry)
 {
     return {LocalStart(entry),
             EscapeControls(entry.port),
+            LabelCell(entry),
             EscapeControls(entry.profileName),
             EscapeControls(AuditResultText(entry.result)),
             EscapeControls(ExitCodeText(entry)),

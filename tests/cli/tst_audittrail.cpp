@@ -145,6 +145,47 @@ private slots:
             AuditCsvRow(*first).endsWith("\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"));
     }
 
+    // A unit's label and its attempt, read from a line that has them: shown
+    // in the table (escaped, the attempt from the second on), chosen by
+    // --label whole, case and all; a line without one is of no unit.
+    void labelShownAndChosen_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the first unit") << "SN-1" << "1";
+        QTest::newRow("another case") << "sn-1" << "";
+        QTest::newRow("a prefix") << "SN" << "";
+        QTest::newRow("the unit with a control character") << "SN-\x1b" "2" << "2";
+    }
+    void labelShownAndChosen()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, shown);
+        const auto line = [](const QByteArray &members) {
+            return *AuditEntryOf("{\"started\":\"2026-12-15T09:14:03.120Z\",\"port\":\"x\","
+                                 "\"result\":\"ok\",\"exit_code\":0" +
+                                 members + "}");
+        };
+        const QList<std::pair<QChar, AuditEntry>> entries{
+            {u'1', line(",\"label\":\"SN-1\",\"attempt\":3")},
+            {u'2', line(",\"label\":\"SN-\\u001b2\",\"attempt\":1")},
+            {u'N', line(",\"label\":null,\"attempt\":null")},
+            {u'F', line("")}};
+        QCOMPARE(AuditTableRow(entries[0].second).at(2), QStringLiteral("SN-1 (3ª)"));
+        QCOMPARE(AuditTableRow(entries[1].second).at(2), QStringLiteral("SN-\\x1b2"));
+        QCOMPARE(AuditTableRow(entries[2].second).at(2), QString());
+        QCOMPARE(entries[0].second.attempt, std::optional<int>(3));
+        QVERIFY(!entries[2].second.attempt && !entries[3].second.label);
+        QCOMPARE(AuditTableHeaders().at(2), QStringLiteral("ETIQUETA"));
+        AuditFilter filter;
+        filter.label = label;
+        QString chosen;
+        for (const auto &[name, entry] : entries)
+            if (filter.judge(entry) == AuditFilter::Verdict::Shown)
+                chosen += name;
+        QCOMPARE(chosen, shown);
+    }
+
     // A station or an operator is matched whole, case and all; a record
     // with none is of no station and no operator.
     void filterByStationAndOperator_data()

@@ -900,7 +900,7 @@ void TestCli::usageErrorWords_data()
         << QStringList{"audit", "TRAIL", "--result", "gravado"}
         << "--result não conhece \"gravado\"; os resultados são: ok, error, usage_error, "
            "invalid_value, port_unavailable, no_answer, refused, mismatch, partial_write, "
-           "interrupted, aborted, already_held";
+           "interrupted, aborted, no_label, already_held";
     QTest::newRow("operator for a provision")
         << QStringList{"provision", "--profile", "PROFILE", "PORT", "--operator", "Ana"}
         << "--station e --operator são de watch e audit";
@@ -908,6 +908,11 @@ void TestCli::usageErrorWords_data()
         << QStringList{"audit", "TRAIL", "--operator", ""} << "--operator precisa de um nome";
     QTest::newRow("audit as both CSVs") << QStringList{"audit", "TRAIL", "--csv", "--csv-br"}
                                         << "--csv e --csv-br não vão juntos; escolha um";
+    QTest::newRow("audit of a blank label")
+        << QStringList{"audit", "TRAIL", "--label", " "} << "--label precisa de uma etiqueta";
+    QTest::newRow("a label required of a provision")
+        << QStringList{"provision", "--profile", "PROFILE", "PORT", "--require-label"}
+        << "--require-label não é de provision";
 }
 
 void TestCli::usageErrorWords()
@@ -2536,13 +2541,15 @@ void TestCli::helpListsEveryCommand()
                  "  provision --profile ARQUIVO PORTA...\n"
                  "      grava e confere o perfil em todas as portas ao mesmo tempo\n"
                  "  watch --profile ARQUIVO [--audit ARQUIVO] [--station ID] [--operator NOME]\n"
-                 "        PORTA...\n"
+                 "        [--require-label] PORTA...\n"
                  "      bancada: grava o perfil em cada modem que aparece nas portas (nomes ou\n"
                  "      padrões entre aspas, como '/dev/ttyUSB*'), salvo se ele já o tiver;\n"
                  "      uma linha por modem no registro, com a estação (padrão: o nome do\n"
-                 "      computador) e o operador; Ctrl+C encerra com os totais\n"
+                 "      computador) e o operador; Ctrl+C encerra com os totais. Cada linha\n"
+                 "      lida ou digitada na entrada é a etiqueta da ligação mais antiga sem\n"
+                 "      etiqueta (ou da próxima); N=ETIQUETA corrige a da ligação nº N\n"
                  "  audit [ARQUIVO] [--since DATA] [--until DATA] [--result NOME]\n"
-                 "        [--station ID] [--operator NOME]\n"
+                 "        [--station ID] [--operator NOME] [--label ETIQUETA]\n"
                  "      mostra o registro da bancada (sem ARQUIVO, o que watch grava por\n"
                  "      padrão) em tabela, ou em CSV (--csv; --csv-br para planilha em\n"
                  "      português), com os totais; --since e --until em hora local: hoje,\n"
