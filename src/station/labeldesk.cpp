@@ -51,6 +51,40 @@ QString LabelRefusal(const QString &label)
     return {};
 }
 
+void TrailAttempts::finished(const QString &attachment, const std::optional<QString> &label)
+{
+    if (attachment.isEmpty()) {
+        if (label)
+            ++m_unnamed[*label];
+        return;
+    }
+    if (const auto early = m_early.constFind(attachment); early != m_early.constEnd()) {
+        m_labels.insert(attachment, *early);
+        m_early.erase(early);
+        return;
+    }
+    m_labels.insert(attachment, label.value_or(QString()));
+}
+
+void TrailAttempts::relabelled(const QString &attachment, const QString &label)
+{
+    if (attachment.isEmpty())
+        return;
+    if (m_labels.contains(attachment))
+        m_labels.insert(attachment, label);
+    else
+        m_early.insert(attachment, label);
+}
+
+QHash<QString, int> TrailAttempts::perLabel() const
+{
+    QHash<QString, int> counts = m_unnamed;
+    for (const QString &label : m_labels)
+        if (!label.isEmpty())
+            ++counts[label];
+    return counts;
+}
+
 LabelDesk::Answer LabelDesk::give(const QString &line)
 {
     Answer answer;

@@ -40,6 +40,31 @@ inline constexpr int kLabelsWaitingMax = 16;
 // Why text cannot be a label, in words; empty when it can be.
 QString LabelRefusal(const QString &label);
 
+// The attempts per label a trail holds, counted line by line as it is
+// read: each finished attachment counts for its label, which is that of
+// its newest label line, else its finished line's.
+class TrailAttempts
+{
+public:
+    // A finished line, its attachment's id (empty for a line of an older
+    // form, which has none) and its label.
+    void finished(const QString &attachment, const std::optional<QString> &label);
+    // A label line, given or corrected after the finished line.
+    void relabelled(const QString &attachment, const QString &label);
+    // How many finished attachments hold each label.
+    QHash<QString, int> perLabel() const;
+
+private:
+    // By attachment id, the label each finished attachment has so far
+    // (empty for none).
+    QHash<QString, QString> m_labels;
+    // Finished lines with a label and no id: they cannot be relabelled.
+    QHash<QString, int> m_unnamed;
+    // Label lines read before their finished line (a trail written by two
+    // stations, say): kept until it comes.
+    QHash<QString, QString> m_early;
+};
+
 class LabelDesk
 {
 public:

@@ -165,6 +165,47 @@ private slots:
         QVERIFY2(over.reason.contains(QStringLiteral("esperando modem")), qPrintable(over.reason));
     }
 
+    // A trail's attempts: each finished attachment counts for its newest
+    // label. Lines: "f ID LABEL" (a finished line; "-" for no label, ID "-"
+    // for a line of an older form), "l ID LABEL" (a label line).
+    void trailAttempts_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("counts");
+        QTest::newRow("finished lines")
+            << QStringList{"f a1 SN-1", "f a2 SN-1", "f a3 SN-2", "f a4 -"} << "SN-1=2 SN-2=1";
+        QTest::newRow("a label given after the finished line")
+            << QStringList{"f a1 -", "l a1 SN-1", "f a2 SN-1"} << "SN-1=2";
+        QTest::newRow("a label corrected, twice")
+            << QStringList{"f a1 SN-1", "l a1 SN-2", "l a1 SN-3"} << "SN-3=1";
+        QTest::newRow("lines of an older form")
+            << QStringList{"f - SN-1", "f - SN-1", "f - -"} << "SN-1=2";
+        QTest::newRow("a label line before its finished line")
+            << QStringList{"l a1 SN-9", "f a1 SN-1"} << "SN-9=1";
+        QTest::newRow("a label line of no finished attachment") << QStringList{"l a9 SN-9"} << "";
+    }
+    void trailAttempts()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, counts);
+        TrailAttempts attempts;
+        for (const QString &line : std::as_const(lines)) {
+            const QStringList parts = line.split(QLatin1Char(' '));
+            const QString id = parts.at(1) == u"-" ? QString() : parts.at(1);
+            if (parts.at(0) == u"f")
+                attempts.finished(id, parts.at(2) == u"-" ? std::nullopt
+                                                          : std::optional<QString>(parts.at(2)));
+            else
+                attempts.relabelled(id, parts.at(2));
+        }
+        QStringList got;
+        const QHash<QString, int> perLabel = attempts.perLabel();
+        for (auto it = perLabel.cbegin(); it != perLabel.cend(); ++it)
+            got << it.key() + QLatin1Char('=') + QString::number(it.value());
+        got.sort();
+        QCOMPARE(got.join(QLatin1Char(' ')), counts);
+    }
+
     // A refusal says why in words the operator reads.
     void refusalsInWords_data()
     {
