@@ -58,9 +58,27 @@ AuditCounts PrintRecords(AuditStore &store, Form form, const AuditFilter &filter
         }
     };
     AuditCounts shown;
+    // A label given or corrected after an attachment's finished line is a
+    // line of its own, later in the store: the newest is the attachment's
+    // label, and the attempt its finished line names was for another.
+    QHash<QString, std::optional<QString>> relabelled;
+    store.readLines([&relabelled](const AuditEntry &entry) {
+        if (entry.kind == AuditKind::Label && !entry.attachment.isEmpty())
+            relabelled.insert(entry.attachment, entry.label);
+    });
     // Each pass reads the whole store; the counts are taken on the last.
     const auto pass = [&](bool counting, const std::function<void(const AuditEntry &)> &take) {
-        const AuditCounts read = store.readBack([&](const AuditEntry &entry) {
+        const AuditCounts read = store.readBack([&](const AuditEntry &kept) {
+            const AuditEntry *current = &kept;
+            AuditEntry relabelledEntry;
+            if (const auto it = relabelled.constFind(kept.attachment);
+                !kept.attachment.isEmpty() && it != relabelled.constEnd() && *it != kept.label) {
+                relabelledEntry = kept;
+                relabelledEntry.label = *it;
+                relabelledEntry.attempt.reset();
+                current = &relabelledEntry;
+            }
+            const AuditEntry &entry = *current;
             switch (filter.judge(entry)) {
             case AuditFilter::Verdict::Shown:
                 if (counting)

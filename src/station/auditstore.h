@@ -39,6 +39,9 @@ public:
     virtual Kept append(const AuditRecord &record) = 0;
     // Keeps an attachment's started line durably before returning.
     virtual Kept appendStarted(const AuditStart &start) = 0;
+    // Keeps a label line (a label given or corrected after the attachment's
+    // finished line) durably before returning.
+    virtual Kept appendLabel(const AuditLabel &label) = 0;
 
     // Makes the store ready to be read: the words why it cannot be, or an
     // empty string.

@@ -248,7 +248,11 @@ std::optional<QJsonObject> RecordObjectOf(const QByteArray &line)
     case AuditKind::Started:
         return texts({"started", "port", "attachment"}) ? std::optional(record) : std::nullopt;
     case AuditKind::Label:
-        return texts({"attachment", "label"}) ? std::optional(record) : std::nullopt;
+        // A label taken off an attachment by a correction is null.
+        return texts({"attachment"}) && (record.value(QLatin1String("label")).isString() ||
+                                         record.value(QLatin1String("label")).isNull())
+                   ? std::optional(record)
+                   : std::nullopt;
     case AuditKind::Shift:
         return texts({"at"}) ? std::optional(record) : std::nullopt;
     case AuditKind::Other:
@@ -326,6 +330,21 @@ QByteArray AuditLine(const AuditStart &start)
         {QStringLiteral("profile"), start.profileName},
         {QStringLiteral("profile_sha256"), start.profileSha256},
         {QStringLiteral("label"), TextOrNullJson(start.label)},
+        {QStringLiteral("schema"), kAuditSchema},
+    };
+    return OrderedJsonObject(members, false) + '\n';
+}
+
+QByteArray AuditLine(const AuditLabel &label)
+{
+    const JsonMembers members = {
+        {QStringLiteral("id"), label.id},
+        {QStringLiteral("record"), QStringLiteral("label")},
+        {QStringLiteral("attachment"), label.attachment},
+        {QStringLiteral("label"), TextOrNullJson(label.label)},
+        {QStringLiteral("at"), IsoUtc(label.at)},
+        {QStringLiteral("station"), label.station},
+        {QStringLiteral("operator"), TextOrNullJson(label.operatorName)},
         {QStringLiteral("schema"), kAuditSchema},
     };
     return OrderedJsonObject(members, false) + '\n';
@@ -558,6 +577,8 @@ QByteArray AuditCsvHeader(char separator)
            << QStringLiteral("adapter_vendor_id") << QStringLiteral("adapter_product_id")
            << QStringLiteral("adapter_serial_number") << QStringLiteral("adapter_manufacturer")
            << QStringLiteral("adapter_description");
+    // The unit's label and its attempt, of the third form.
+    header << QStringLiteral("label") << QStringLiteral("attempt");
     // CRLF between rows, as spreadsheets expect of CSV.
     QList<QByteArray> fields;
     for (const QString &name : header)
@@ -582,6 +603,8 @@ QByteArray AuditCsvRow(const AuditEntry &entry, char separator)
          {&entry.adapter.vendorId, &entry.adapter.productId, &entry.adapter.serialNumber,
           &entry.adapter.manufacturer, &entry.adapter.description})
         fields << CsvField(*text);
+    fields << CsvField(entry.label.value_or(QString()))
+           << CsvField(entry.attempt ? QString::number(*entry.attempt) : QString());
     return fields.join(separator) + "\r\n";
 }
 

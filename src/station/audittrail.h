@@ -145,9 +145,23 @@ struct AuditRecord {
     std::optional<AuditAdapter> adapter;
 };
 
+// A label given or corrected after its attachment's finished line was
+// written; the newest label line of an attachment is its label.
+struct AuditLabel {
+    QString id = NewRecordId();
+    QString attachment;
+    // Unset (null in the line) where the attachment lost its label to
+    // another unit by a correction.
+    std::optional<QString> label;
+    QDateTime at;
+    QString station;
+    std::optional<QString> operatorName;
+};
+
 // The record as one JSON line, new line included.
 QByteArray AuditLine(const AuditRecord &record);
 QByteArray AuditLine(const AuditStart &start);
+QByteArray AuditLine(const AuditLabel &label);
 
 // An attachment's finished line with what its started line says, the rest
 // still to be filled in.

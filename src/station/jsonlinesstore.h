@@ -23,6 +23,7 @@ public:
     QString open() override;
     Kept append(const AuditRecord &record) override;
     Kept appendStarted(const AuditStart &start) override;
+    Kept appendLabel(const AuditLabel &label) override;
 
     QString openToRead() override;
     AuditCounts readLines(const std::function<void(const AuditEntry &)> &take) override;

@@ -66,14 +66,14 @@ void TrailAttempts::finished(const QString &attachment, const std::optional<QStr
     m_labels.insert(attachment, label.value_or(QString()));
 }
 
-void TrailAttempts::relabelled(const QString &attachment, const QString &label)
+void TrailAttempts::relabelled(const QString &attachment, const std::optional<QString> &label)
 {
     if (attachment.isEmpty())
         return;
     if (m_labels.contains(attachment))
-        m_labels.insert(attachment, label);
+        m_labels.insert(attachment, label.value_or(QString()));
     else
-        m_early.insert(attachment, label);
+        m_early.insert(attachment, label.value_or(QString()));
 }
 
 QHash<QString, int> TrailAttempts::perLabel() const
@@ -189,32 +189,6 @@ void LabelDesk::leave(int number)
 {
     if (Entry *entry = find(number))
         entry->onBench = false;
-}
-
-std::optional<LabelDesk::Answer> LabelDesk::withdraw(int number)
-{
-    std::optional<QString> label;
-    for (qsizetype i = 0; i < m_entries.size(); ++i) {
-        if (m_entries.at(i).number == number) {
-            label = m_entries.takeAt(i).label;
-            break;
-        }
-    }
-    if (!label)
-        return std::nullopt;
-    Answer answer;
-    answer.label = *label;
-    if (Entry *entry = oldestUnlabelled()) {
-        entry->label = label;
-        if (entry->finished)
-            ++m_attempts[*label];
-        answer.verdict = Verdict::Placed;
-        answer.number = entry->number;
-        return answer;
-    }
-    m_waiting.prepend(*label);
-    answer.verdict = Verdict::Waiting;
-    return answer;
 }
 
 std::optional<QString> LabelDesk::label(int number) const

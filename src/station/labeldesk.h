@@ -49,8 +49,9 @@ public:
     // A finished line, its attachment's id (empty for a line of an older
     // form, which has none) and its label.
     void finished(const QString &attachment, const std::optional<QString> &label);
-    // A label line, given or corrected after the finished line.
-    void relabelled(const QString &attachment, const QString &label);
+    // A label line, given or corrected after the finished line; unset
+    // where the attachment lost its label to another unit.
+    void relabelled(const QString &attachment, const std::optional<QString> &label);
     // How many finished attachments hold each label.
     QHash<QString, int> perLabel() const;
 
@@ -110,10 +111,6 @@ public:
     // The unit is out: it takes no more labels by the rule (a correction
     // still reaches it).
     void leave(int number);
-    // It was no attachment after all (no modem answered): forgotten, and
-    // its label, if any, goes by the rule again: to the oldest attachment
-    // on the bench without one (Placed), else it waits first (Waiting).
-    std::optional<Answer> withdraw(int number);
 
     std::optional<QString> label(int number) const;
     bool finished(int number) const;

@@ -193,7 +193,13 @@ void Watcher::closeUnfinished()
     // is found.
     std::vector<AuditEntry> started;
     QHash<QString, size_t> open;
+    // The attempts per label so far, for this bench's to follow on.
+    TrailAttempts attempts;
     m_store->readLines([&](const AuditEntry &entry) {
+        if (entry.kind == AuditKind::Finished)
+            attempts.finished(entry.attachment, entry.label);
+        else if (entry.kind == AuditKind::Label)
+            attempts.relabelled(entry.attachment, entry.label);
         if (entry.attachment.isEmpty())
             return;
         if (entry.kind == AuditKind::Started) {
@@ -203,14 +209,20 @@ void Watcher::closeUnfinished()
             open.remove(entry.attachment);
         }
     });
+    QHash<QString, int> perLabel = attempts.perLabel();
     QList<size_t> unfinished = open.values();
     std::sort(unfinished.begin(), unfinished.end());
     for (const size_t index : std::as_const(unfinished)) {
         const AuditEntry &entry = started.at(index);
-        const AuditStore::Kept kept = m_store->append(AbortedRecord(StartOf(entry)));
+        AuditRecord aborted = AbortedRecord(StartOf(entry));
+        if (aborted.label)
+            aborted.attempt = ++perLabel[*aborted.label];
+        const AuditStore::Kept kept = m_store->append(aborted);
         emit abortedSaid(AbortedLine(entry));
         keep(kept);
     }
+    for (auto it = perLabel.cbegin(); it != perLabel.cend(); ++it)
+        m_labels.countEarlier(it.key(), it.value());
 }
 
 void Watcher::start()
@@ -358,14 +370,6 @@ void Watcher::take(const QString &identity, const QString &name)
     port.attachment = NewRecordId();
     port.started = QDateTime::currentDateTimeUtc();
     port.clock.start();
-    const LabelDesk::Attached attached = m_labels.attach();
-    port.number = attached.number;
-    m_numbered.insert(port.number, name);
-    if (attached.label)
-        sayLabel(port.number, QStringLiteral("etiqueta ") + ShownLabel(*attached.label) +
-                                  QStringLiteral(" → ") + attachmentWords(port.number) +
-                                  QStringLiteral(", esperava o próximo modem; para corrigir: ") +
-                                  QString::number(port.number) + QStringLiteral("=ETIQUETA)"));
     // Looked up now, while the device is surely there: by the time its
     // record is written the modem may be gone.
     port.slot = PhysicalSlot(name);
@@ -403,7 +407,6 @@ void Watcher::runJob(const QString &identity, Port &port)
                             port.job->outcome().hint + QStringLiteral(")");
         port.job.reset();
         port.thread.reset();
-        withdrawLabel(port);
         setAside(identity, port.name, why);
         return;
     }
@@ -436,7 +439,6 @@ void Watcher::onJobDone(const QString &identity)
         m_ports.erase(it);
     } else if (FoundNoModem(outcome)) {
         port.state = State::Aside;
-        withdrawLabel(port);
         emit said(TerminalSafe(port.name) + QStringLiteral(": ") + NoModemReason(outcome) +
                   QStringLiteral("; a porta fica de lado até reaparecer"));
     } else {
@@ -455,11 +457,23 @@ void Watcher::onRecognised(const QString &identity)
     const auto it = m_ports.find(identity);
     if (it == m_ports.end() || !it->second.job)
         return;
-    const Port &port = it->second;
+    Port &port = it->second;
+    // A recognised modem is an attachment the labels know: the oldest label
+    // waiting goes to it.
+    const LabelDesk::Attached attached = m_labels.attach();
+    port.number = attached.number;
+    m_numbered.insert(port.number, {port.name, port.attachment});
+    if (attached.label)
+        sayLabel(port.number, QStringLiteral("etiqueta ") + ShownLabel(*attached.label) +
+                                  QStringLiteral(" → ") + attachmentWords(port.number) +
+                                  QStringLiteral(", esperava o próximo modem; para corrigir: ") +
+                                  QString::number(port.number) + QStringLiteral("=ETIQUETA)"));
     // A start that could not be kept is told; the modem is provisioned all
     // the same, as one whose finished line cannot be kept is, and its end
     // decides how it counts.
-    keep(m_store->appendStarted(startOf(port)));
+    AuditStart start = startOf(port);
+    start.label = m_labels.label(port.number);
+    keep(m_store->appendStarted(start));
     QMetaObject::invokeMethod(port.job.get(), &PortJob::goAhead, Qt::QueuedConnection);
 }
 
@@ -567,7 +581,7 @@ void Watcher::giveLabel(const QString &line)
         emit said(QStringLiteral("etiqueta recusada (\"") + label + QStringLiteral("\"): ") +
                   answer.reason +
                   (answer.number != 0 && m_numbered.contains(answer.number)
-                       ? QStringLiteral(" (") + TerminalSafe(m_numbered.value(answer.number)) +
+                       ? QStringLiteral(" (") + TerminalSafe(m_numbered.value(answer.number).port) +
                              QStringLiteral(")")
                        : QString()));
         return;
@@ -598,8 +612,10 @@ void Watcher::giveLabel(const QString &line)
             words += QStringLiteral("; ") + attachmentWords(answer.displaced) +
                      QStringLiteral(") fica sem etiqueta");
         sayLabel(answer.number, words);
-        if (answer.displaced != 0)
-            emit labelled(m_numbered.value(answer.displaced), answer.displaced, QString());
+        if (answer.displaced != 0) {
+            emit labelled(m_numbered.value(answer.displaced).port, answer.displaced, QString());
+            keepLabel(answer.displaced);
+        }
         return;
     }
     }
@@ -607,34 +623,31 @@ void Watcher::giveLabel(const QString &line)
 
 QString Watcher::attachmentWords(int number) const
 {
-    return TerminalSafe(m_numbered.value(number)) + QStringLiteral(" (nº ") +
+    return TerminalSafe(m_numbered.value(number).port) + QStringLiteral(" (nº ") +
            QString::number(number);
 }
 
 void Watcher::sayLabel(int number, const QString &words)
 {
     emit said(words);
-    emit labelled(m_numbered.value(number), number, m_labels.label(number).value_or(QString()));
+    emit labelled(m_numbered.value(number).port, number,
+                  m_labels.label(number).value_or(QString()));
+    keepLabel(number);
 }
 
-void Watcher::withdrawLabel(const Port &port)
+void Watcher::keepLabel(int number)
 {
-    const std::optional<LabelDesk::Answer> again = m_labels.withdraw(port.number);
-    m_numbered.remove(port.number);
-    if (!again)
+    // Until its finished line is written, the attachment's label goes in
+    // that line.
+    if (!m_labels.finished(number))
         return;
-    const QString label = ShownLabel(again->label);
-    if (again->verdict == LabelDesk::Verdict::Placed)
-        sayLabel(again->number, QStringLiteral("etiqueta ") + label + QStringLiteral(": ") +
-                                    TerminalSafe(port.name) + QStringLiteral(" não tem modem; → ") +
-                                    attachmentWords(again->number) +
-                                    QStringLiteral(", a mais antiga sem etiqueta; para corrigir: ") +
-                                    QString::number(again->number) +
-                                    QStringLiteral("=ETIQUETA)"));
-    else
-        emit said(QStringLiteral("etiqueta ") + label + QStringLiteral(": ") +
-                  TerminalSafe(port.name) +
-                  QStringLiteral(" não tem modem; espera o próximo modem"));
+    AuditLabel line;
+    line.attachment = m_numbered.value(number).attachment;
+    line.label = m_labels.label(number);
+    line.at = QDateTime::currentDateTimeUtc();
+    line.station = m_setup.station;
+    line.operatorName = m_setup.operatorName;
+    keep(m_store->appendLabel(line));
 }
 
 void Watcher::finishIfIdle()

@@ -157,11 +157,12 @@ private:
     void finishIfIdle();
     // One of the writes the stop waits for has ended.
     void writeEnded(const QString &identity);
-    // The port turned out to hold no modem: its label goes elsewhere.
-    void withdrawLabel(const Port &port);
     // What a line about attachment number says of it: "/dev/ttyUSB0 (nº 2"
     QString attachmentWords(int number) const;
+    // Says where a label went, tells it by labelled(), and keeps a label
+    // line for an attachment whose finished line is written already.
     void sayLabel(int number, const QString &words);
+    void keepLabel(int number);
 
     WatchSetup m_setup;
     QTimer m_scanTimer;
@@ -178,8 +179,12 @@ private:
     // The ports whose write runs to its end after stop().
     QSet<QString> m_writesLeft;
     LabelDesk m_labels;
-    // Each attachment's port by its number, also once it is gone.
-    QHash<int, QString> m_numbered;
+    // Each attachment's port and id by its number, also once it is gone.
+    struct Numbered {
+        QString port;
+        QString attachment;
+    };
+    QHash<int, Numbered> m_numbered;
 };
 
 } // namespace cli

@@ -142,7 +142,38 @@ private slots:
         QVERIFY(!first->station && !first->operatorName);
         QCOMPARE(first->version, QString());
         QVERIFY(
-            AuditCsvRow(*first).endsWith("\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"));
+            AuditCsvRow(*first).endsWith("\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\","
+                                         "\"\",\"\"\r\n"));
+    }
+
+    // A label line in its documented order reads back as one, its label a
+    // text or, taken off by a correction, null.
+    void labelLineReadsBack_data()
+    {
+        QTest::addColumn<std::optional<QString>>("label");
+        QTest::newRow("given") << std::optional<QString>(QStringLiteral("SN-\x1b" "1"));
+        QTest::newRow("taken off") << std::optional<QString>();
+    }
+    void labelLineReadsBack()
+    {
+        QFETCH(std::optional<QString>, label);
+        AuditLabel given;
+        given.attachment = NewRecordId();
+        given.label = label;
+        given.at = QDateTime(QDate(2026, 12, 15), QTime(9, 20), Qt::UTC);
+        given.station = QStringLiteral("bancada-2");
+        const QByteArray line = AuditLine(given);
+        QVERIFY2(line.startsWith("{\"id\":\"" + given.id.toLatin1() +
+                                 "\",\"record\":\"label\",\"attachment\":\""),
+                 line.constData());
+        QVERIFY2(line.endsWith(",\"at\":\"2026-12-15T09:20:00.000Z\",\"station\":\"bancada-2\","
+                               "\"operator\":null,\"schema\":3}\n"),
+                 line.constData());
+        const std::optional<AuditEntry> entry = AuditEntryOf(line.chopped(1));
+        QVERIFY(entry);
+        QCOMPARE(entry->kind, AuditKind::Label);
+        QCOMPARE(entry->attachment, given.attachment);
+        QCOMPARE(entry->label, label);
     }
 
     // A unit's label and its attempt, read from a line that has them: shown
@@ -591,9 +622,10 @@ private slots:
         QVERIFY(entry);
         QCOMPARE(entry->outcome, AttachmentOutcome::Aborted);
         const QStringList row = AuditTableRow(*entry);
-        QCOMPARE(row.at(3), QStringLiteral("sem fim registrado"));
-        QCOMPARE(row.at(4), QString());
+        QCOMPARE(row.at(2), QStringLiteral("A-17"));
+        QCOMPARE(row.at(4), QStringLiteral("sem fim registrado"));
         QCOMPARE(row.at(5), QString());
+        QCOMPARE(row.at(6), QString());
         AuditCounts counts;
         counts.count(*entry);
         QCOMPARE(counts.of(AttachmentOutcome::Aborted), 1);

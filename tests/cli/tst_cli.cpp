@@ -1936,15 +1936,17 @@ void TestCli::auditOfOneStationOrOperator()
     QVERIFY2(rows.takeFirst().endsWith(QStringLiteral(
                  "\"schema\",\"version\",\"station\",\"operator\",\"slot\","
                  "\"adapter_vendor_id\",\"adapter_product_id\",\"adapter_serial_number\","
-                 "\"adapter_manufacturer\",\"adapter_description\"")),
+                 "\"adapter_manufacturer\",\"adapter_description\",\"label\",\"attempt\"")),
              qPrintable(csv.out));
     QCOMPARE(portsIn(rows), ports);
-    const QString adapter = QStringLiteral("\"1a86\",\"7523\",\"\",\"'=QinHeng\",\"USB Serial\"");
+    // No record here has a label: the last two fields are empty.
+    const QString adapter =
+        QStringLiteral("\"1a86\",\"7523\",\"\",\"'=QinHeng\",\"USB Serial\",\"\",\"\"");
     for (const QString &row : std::as_const(rows)) {
         if (row.contains(QStringLiteral("/dev/ttyA")))
-            QVERIFY2(
-                row.endsWith(QStringLiteral("\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"")),
-                qPrintable(row));
+            QVERIFY2(row.endsWith(QStringLiteral(
+                         "\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"")),
+                     qPrintable(row));
         if (row.contains(QStringLiteral("/dev/ttyB")))
             QVERIFY2(row.endsWith(QStringLiteral("\"2\",\"1.0.5.0\",\"bancada-1\","
                                                  "\"Ana \"\"Zé\"\"\",\"\",") +

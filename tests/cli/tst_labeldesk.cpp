@@ -16,8 +16,6 @@ namespace
 //   "+"   an attachment appears:            "N" or "N LABEL" (the label that waited)
 //   "-N"  attachment N is taken out:        ""
 //   "!N"  attachment N's line is written:   "attempt K"
-//   "~N"  N was no modem after all:         "", "back to M" or "back to waiting"
-//         (where its label went)
 //   else  a line given:                     "ignored", "placed N", "waiting",
 //         "corrected N", "corrected N was OLD", "... displaced M", "refused",
 //         "refused N" (N: the attachment that has it)
@@ -28,21 +26,13 @@ QString Step(LabelDesk &desk, const QString &step)
         return QString::number(attached.number) +
                (attached.label ? QLatin1Char(' ') + *attached.label : QString());
     }
-    static const QRegularExpression control(QStringLiteral(R"(^([-!~])(\d+)$)"));
+    static const QRegularExpression control(QStringLiteral(R"(^([-!])(\d+)$)"));
     if (const QRegularExpressionMatch match = control.match(step); match.hasMatch()) {
         const int number = match.captured(2).toInt();
         if (match.captured(1) == u"!")
             return QStringLiteral("attempt %1").arg(desk.finish(number));
-        if (match.captured(1) == u"-") {
-            desk.leave(number);
-            return {};
-        }
-        const std::optional<LabelDesk::Answer> again = desk.withdraw(number);
-        if (!again)
-            return {};
-        return again->verdict == LabelDesk::Verdict::Placed
-                   ? QStringLiteral("back to %1").arg(again->number)
-                   : QStringLiteral("back to waiting");
+        desk.leave(number);
+        return {};
     }
     const LabelDesk::Answer answer = desk.give(step);
     switch (answer.verdict) {
@@ -108,12 +98,6 @@ private slots:
         QTest::newRow("a correction of no attachment, or with no label")
             << QStringList{"+", "7=ABC", "1=", "1=  "}
             << QStringList{"1", "refused", "refused 1", "refused 1"};
-        QTest::newRow("no modem after all: its label waits again")
-            << QStringList{"+", "ABC", "~1", "~1", "+"}
-            << QStringList{"1", "placed 1", "back to waiting", "", "2 ABC"};
-        QTest::newRow("no modem after all: its label to the oldest without one")
-            << QStringList{"+", "+", "ABC", "~1", "DEF"}
-            << QStringList{"1", "2", "placed 1", "back to 2", "waiting"};
         QTest::newRow("a control character, a bidirectional override, a line separator")
             << QStringList{"+", "AB\x1b[2JC", u"AB\u202eC"_qs, u"AB\u2028C"_qs, "A\tB", "ABC"}
             << QStringList{"1", "refused", "refused", "refused", "refused", "placed 1"};
@@ -167,7 +151,8 @@ private slots:
 
     // A trail's attempts: each finished attachment counts for its newest
     // label. Lines: "f ID LABEL" (a finished line; "-" for no label, ID "-"
-    // for a line of an older form), "l ID LABEL" (a label line).
+    // for a line of an older form), "l ID LABEL" (a label line; "-" for a
+    // label taken off).
     void trailAttempts_data()
     {
         QTest::addColumn<QStringList>("lines");
@@ -176,6 +161,8 @@ private slots:
             << QStringList{"f a1 SN-1", "f a2 SN-1", "f a3 SN-2", "f a4 -"} << "SN-1=2 SN-2=1";
         QTest::newRow("a label given after the finished line")
             << QStringList{"f a1 -", "l a1 SN-1", "f a2 SN-1"} << "SN-1=2";
+        QTest::newRow("a label taken off by a correction")
+            << QStringList{"f a1 SN-1", "l a1 -"} << "";
         QTest::newRow("a label corrected, twice")
             << QStringList{"f a1 SN-1", "l a1 SN-2", "l a1 SN-3"} << "SN-3=1";
         QTest::newRow("lines of an older form")
@@ -196,7 +183,8 @@ private slots:
                 attempts.finished(id, parts.at(2) == u"-" ? std::nullopt
                                                           : std::optional<QString>(parts.at(2)));
             else
-                attempts.relabelled(id, parts.at(2));
+                attempts.relabelled(id, parts.at(2) == u"-" ? std::nullopt
+                                                            : std::optional<QString>(parts.at(2)));
         }
         QStringList got;
         const QHash<QString, int> perLabel = attempts.perLabel();

@@ -283,7 +283,8 @@ QList<QJsonObject> TestWatch::trailLines()
                 QVERIFY2(!QUuid::fromString(id).isNull() && !ids.contains(id), line.constData());
                 ids.insert(id);
                 const QString kind = object.value(QStringLiteral("record")).toString();
-                QVERIFY2(kind == u"started" || kind == u"finished", line.constData());
+                QVERIFY2(kind == u"started" || kind == u"finished" || kind == u"label",
+                         line.constData());
                 QVERIFY2(!QUuid::fromString(object.value(QStringLiteral("attachment")).toString())
                               .isNull(),
                          line.constData());
@@ -292,6 +293,16 @@ QList<QJsonObject> TestWatch::trailLines()
         lines << object;
     }
     return lines;
+}
+
+// The trail's lines of one kind, in its order.
+static QList<QJsonObject> OfKind(const QList<QJsonObject> &lines, const QString &kind)
+{
+    QList<QJsonObject> chosen;
+    for (const QJsonObject &line : lines)
+        if (line.value(QStringLiteral("record")).toString() == kind)
+            chosen << line;
+    return chosen;
 }
 
 QList<QJsonObject> TestWatch::auditRecords()
@@ -1597,6 +1608,45 @@ void TestWatch::labelGivenBeforeDuringAfter()
     const bool knownAtTheEnd = when != u"after";
     QVERIFY2(m_out.contains(port + QStringLiteral(": gravado e conferido (")), qPrintable(m_out));
     QCOMPARE(m_out.contains(QStringLiteral("); etiqueta SN-0001\n")), knownAtTheEnd);
+
+    // The label known at the start is in the started line, the one at the
+    // end in the finished line with its attempt; one given after the
+    // finished line is a label line of that attachment.
+    const QList<QJsonObject> lines = trailLines();
+    const QList<QJsonObject> started = OfKind(lines, QStringLiteral("started"));
+    const QList<QJsonObject> finished = OfKind(lines, QStringLiteral("finished"));
+    const QList<QJsonObject> labels = OfKind(lines, QStringLiteral("label"));
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(finished.size(), 1);
+    const QJsonValue label(QStringLiteral("SN-0001"));
+    QCOMPARE(started[0].value(QStringLiteral("label")),
+             when == u"before" ? label : QJsonValue(QJsonValue::Null));
+    QCOMPARE(finished[0].value(QStringLiteral("label")),
+             knownAtTheEnd ? label : QJsonValue(QJsonValue::Null));
+    QCOMPARE(finished[0].value(QStringLiteral("attempt")),
+             knownAtTheEnd ? QJsonValue(1) : QJsonValue(QJsonValue::Null));
+    QCOMPARE(labels.size(), knownAtTheEnd ? 0 : 1);
+    if (!labels.isEmpty()) {
+        QCOMPARE(labels[0].value(QStringLiteral("attachment")),
+                 finished[0].value(QStringLiteral("attachment")));
+        QCOMPARE(labels[0].value(QStringLiteral("label")), label);
+        QCOMPARE(labels[0].value(QStringLiteral("station")), finished[0].value(QStringLiteral("station")));
+        QVERIFY(labels[0].value(QStringLiteral("at")).toString().endsWith(QLatin1Char('Z')));
+        QVERIFY(labels[0].contains(QStringLiteral("operator")));
+    }
+    // audit shows the attachment by its label however it got it.
+    QProcess audit;
+    audit.start(QStringLiteral(CORVELLA_CLI_BIN), {QStringLiteral("audit"), trailPath(),
+                                                   QStringLiteral("--label"),
+                                                   QStringLiteral("SN-0001"), QStringLiteral("--csv")});
+    QVERIFY2(audit.waitForFinished(kEndLimitMs), "audit did not end");
+    const QStringList rows =
+        QString::fromUtf8(audit.readAllStandardOutput()).split(QStringLiteral("\r\n"));
+    QCOMPARE(rows.size(), 3);
+    QVERIFY2(rows[0].endsWith(QStringLiteral("\"label\",\"attempt\"")), qPrintable(rows[0]));
+    QVERIFY2(rows[1].endsWith(knownAtTheEnd ? QStringLiteral("\"SN-0001\",\"1\"")
+                                            : QStringLiteral("\"SN-0001\",\"\"")),
+             qPrintable(rows[1]));
 }
 
 // Two modems on the bench and two labels scanned in the wrong order: each
@@ -1644,6 +1694,13 @@ void TestWatch::twoModemsTwoLabelsOldestFirst()
         if (line.contains(QStringLiteral(": gravado e conferido (")))
             QVERIFY2(line.startsWith(a) == line.endsWith(QStringLiteral("etiqueta SN-A")),
                      qPrintable(line));
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 2);
+    for (const QJsonObject &record : records)
+        QCOMPARE(record.value(QStringLiteral("label")).toString(),
+                 record.value(QStringLiteral("port")).toString() == a ? QStringLiteral("SN-A")
+                                                                     : QStringLiteral("SN-B"));
+    QVERIFY(OfKind(trailLines(), QStringLiteral("label")).isEmpty());
 }
 
 // --require-label: a modem written with no label given (standard input
@@ -1670,6 +1727,8 @@ void TestWatch::labelRequired()
     QCOMPARE(records.size(), 1);
     QCOMPARE(records[0].value(QStringLiteral("result")).toString(), QStringLiteral("no_label"));
     QCOMPARE(records[0].value(QStringLiteral("error")).toString(), QStringLiteral("sem etiqueta"));
+    QCOMPARE(records[0].value(QStringLiteral("outcome")).toString(), QStringLiteral("fail"));
+    QVERIFY(records[0].value(QStringLiteral("label")).isNull());
     QCOMPARE(records[0].value(QStringLiteral("settings")).toArray().size(), 7);
 
     QProcess audit;
@@ -1683,31 +1742,61 @@ void TestWatch::labelRequired()
              qPrintable(table));
 }
 
-// One unit plugged in three times with its label: the third attachment's
-// verdict says it is the third attempt.
+// A unit's third attempt: an earlier bench's trail holds one finished
+// attachment that got the label UNIT-7 by a label line after its end; the
+// unit plugged in twice more with its label, the second verdict says it is
+// the third attempt, the finished lines count 2 and 3, and audit finds all
+// three by the label, the earlier one through its label line.
 void TestWatch::thirdAttemptShown()
 {
+    QVERIFY(QDir().mkpath(QFileInfo(trailPath()).path()));
+    const QString earlier = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto id = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
+    QFile file(trailPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral(
+                   "{\"started\":\"2026-12-30T10:00:00.000Z\",\"ended\":\"2026-12-30T10:00:20.000Z\","
+                   "\"port\":\"/dev/ttyUSB9\",\"result\":\"ok\",\"exit_code\":0,\"schema\":3,"
+                   "\"id\":\"%1\",\"record\":\"finished\",\"attachment\":\"%2\",\"outcome\":"
+                   "\"pass\",\"label\":null,\"attempt\":null}\n"
+                   "{\"id\":\"%3\",\"record\":\"label\",\"attachment\":\"%2\",\"label\":"
+                   "\"UNIT-7\",\"at\":\"2026-12-30T10:01:00.000Z\",\"station\":\"b\",\"operator\":"
+                   "null,\"schema\":3}\n")
+                   .arg(id(), earlier, id())
+                   .toUtf8());
+    file.close();
     startWatch();
     QVERIFY(type("UNIT-7\n"));
     QVERIFY(waitForOutput(QStringLiteral("etiqueta UNIT-7 espera o próximo modem"), 1,
                           kEndLimitMs));
     ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
     QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
-    for (int again = 2; again <= 3; ++again) {
-        sim.stop();
-        QVERIFY(waitForOutput(QStringLiteral("modem retirado"), again - 1, kModemLimitMs));
-        QVERIFY(type("UNIT-7\n"));
-        QVERIFY(waitForOutput(QStringLiteral("etiqueta UNIT-7 espera o próximo modem"), again,
-                              kEndLimitMs));
-        QVERIFY(sim.start());
-        QVERIFY(waitForOutput(QStringLiteral("já estava com o perfil"), again - 1, kModemLimitMs));
-    }
+    sim.stop();
+    QVERIFY(waitForOutput(QStringLiteral("modem retirado"), 1, kModemLimitMs));
+    QVERIFY(type("UNIT-7\n"));
+    QVERIFY(waitForOutput(QStringLiteral("etiqueta UNIT-7 espera o próximo modem"), 2,
+                          kEndLimitMs));
+    QVERIFY(sim.start());
+    QVERIFY(waitForOutput(QStringLiteral("já estava com o perfil"), 1, kModemLimitMs));
     QCOMPARE(interrupt(), 0);
-    QVERIFY2(m_out.contains(QStringLiteral("); etiqueta UNIT-7\n")), qPrintable(m_out));
     QVERIFY2(m_out.contains(QStringLiteral("); etiqueta UNIT-7, 2ª tentativa\n")),
              qPrintable(m_out));
-    QVERIFY2(m_out.contains(QStringLiteral("); etiqueta UNIT-7, 3ª tentativa\n")),
+    QVERIFY2(m_out.contains(QStringLiteral("; etiqueta UNIT-7, 3ª tentativa\n")),
              qPrintable(m_out));
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(records[1].value(QStringLiteral("attempt")), QJsonValue(2));
+    QCOMPARE(records[2].value(QStringLiteral("attempt")), QJsonValue(3));
+
+    QProcess audit;
+    audit.start(QStringLiteral(CORVELLA_CLI_BIN),
+                {QStringLiteral("audit"), trailPath(), QStringLiteral("--label"),
+                 QStringLiteral("UNIT-7")});
+    QVERIFY2(audit.waitForFinished(kEndLimitMs), "audit did not end");
+    const QString table = QString::fromUtf8(audit.readAllStandardOutput());
+    QVERIFY2(table.contains(QStringLiteral("UNIT-7 (3ª)")) &&
+                 table.contains(QStringLiteral("3 ligações: 2 gravados, 1 já com o perfil")),
+             qPrintable(table));
 }
 
 QTEST_GUILESS_MAIN(TestWatch)
