@@ -59,6 +59,10 @@ const QList<OptionRow> &OptionRows()
                                               QStringLiteral("operador"), QStringLiteral("nome"))},
         {Option::Audit, QCommandLineOption(QStringLiteral("audit"), QStringLiteral("registro"),
                                            QStringLiteral("arquivo"))},
+        {Option::RequireLabel,
+         QCommandLineOption(QStringLiteral("require-label"), QStringLiteral("etiqueta"))},
+        {Option::Label, QCommandLineOption(QStringLiteral("label"), QStringLiteral("etiqueta"),
+                                           QStringLiteral("etiqueta"))},
     };
     return rows;
 }
@@ -167,6 +171,7 @@ ParsedCommandLine ParseCommandLine(int argc, char *argv[])
     request.outcomeName = parser.value(Parsed(Option::Outcome));
     request.station = parser.value(Parsed(Option::Station));
     request.operatorName = parser.value(Parsed(Option::Operator));
+    request.label = parser.value(Parsed(Option::Label));
     return parsed;
 }
 

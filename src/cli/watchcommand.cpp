@@ -11,6 +11,7 @@
 #include "text/modemtext.h"
 #include "cli/outputstreams.h"
 #include "cli/terminal.h"
+#include "cli/typedlines.h"
 #include "link/portgrabbers.h"
 #include "corvellaversion.h"
 
@@ -31,12 +32,16 @@ namespace
 // given, once per attachment, and appends a line per attachment to the
 // audit trail at auditPath. profileName and profileBytes are what the trail
 // says of the profile; station and operatorName what it says of the bench;
-// newShift begins a new shift before the first modem.
+// newShift begins a new shift before the first modem. The lines on standard
+// input are the units' labels; with requireLabel an attachment without one
+// fails.
 int Watch(const QStringList &ports, const GivenSettings &given, const QString &profileName,
           const QByteArray &profileBytes, const QString &auditPath, const QString &station,
-          const std::optional<QString> &operatorName, bool newShift, const ModemOptions &options)
+          const std::optional<QString> &operatorName, bool newShift, bool requireLabel,
+          const ModemOptions &options)
 {
     WatchSetup setup;
+    setup.requireLabel = requireLabel;
     setup.version = QStringLiteral(CORVELLA_VERSION);
     setup.station = station;
     setup.operatorName = operatorName;
@@ -84,6 +89,10 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
         }
     }
 
+    // Each line typed or scanned while the bench runs is a unit's label, or
+    // a correction.
+    TypedLines typed;
+    QObject::connect(&typed, &TypedLines::line, &watcher, &Watcher::giveLabel);
     // The first request ends the shift, the writes under way going to their
     // end; the second stops those before their next command.
     if (options.watch) {
@@ -100,6 +109,7 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
         QStringLiteral("; registro em ") + TerminalSafe(auditPath) + QStringLiteral(", estação ") +
         TerminalSafe(station) +
         (operatorName ? QStringLiteral(", operador ") + TerminalSafe(*operatorName) : QString()) +
+        (requireLabel ? QStringLiteral(", etiqueta obrigatória") : QString()) +
         QStringLiteral(" (Ctrl+C encerra)"));
     // Where the shift stands, once, before the first modem.
     out(QStringLiteral("turno: ") + OutcomeCountsText(watcher.shiftCounts()));
@@ -107,8 +117,9 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
     // it.
     QMetaObject::invokeMethod(
         &watcher,
-        [&watcher, &options] {
+        [&watcher, &typed, &options] {
             watcher.start();
+            typed.start();
             // A request that came before the watch was under way.
             if (options.watch && options.watch->signalNumber() != 0)
                 watcher.stop(options.watch->signalNumber());
@@ -145,7 +156,8 @@ int RunWatch(const CommandRequest &request)
     const std::optional<QString> operatorName =
         request.has(Option::Operator) ? std::optional<QString>(request.operatorName) : std::nullopt;
     return Watch(request.arguments, given.settings, request.profilePath, given.profileBytes,
-                 auditPath, station, operatorName, request.has(Option::NewShift), request.modem);
+                 auditPath, station, operatorName, request.has(Option::NewShift),
+                 request.has(Option::RequireLabel), request.modem);
 }
 
 } // namespace cli

@@ -41,6 +41,9 @@ public:
     virtual Kept appendStarted(const AuditStart &start) = 0;
     // Keeps a shift line (a new shift begun) durably before returning.
     virtual Kept appendShift(const AuditShift &shift) = 0;
+    // Keeps a label line (a label given or corrected after the attachment's
+    // finished line) durably before returning.
+    virtual Kept appendLabel(const AuditLabel &label) = 0;
 
     // Makes the store ready to be read: the words why it cannot be, or an
     // empty string.

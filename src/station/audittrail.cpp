@@ -133,6 +133,18 @@ QString LocalStart(const AuditEntry &entry)
     return EscapeControls(entry.started);
 }
 
+// The unit's label, "SN-0001", and from its second attempt on which one
+// it was: "SN-0001 (3ª)"; empty without one.
+QString LabelCell(const AuditEntry &entry)
+{
+    if (!entry.label)
+        return {};
+    QString cell = EscapeControls(*entry.label);
+    if (entry.attempt && *entry.attempt >= 2)
+        cell += QStringLiteral(" (") + QString::number(*entry.attempt) + QStringLiteral("ª)");
+    return cell;
+}
+
 QString ExitCodeText(const AuditEntry &entry)
 {
     if (entry.exitCode)
@@ -236,7 +248,11 @@ std::optional<QJsonObject> RecordObjectOf(const QByteArray &line)
     case AuditKind::Started:
         return texts({"started", "port", "attachment"}) ? std::optional(record) : std::nullopt;
     case AuditKind::Label:
-        return texts({"attachment", "label"}) ? std::optional(record) : std::nullopt;
+        // A label taken off an attachment by a correction is null.
+        return texts({"attachment"}) && (record.value(QLatin1String("label")).isString() ||
+                                         record.value(QLatin1String("label")).isNull())
+                   ? std::optional(record)
+                   : std::nullopt;
     case AuditKind::Shift:
         return texts({"at"}) ? std::optional(record) : std::nullopt;
     case AuditKind::Other:
@@ -327,6 +343,21 @@ QByteArray AuditLine(const AuditShift &shift)
         {QStringLiteral("at"), IsoUtc(shift.at)},
         {QStringLiteral("station"), shift.station},
         {QStringLiteral("operator"), TextOrNullJson(shift.operatorName)},
+        {QStringLiteral("schema"), kAuditSchema},
+    };
+    return OrderedJsonObject(members, false) + '\n';
+}
+
+QByteArray AuditLine(const AuditLabel &label)
+{
+    const JsonMembers members = {
+        {QStringLiteral("id"), label.id},
+        {QStringLiteral("record"), QStringLiteral("label")},
+        {QStringLiteral("attachment"), label.attachment},
+        {QStringLiteral("label"), TextOrNullJson(label.label)},
+        {QStringLiteral("at"), IsoUtc(label.at)},
+        {QStringLiteral("station"), label.station},
+        {QStringLiteral("operator"), TextOrNullJson(label.operatorName)},
         {QStringLiteral("schema"), kAuditSchema},
     };
     return OrderedJsonObject(members, false) + '\n';
@@ -516,15 +547,16 @@ QString AuditTotals(const AuditCounts &counts)
 
 QStringList AuditTableHeaders()
 {
-    return {QStringLiteral("INÍCIO"),    QStringLiteral("PORTA"),    QStringLiteral("PERFIL"),
-            QStringLiteral("DESFECHO"),  QStringLiteral("RESULTADO"), QStringLiteral("CÓDIGO"),
-            QStringLiteral("DURAÇÃO"),   QStringLiteral("ERRO")};
+    return {QStringLiteral("INÍCIO"),    QStringLiteral("PORTA"),     QStringLiteral("ETIQUETA"),
+            QStringLiteral("PERFIL"),    QStringLiteral("DESFECHO"),  QStringLiteral("RESULTADO"),
+            QStringLiteral("CÓDIGO"),    QStringLiteral("DURAÇÃO"),   QStringLiteral("ERRO")};
 }
 
 QStringList AuditTableRow(const AuditEntry &entry)
 {
     return {LocalStart(entry),
             EscapeControls(entry.port),
+            LabelCell(entry),
             EscapeControls(entry.profileName),
             OutcomeWord(entry.outcome),
             EscapeControls(AuditResultText(entry.result)),
@@ -559,8 +591,10 @@ QByteArray AuditCsvHeader(char separator)
            << QStringLiteral("adapter_vendor_id") << QStringLiteral("adapter_product_id")
            << QStringLiteral("adapter_serial_number") << QStringLiteral("adapter_manufacturer")
            << QStringLiteral("adapter_description");
-    // Added with the third form, after the second's.
+    // Added with the third form, after the second's: the outcome and the
+    // attachment, then the unit's label and its attempt.
     header << QStringLiteral("outcome") << QStringLiteral("attachment");
+    header << QStringLiteral("label") << QStringLiteral("attempt");
     // CRLF between rows, as spreadsheets expect of CSV.
     QList<QByteArray> fields;
     for (const QString &name : header)
@@ -586,6 +620,8 @@ QByteArray AuditCsvRow(const AuditEntry &entry, char separator)
           &entry.adapter.manufacturer, &entry.adapter.description})
         fields << CsvField(*text);
     fields << CsvField(OutcomeName(entry.outcome)) << CsvField(entry.attachment);
+    fields << CsvField(entry.label.value_or(QString()))
+           << CsvField(entry.attempt ? QString::number(*entry.attempt) : QString());
     return fields.join(separator) + "\r\n";
 }
 

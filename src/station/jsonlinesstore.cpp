@@ -72,6 +72,12 @@ AuditStore::Kept JsonLinesStore::appendShift(const AuditShift &shift)
     return {appended.error, appended.note};
 }
 
+AuditStore::Kept JsonLinesStore::appendLabel(const AuditLabel &label)
+{
+    const TrailFile::Appended appended = m_file.append(AuditLine(label));
+    return {appended.error, appended.note};
+}
+
 QString JsonLinesStore::openToRead()
 {
     m_reading.setFileName(m_path);

@@ -24,6 +24,7 @@ public:
     Kept append(const AuditRecord &record) override;
     Kept appendStarted(const AuditStart &start) override;
     Kept appendShift(const AuditShift &shift) override;
+    Kept appendLabel(const AuditLabel &label) override;
 
     QString openToRead() override;
     AuditCounts readLines(const std::function<void(const AuditEntry &)> &take) override;

@@ -11,6 +11,7 @@
 #include "provisioning/portjob.h"
 #include "station/auditstore.h"
 #include "station/audittrail.h"
+#include "station/labeldesk.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -39,6 +40,9 @@ struct WatchSetup {
     QString version;
     QString station;
     std::optional<QString> operatorName;
+    // An attachment whose unit has no label when its write ends is finished
+    // as failed ("sem etiqueta"), whatever its modem got.
+    bool requireLabel = false;
 };
 
 class Watcher : public QObject
@@ -78,6 +82,12 @@ public:
     // is left.
     void stopNow(int signalNumber);
 
+    // A line typed or scanned at the bench: a unit's label, or a
+    // correction ("2=ABC123"), which goes to an attachment by the rule of
+    // station/labeldesk.h. Where it went, or why it was refused, is said
+    // through said(); a label that changes is told by labelled().
+    void giveLabel(const QString &line);
+
     // The attachments so far, as the totals count them.
     const AuditCounts &counts() const { return m_counts; }
     // Every attachment ended in success ("ok" or "already_held") or was
@@ -107,6 +117,10 @@ signals:
     void abortedSaid(const QString &line);
     // The shift's counts changed: an attachment ended, or a new shift began.
     void shiftCountsChanged(const cli::OutcomeCounts &counts);
+    // The label of the attachment on port changed; number is the
+    // attachment's as a correction names it, label empty where it has none
+    // any more.
+    void labelled(const QString &port, int number, const QString &label);
     void finished();
 
 private:
@@ -122,6 +136,8 @@ private:
         QString attachment;
         QDateTime started;
         QElapsedTimer clock;
+        // The attachment's number, as the labels know it.
+        int number = 0;
         // Where the port sits and the adapter behind it, as the system
         // described them when the modem appeared.
         QString slot;
@@ -154,6 +170,12 @@ private:
     void finishIfIdle();
     // One of the writes the stop waits for has ended.
     void writeEnded(const QString &identity);
+    // What a line about attachment number says of it: "/dev/ttyUSB0 (nº 2"
+    QString attachmentWords(int number) const;
+    // Says where a label went, tells it by labelled(), and keeps a label
+    // line for an attachment whose finished line is written already.
+    void sayLabel(int number, const QString &words);
+    void keepLabel(int number);
 
     WatchSetup m_setup;
     QTimer m_scanTimer;
@@ -170,6 +192,13 @@ private:
     int m_signal = 0;
     // The ports whose write runs to its end after stop().
     QSet<QString> m_writesLeft;
+    LabelDesk m_labels;
+    // Each attachment's port and id by its number, also once it is gone.
+    struct Numbered {
+        QString port;
+        QString attachment;
+    };
+    QHash<int, Numbered> m_numbered;
 };
 
 } // namespace cli

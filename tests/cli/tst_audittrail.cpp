@@ -142,7 +142,78 @@ private slots:
         QVERIFY(!first->station && !first->operatorName);
         QCOMPARE(first->version, QString());
         QVERIFY(AuditCsvRow(*first).endsWith(
-            "\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"pass\",\"\"\r\n"));
+            "\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"pass\",\"\",\"\",\"\"\r\n"));
+    }
+
+    // A label line in its documented order reads back as one, its label a
+    // text or, taken off by a correction, null.
+    void labelLineReadsBack_data()
+    {
+        QTest::addColumn<std::optional<QString>>("label");
+        QTest::newRow("given") << std::optional<QString>(QStringLiteral("SN-\x1b" "1"));
+        QTest::newRow("taken off") << std::optional<QString>();
+    }
+    void labelLineReadsBack()
+    {
+        QFETCH(std::optional<QString>, label);
+        AuditLabel given;
+        given.attachment = NewRecordId();
+        given.label = label;
+        given.at = QDateTime(QDate(2026, 12, 15), QTime(9, 20), Qt::UTC);
+        given.station = QStringLiteral("bancada-2");
+        const QByteArray line = AuditLine(given);
+        QVERIFY2(line.startsWith("{\"id\":\"" + given.id.toLatin1() +
+                                 "\",\"record\":\"label\",\"attachment\":\""),
+                 line.constData());
+        QVERIFY2(line.endsWith(",\"at\":\"2026-12-15T09:20:00.000Z\",\"station\":\"bancada-2\","
+                               "\"operator\":null,\"schema\":3}\n"),
+                 line.constData());
+        const std::optional<AuditEntry> entry = AuditEntryOf(line.chopped(1));
+        QVERIFY(entry);
+        QCOMPARE(entry->kind, AuditKind::Label);
+        QCOMPARE(entry->attachment, given.attachment);
+        QCOMPARE(entry->label, label);
+    }
+
+    // A unit's label and its attempt, read from a line that has them: shown
+    // in the table (escaped, the attempt from the second on), chosen by
+    // --label whole, case and all; a line without one is of no unit.
+    void labelShownAndChosen_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the first unit") << "SN-1" << "1";
+        QTest::newRow("another case") << "sn-1" << "";
+        QTest::newRow("a prefix") << "SN" << "";
+        QTest::newRow("the unit with a control character") << "SN-\x1b" "2" << "2";
+    }
+    void labelShownAndChosen()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, shown);
+        const auto line = [](const QByteArray &members) {
+            return *AuditEntryOf("{\"started\":\"2026-12-15T09:14:03.120Z\",\"port\":\"x\","
+                                 "\"result\":\"ok\",\"exit_code\":0" +
+                                 members + "}");
+        };
+        const QList<std::pair<QChar, AuditEntry>> entries{
+            {u'1', line(",\"label\":\"SN-1\",\"attempt\":3")},
+            {u'2', line(",\"label\":\"SN-\\u001b2\",\"attempt\":1")},
+            {u'N', line(",\"label\":null,\"attempt\":null")},
+            {u'F', line("")}};
+        QCOMPARE(AuditTableRow(entries[0].second).at(2), QStringLiteral("SN-1 (3ª)"));
+        QCOMPARE(AuditTableRow(entries[1].second).at(2), QStringLiteral("SN-\\x1b2"));
+        QCOMPARE(AuditTableRow(entries[2].second).at(2), QString());
+        QCOMPARE(entries[0].second.attempt, std::optional<int>(3));
+        QVERIFY(!entries[2].second.attempt && !entries[3].second.label);
+        QCOMPARE(AuditTableHeaders().at(2), QStringLiteral("ETIQUETA"));
+        AuditFilter filter;
+        filter.label = label;
+        QString chosen;
+        for (const auto &[name, entry] : entries)
+            if (filter.judge(entry) == AuditFilter::Verdict::Shown)
+                chosen += name;
+        QCOMPARE(chosen, shown);
     }
 
     // A station or an operator is matched whole, case and all; a record
@@ -359,7 +430,7 @@ private slots:
         QCOMPARE(aborted.started, QStringLiteral("2026-12-15T09:14:03.120Z"));
         QCOMPARE(aborted.result, QStringLiteral("aborted"));
         QCOMPARE(aborted.outcome, AttachmentOutcome::Aborted);
-        QCOMPARE(AuditTableRow(aborted).at(4), QStringLiteral("sem fim registrado"));
+        QCOMPARE(AuditTableRow(aborted).at(5), QStringLiteral("sem fim registrado"));
         const QList<QByteArray> lines = ReadAll(dir.filePath(QStringLiteral("auditoria.jsonl")))
                                             .split('\n');
         QVERIFY(lines.at(2).startsWith("{\"id\":\"") &&
@@ -506,6 +577,10 @@ private slots:
         QTest::newRow("silent to a command") << "no_answer" << 5 << unknown << "fail";
         QTest::newRow("a value the modem makes invalid") << "invalid_value" << 3 << unknown << "fail";
         QTest::newRow("no label where one is required") << "no_label" << 10 << unknown << "fail";
+        // As the bench writes it: the code the modem's verdict had.
+        QTest::newRow("no label, the modem written and verified")
+            << "no_label" << 0 << unknown << "fail";
+        QTest::newRow("no label, a code that is none") << "no_label" << -1 << unknown << "fail";
         QTest::newRow("a port gone under the write") << "port_unavailable" << 4 << lost << "aborted";
         QTest::newRow("a port gone, in an older line")
             << "port_unavailable" << 4 << unknown << "aborted";
@@ -619,11 +694,14 @@ private slots:
         QVERIFY(entry);
         QCOMPARE(entry->outcome, AttachmentOutcome::Aborted);
         const QStringList row = AuditTableRow(*entry);
-        QCOMPARE(row.at(3), QStringLiteral("INTERROMPIDO"));
-        QCOMPARE(row.at(4), QStringLiteral("sem fim registrado"));
-        QCOMPARE(row.at(5), QString());
+        QCOMPARE(row.at(2), QStringLiteral("A-17"));
+        QCOMPARE(row.at(4), QStringLiteral("INTERROMPIDO"));
+        QCOMPARE(row.at(5), QStringLiteral("sem fim registrado"));
         QCOMPARE(row.at(6), QString());
-        QVERIFY(AuditCsvRow(*entry).endsWith(",\"aborted\",\"5a6b7c8d-0000-4000-8000-0000000000a1\"\r\n"));
+        QCOMPARE(row.at(7), QString());
+        // The attempt is the bench's to count, from the trail's earlier lines.
+        QVERIFY(AuditCsvRow(*entry).endsWith(
+            ",\"aborted\",\"5a6b7c8d-0000-4000-8000-0000000000a1\",\"A-17\",\"\"\r\n"));
         AuditCounts counts;
         counts.count(*entry);
         QCOMPARE(counts.of(AttachmentOutcome::Aborted), 1);
@@ -682,6 +760,8 @@ private slots:
                  QStringLiteral("gravado em parte"));
         QCOMPARE(AuditResultText(QStringLiteral("already_held")),
                  QStringLiteral("já com o perfil"));
+        QVERIFY(names.contains(QStringLiteral("no_label")));
+        QCOMPARE(AuditResultText(QStringLiteral("no_label")), QStringLiteral("sem etiqueta"));
         QCOMPARE(AuditResultText(QStringLiteral("novo_resultado")),
                  QStringLiteral("novo_resultado"));
 

@@ -130,6 +130,11 @@ private slots:
     void threadThatCannotBeHad();
     void swapsUnderAPortAtEveryStep_data();
     void swapsUnderAPortAtEveryStep();
+    void labelGivenBeforeDuringAfter_data();
+    void labelGivenBeforeDuringAfter();
+    void twoModemsTwoLabelsOldestFirst();
+    void labelRequired();
+    void thirdAttemptShown();
 
 private:
     ModemSimulator &addSimulator(const QString &name);
@@ -143,6 +148,8 @@ private:
     bool waitFor(QString TestWatch::*stream, const QString &text, int count, int limitMs);
     // Asks the watcher to end with SIGINT and returns its exit code.
     int interrupt();
+    // Types lines on the watcher's standard input, as a scanner does.
+    bool type(const QByteArray &lines);
     // Every line of the trail, each checked whole and of this version's
     // form: an object with schema 3, an id of its own and its kind.
     QList<QJsonObject> trailLines();
@@ -239,6 +246,15 @@ int TestWatch::interrupt()
     return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
 }
 
+bool TestWatch::type(const QByteArray &lines)
+{
+    if (m_process->write(lines) != lines.size() || !m_process->waitForBytesWritten(kEndLimitMs)) {
+        qWarning("could not type \"%s\" on the watcher's standard input", lines.constData());
+        return false;
+    }
+    return true;
+}
+
 QString TestWatch::trailPath() const
 {
     return m_dir->filePath(QStringLiteral("trilha/auditoria.jsonl"));
@@ -269,7 +285,8 @@ QList<QJsonObject> TestWatch::trailLines()
                 QVERIFY2(!QUuid::fromString(id).isNull() && !ids.contains(id), line.constData());
                 ids.insert(id);
                 const QString kind = object.value(QStringLiteral("record")).toString();
-                QVERIFY2(kind == u"started" || kind == u"finished" || kind == u"shift",
+                QVERIFY2(kind == u"started" || kind == u"finished" || kind == u"shift" ||
+                             kind == u"label",
                          line.constData());
                 QVERIFY2(kind == u"shift" || !QUuid::fromString(object.value(
                                                                       QStringLiteral("attachment"))
@@ -281,6 +298,16 @@ QList<QJsonObject> TestWatch::trailLines()
         lines << object;
     }
     return lines;
+}
+
+// The trail's lines of one kind, in its order.
+static QList<QJsonObject> OfKind(const QList<QJsonObject> &lines, const QString &kind)
+{
+    QList<QJsonObject> chosen;
+    for (const QJsonObject &line : lines)
+        if (line.value(QStringLiteral("record")).toString() == kind)
+            chosen << line;
+    return chosen;
 }
 
 QList<QJsonObject> TestWatch::auditRecords()
@@ -1624,6 +1651,240 @@ void TestWatch::threadThatCannotBeHad()
              "the watcher did not end on SIGTERM");
     QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
     QVERIFY(sim.receivedCommands().isEmpty());
+}
+
+// --- Labels: read on the bench's standard input, a pipe here ---
+
+// A unit's label typed before its modem is plugged in waits for it; typed
+// while it is written, or once it is done and still plugged in, it goes to
+// it as the oldest attachment without one. The line says where it went and
+// how to correct it, and the verdict names the label.
+void TestWatch::labelGivenBeforeDuringAfter_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("before the modem is plugged in") << "before";
+    QTest::newRow("while it is written") << "during";
+    QTest::newRow("once it is done") << "after";
+}
+
+void TestWatch::labelGivenBeforeDuringAfter()
+{
+    QFETCH(QString, when);
+    startWatch();
+    QString port = m_dir->filePath(QStringLiteral("modem-a"));
+    if (when == u"before") {
+        QVERIFY(type("SN-0001\n"));
+        QVERIFY(waitForOutput(QStringLiteral("etiqueta SN-0001 espera o próximo modem"), 1,
+                              kEndLimitMs));
+    }
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    if (when == u"during") {
+        QVERIFY2(sim.waitForCommand("AT+DNS?", kModemLimitMs), "waited for the modem's first read");
+        QVERIFY(type("SN-0001\n"));
+    }
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    if (when == u"after")
+        QVERIFY(type("SN-0001\n"));
+    const QString placed =
+        when == u"before"
+            ? QStringLiteral("etiqueta SN-0001 → %1 (nº 1, esperava o próximo modem; para "
+                             "corrigir: 1=ETIQUETA)\n")
+            : QStringLiteral("etiqueta SN-0001 → %1 (nº 1, a mais antiga sem etiqueta; para "
+                             "corrigir: 1=ETIQUETA)\n");
+    QVERIFY(waitForOutput(placed.arg(port), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    const bool knownAtTheEnd = when != u"after";
+    QVERIFY2(m_out.contains(port + QStringLiteral(": gravado e conferido (")), qPrintable(m_out));
+    QCOMPARE(m_out.contains(QStringLiteral("); etiqueta SN-0001\n")), knownAtTheEnd);
+
+    // The label known at the start is in the started line, the one at the
+    // end in the finished line with its attempt; one given after the
+    // finished line is a label line of that attachment.
+    const QList<QJsonObject> lines = trailLines();
+    const QList<QJsonObject> started = OfKind(lines, QStringLiteral("started"));
+    const QList<QJsonObject> finished = OfKind(lines, QStringLiteral("finished"));
+    const QList<QJsonObject> labels = OfKind(lines, QStringLiteral("label"));
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(finished.size(), 1);
+    const QJsonValue label(QStringLiteral("SN-0001"));
+    QCOMPARE(started[0].value(QStringLiteral("label")),
+             when == u"before" ? label : QJsonValue(QJsonValue::Null));
+    QCOMPARE(finished[0].value(QStringLiteral("label")),
+             knownAtTheEnd ? label : QJsonValue(QJsonValue::Null));
+    QCOMPARE(finished[0].value(QStringLiteral("attempt")),
+             knownAtTheEnd ? QJsonValue(1) : QJsonValue(QJsonValue::Null));
+    QCOMPARE(labels.size(), knownAtTheEnd ? 0 : 1);
+    if (!labels.isEmpty()) {
+        QCOMPARE(labels[0].value(QStringLiteral("attachment")),
+                 finished[0].value(QStringLiteral("attachment")));
+        QCOMPARE(labels[0].value(QStringLiteral("label")), label);
+        QCOMPARE(labels[0].value(QStringLiteral("station")), finished[0].value(QStringLiteral("station")));
+        QVERIFY(labels[0].value(QStringLiteral("at")).toString().endsWith(QLatin1Char('Z')));
+        QVERIFY(labels[0].contains(QStringLiteral("operator")));
+    }
+    // audit shows the attachment by its label however it got it.
+    QProcess audit;
+    audit.start(QStringLiteral(CORVELLA_CLI_BIN), {QStringLiteral("audit"), trailPath(),
+                                                   QStringLiteral("--label"),
+                                                   QStringLiteral("SN-0001"), QStringLiteral("--csv")});
+    QVERIFY2(audit.waitForFinished(kEndLimitMs), "audit did not end");
+    const QStringList rows =
+        QString::fromUtf8(audit.readAllStandardOutput()).split(QStringLiteral("\r\n"));
+    QCOMPARE(rows.size(), 3);
+    QVERIFY2(rows[0].endsWith(QStringLiteral("\"label\",\"attempt\"")), qPrintable(rows[0]));
+    QVERIFY2(rows[1].endsWith(knownAtTheEnd ? QStringLiteral("\"SN-0001\",\"1\"")
+                                            : QStringLiteral("\"SN-0001\",\"\"")),
+             qPrintable(rows[1]));
+}
+
+// Two modems on the bench and two labels scanned in the wrong order: each
+// goes to the oldest attachment without one; the technician corrects both
+// by number, the first correction taking the label off the other unit.
+// A label with a control character is refused and shown escaped, a blank
+// line is ignored, and a code scanned twice labels no second unit.
+void TestWatch::twoModemsTwoLabelsOldestFirst()
+{
+    startWatch();
+    ModemSimulator &first = addSimulator(QStringLiteral("modem-a"));
+    QVERIFY2(first.waitForCommand("AT+DNS?", kModemLimitMs), "waited for the first modem's read");
+    ModemSimulator &second = addSimulator(QStringLiteral("modem-b"));
+    QVERIFY2(second.waitForCommand("AT+DNS?", kModemLimitMs),
+             "waited for the second modem's read");
+    const QString a = first.portName();
+    const QString b = second.portName();
+    QVERIFY(type("SN-B\n  \nSN-\x1b]0;x\a\nSN-A\nSN-A\n"));
+    QVERIFY(waitForOutput(QStringLiteral("etiqueta SN-B → %1 (nº 1, a mais antiga").arg(a), 1,
+                          kModemLimitMs));
+    QVERIFY(waitForOutput(QStringLiteral("etiqueta SN-A → %1 (nº 2, a mais antiga").arg(b), 1,
+                          kModemLimitMs));
+    QVERIFY(waitForOutput(
+        QStringLiteral("etiqueta recusada (\"SN-A\"): já é a etiqueta da ligação nº 2 (%1)").arg(b),
+        1, kModemLimitMs));
+    QVERIFY2(m_out.contains(QStringLiteral("etiqueta recusada (\"SN-\\x1b]0;x\\x07\"): tem um "
+                                           "caractere que não se imprime")),
+             qPrintable(m_out));
+    QVERIFY2(!m_out.contains(QChar(0x1b)) && !m_out.contains(QChar(0x07)), qPrintable(m_out));
+    QVERIFY(type("1=SN-A\n2 = SN-B\n"));
+    QVERIFY(waitForOutput(
+        QStringLiteral("etiqueta corrigida: %1 (nº 1) agora é SN-A (era SN-B); %2 (nº 2) fica sem "
+                       "etiqueta\n")
+            .arg(a, b),
+        1, kModemLimitMs));
+    QVERIFY(waitForOutput(QStringLiteral("etiqueta corrigida: %1 (nº 2) agora é SN-B\n").arg(b), 1,
+                          kModemLimitMs));
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 2, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    QVERIFY2(m_out.contains(a + QStringLiteral(": gravado e conferido (")) &&
+                 m_out.contains(QStringLiteral("); etiqueta SN-A\n")) &&
+                 m_out.contains(QStringLiteral("); etiqueta SN-B\n")),
+             qPrintable(m_out));
+    for (const QString &line : m_out.split(QLatin1Char('\n')))
+        if (line.contains(QStringLiteral(": gravado e conferido (")))
+            QVERIFY2(line.startsWith(a) == line.endsWith(QStringLiteral("etiqueta SN-A")),
+                     qPrintable(line));
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 2);
+    for (const QJsonObject &record : records)
+        QCOMPARE(record.value(QStringLiteral("label")).toString(),
+                 record.value(QStringLiteral("port")).toString() == a ? QStringLiteral("SN-A")
+                                                                     : QStringLiteral("SN-B"));
+    QVERIFY(OfKind(trailLines(), QStringLiteral("label")).isEmpty());
+}
+
+// --require-label: a modem written with no label given (standard input
+// closed at once, which is no error) fails as "sem etiqueta", though it
+// holds the profile; the bench ends with 8 and audit finds it by its
+// result.
+void TestWatch::labelRequired()
+{
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    startWatch({QStringLiteral("--require-label")});
+    m_process->closeWriteChannel();
+    QVERIFY(waitForOutput(QStringLiteral(": falhou: sem etiqueta (o modem ficou gravado e "
+                                         "conferido; leia a etiqueta e ligue-o de novo)"),
+                          1, kModemLimitMs));
+    QCOMPARE(interrupt(), 8);
+    QVERIFY2(m_err.contains(QStringLiteral(", etiqueta obrigatória (Ctrl+C encerra)")),
+             qPrintable(m_err));
+    QVERIFY2(m_out.contains(QStringLiteral("total: 1 ligação: 0 gravados, 0 já com o perfil, 1 "
+                                           "falhou")),
+             qPrintable(m_out));
+    for (const QString &key : simsettings::Keys())
+        QCOMPARE(Held(sim.settings(), key), kWritten.value(key));
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].value(QStringLiteral("result")).toString(), QStringLiteral("no_label"));
+    QCOMPARE(records[0].value(QStringLiteral("error")).toString(), QStringLiteral("sem etiqueta"));
+    QCOMPARE(records[0].value(QStringLiteral("outcome")).toString(), QStringLiteral("fail"));
+    QVERIFY(records[0].value(QStringLiteral("label")).isNull());
+    QCOMPARE(records[0].value(QStringLiteral("settings")).toArray().size(), 7);
+
+    QProcess audit;
+    audit.start(QStringLiteral(CORVELLA_CLI_BIN),
+                {QStringLiteral("audit"), m_dir->filePath(QStringLiteral("trilha/auditoria.jsonl")),
+                 QStringLiteral("--result"), QStringLiteral("no_label")});
+    QVERIFY2(audit.waitForFinished(kEndLimitMs), "audit did not end");
+    const QString table = QString::fromUtf8(audit.readAllStandardOutput());
+    QVERIFY2(table.contains(QStringLiteral("sem etiqueta")) &&
+                 table.contains(QStringLiteral("1 ligação: 0 gravados, 0 já com o perfil, 1 falhou")),
+             qPrintable(table));
+}
+
+// A unit's third attempt: an earlier bench's trail holds one finished
+// attachment that got the label UNIT-7 by a label line after its end; the
+// unit plugged in twice more with its label, the second verdict says it is
+// the third attempt, the finished lines count 2 and 3, and audit finds all
+// three by the label, the earlier one through its label line.
+void TestWatch::thirdAttemptShown()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(trailPath()).path()));
+    const QString earlier = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto id = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
+    QFile file(trailPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral(
+                   "{\"started\":\"2026-12-30T10:00:00.000Z\",\"ended\":\"2026-12-30T10:00:20.000Z\","
+                   "\"port\":\"/dev/ttyUSB9\",\"result\":\"ok\",\"exit_code\":0,\"schema\":3,"
+                   "\"id\":\"%1\",\"record\":\"finished\",\"attachment\":\"%2\",\"outcome\":"
+                   "\"pass\",\"label\":null,\"attempt\":null}\n"
+                   "{\"id\":\"%3\",\"record\":\"label\",\"attachment\":\"%2\",\"label\":"
+                   "\"UNIT-7\",\"at\":\"2026-12-30T10:01:00.000Z\",\"station\":\"b\",\"operator\":"
+                   "null,\"schema\":3}\n")
+                   .arg(id(), earlier, id())
+                   .toUtf8());
+    file.close();
+    startWatch();
+    QVERIFY(type("UNIT-7\n"));
+    QVERIFY(waitForOutput(QStringLiteral("etiqueta UNIT-7 espera o próximo modem"), 1,
+                          kEndLimitMs));
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    sim.stop();
+    QVERIFY(waitForOutput(QStringLiteral("modem retirado"), 1, kModemLimitMs));
+    QVERIFY(type("UNIT-7\n"));
+    QVERIFY(waitForOutput(QStringLiteral("etiqueta UNIT-7 espera o próximo modem"), 2,
+                          kEndLimitMs));
+    QVERIFY(sim.start());
+    QVERIFY(waitForOutput(QStringLiteral("já estava com o perfil"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    QVERIFY2(m_out.contains(QStringLiteral("); etiqueta UNIT-7, 2ª tentativa\n")),
+             qPrintable(m_out));
+    QVERIFY2(m_out.contains(QStringLiteral("; etiqueta UNIT-7, 3ª tentativa\n")),
+             qPrintable(m_out));
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(records[1].value(QStringLiteral("attempt")), QJsonValue(2));
+    QCOMPARE(records[2].value(QStringLiteral("attempt")), QJsonValue(3));
+
+    QProcess audit;
+    audit.start(QStringLiteral(CORVELLA_CLI_BIN),
+                {QStringLiteral("audit"), trailPath(), QStringLiteral("--label"),
+                 QStringLiteral("UNIT-7")});
+    QVERIFY2(audit.waitForFinished(kEndLimitMs), "audit did not end");
+    const QString table = QString::fromUtf8(audit.readAllStandardOutput());
+    QVERIFY2(table.contains(QStringLiteral("UNIT-7 (3ª)")) &&
+                 table.contains(QStringLiteral("3 ligações: 2 gravados, 1 já com o perfil")),
+             qPrintable(table));
 }
 
 QTEST_GUILESS_MAIN(TestWatch)
