@@ -50,6 +50,12 @@ done
 # (Liberation Sans stands in for it, drawn to Arial's widths).
 [[ -f /usr/share/wine/fonts/tahoma.ttf ]] || missing+=(fonts-wine)
 [[ -d /usr/share/fonts/truetype/liberation2 ]] || missing+=(fonts-liberation2)
+# Under Wine, odbc32 hands ODBC calls on to the host's unixODBC (libodbc2):
+# the ODBC driver's check goes through the host's PostgreSQL driver to a
+# PostgreSQL server the run starts for itself.
+[[ -f /usr/lib/x86_64-linux-gnu/libodbc.so.2 ]] || missing+=(libodbc2)
+[[ -f /usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so ]] || missing+=(odbc-postgresql)
+compgen -G '/usr/lib/postgresql/*/bin/initdb' >/dev/null || missing+=(postgresql)
 # The host's Qt: its moc, rcc and uic serve the cross build, and the Linux
 # simulator is built with it.
 for dir in Qt6CoreTools Qt6SerialPort; do
