@@ -1,5 +1,5 @@
 # Sourced by scripts/windows-qt.sh and scripts/windows-qtsql.sh: where Qt's
-# own source comes from when part of Qt for Windows is built here.
+# own source comes from when pieces of Qt for Windows are built here.
 #
 # qtbase_tarball WORK LOG VERSION prints the path of qtbase's source archive
 # of that version: CORVELLA_QTBASE_TARBALL when it is set, otherwise Debian's

@@ -32,7 +32,7 @@ namespace
 
 const QString kConnection = QStringLiteral("tst_winodbc");
 
-// The text of an error, for the log: every part that the driver filled in.
+// The text of an error, for the log: every field that the driver filled in.
 QString Described(const QSqlError &error)
 {
     return QStringLiteral("type %1, native code \"%2\", driver \"%3\", database \"%4\"")
