@@ -11,6 +11,7 @@
 #include "provisioning/portjob.h"
 #include "station/auditstore.h"
 #include "station/audittrail.h"
+#include "station/slotstate.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -95,6 +96,9 @@ signals:
     // An attachment of an earlier run found begun and never ended when the
     // trail was opened, a line like said()'s: "interrompido: …".
     void abortedSaid(const QString &line);
+    // A slot's state changed: a modem put in, its job's phase or step, its
+    // verdict, its taking out.
+    void slotChanged(const cli::SlotState &state);
     void finished();
 
 private:
@@ -132,11 +136,14 @@ private:
     // The store's attachments begun and never ended get their finished line.
     void closeUnfinished();
     void onProvisioned(const QString &identity, const JobOutcome &outcome);
-    void record(const Port &port, const JobOutcome &outcome);
+    void record(const QString &identity, const Port &port, const JobOutcome &outcome);
     // What the attachment's lines say of its start.
     AuditStart startOf(const Port &port) const;
     // Tells what the store said of a line: a note, or why it was not kept.
     void keep(const AuditStore::Kept &kept);
+    // Says the port's slot is now of kind, at step of steps.
+    void tellSlot(const QString &identity, const Port &port, SlotState::Kind kind,
+                  const QString &reason = {}, int step = 0, int steps = 0, bool verdict = false);
     // Emits finished() once stopping and no job runs.
     void finishIfIdle();
     // One of the writes the stop waits for has ended.

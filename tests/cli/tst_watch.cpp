@@ -335,6 +335,16 @@ void TestWatch::modemProvisionedOncePerAttachment()
     QCOMPARE(records[0].value(QStringLiteral("before")).toObject().value(QStringLiteral("server")),
              QJsonValue(QStringLiteral("000.000.000.000")));
     QCOMPARE(records[1].value(QStringLiteral("before")), records[1].value(QStringLiteral("after")));
+
+    // On a pipe, the slot's state once each time it changes class, never at
+    // every step: the modem that held the profile was only read.
+    QStringList states;
+    for (const QString &line : m_err.split(QLatin1Char('\n')))
+        if (line.startsWith(sim.portName() + QStringLiteral(": ")))
+            states << line.mid(sim.portName().size() + 2);
+    const QStringList written{QStringLiteral("aguardando"), QStringLiteral("lendo"),
+                              QStringLiteral("gravando"), QStringLiteral("conferindo")};
+    QCOMPARE(states, written + written.mid(0, 2) + written);
 }
 
 // Each record says which station, which operator and which version wrote

@@ -1,0 +1,89 @@
+#include "station/slotstate.h"
+
+namespace cli
+{
+
+bool SlotState::working() const
+{
+    // A port where no modem answered is set aside: nothing runs there.
+    return (kind == Kind::Waiting && reason.isEmpty()) || kind == Kind::Reading ||
+           kind == Kind::Writing || kind == Kind::Verifying;
+}
+
+QString SlotKindWord(SlotState::Kind kind)
+{
+    switch (kind) {
+    case SlotState::Kind::Waiting:
+        return QStringLiteral("aguardando");
+    case SlotState::Kind::Reading:
+        return QStringLiteral("lendo");
+    case SlotState::Kind::Writing:
+        return QStringLiteral("gravando");
+    case SlotState::Kind::Verifying:
+        return QStringLiteral("conferindo");
+    case SlotState::Kind::Passed:
+        return QStringLiteral("OK");
+    case SlotState::Kind::Failed:
+        return QStringLiteral("FALHOU");
+    case SlotState::Kind::BenchError:
+        return QStringLiteral("ERRO DA BANCADA");
+    case SlotState::Kind::Aborted:
+        return QStringLiteral("INTERROMPIDO");
+    case SlotState::Kind::Removed:
+        return QStringLiteral("retirado");
+    }
+    return QString();
+}
+
+QString SlotStateText(const SlotState &state)
+{
+    QString text = SlotKindWord(state.kind);
+    if (state.working() && state.steps > 0)
+        text += QLatin1Char(' ') + QString::number(state.step) + QLatin1Char('/') +
+                QString::number(state.steps);
+    if (!state.reason.isEmpty())
+        text += QStringLiteral(": ") + state.reason;
+    return text;
+}
+
+std::optional<SlotState::Kind> SlotKindOf(JobPhase phase)
+{
+    switch (phase) {
+    case JobPhase::Opening:
+    case JobPhase::Waiting:
+        return SlotState::Kind::Waiting;
+    case JobPhase::ReadingCurrent:
+    case JobPhase::Reading:
+        return SlotState::Kind::Reading;
+    case JobPhase::Sending:
+    case JobPhase::Resetting:
+        return SlotState::Kind::Writing;
+    case JobPhase::ReadingBack:
+        return SlotState::Kind::Verifying;
+    case JobPhase::Watching:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+SlotState::Kind VerdictKind(const JobOutcome &outcome, bool recordKept)
+{
+    // An attachment with no record is the bench's fault, whatever the modem
+    // did.
+    if (!recordKept)
+        return SlotState::Kind::BenchError;
+    if (outcome.exitCode == Success)
+        return SlotState::Kind::Passed;
+    const int cause = outcome.exitCode == PartialWrite ? outcome.causeCode : outcome.exitCode;
+    // A port that could not be had is the bench's; one that went under a
+    // recognised modem, before or during its write, was unplugged mid-way.
+    if (cause == PortUnavailable && !outcome.recognised)
+        return SlotState::Kind::BenchError;
+    if (IsInterrupted(cause) || cause == PortUnavailable)
+        return SlotState::Kind::Aborted;
+    if (outcome.exitCode == Unexpected)
+        return SlotState::Kind::BenchError;
+    return SlotState::Kind::Failed;
+}
+
+} // namespace cli
