@@ -136,6 +136,11 @@ Watcher::~Watcher()
 {
     for (auto &[identity, port] : m_ports) {
         if (port.thread) {
+            // A job still under way (a window closed with the station
+            // running) lives on its thread: it is deleted there, as the
+            // thread ends, never from here.
+            if (port.job)
+                port.job.release()->deleteLater();
             port.thread->quit();
             port.thread->wait();
         }
@@ -326,7 +331,6 @@ void Watcher::take(const QString &identity, const QString &name)
     port.attachment = NewRecordId();
     port.started = QDateTime::currentDateTimeUtc();
     port.clock.start();
-    tellSlot(identity, port, SlotState::Kind::Waiting);
     // Looked up now, while the device is surely there: by the time its
     // record is written the modem may be gone.
     port.slot = PhysicalSlot(name);
@@ -334,6 +338,7 @@ void Watcher::take(const QString &identity, const QString &name)
     if (const std::optional<ListedPort> adapter = UsbAdapterOf(name))
         port.adapter = AuditAdapter{adapter->vendorId, adapter->productId, adapter->serialNumber,
                                     adapter->manufacturer, adapter->description};
+    tellSlot(identity, port, SlotState::Kind::Waiting);
     runJob(identity, port);
 }
 

@@ -83,8 +83,7 @@ void TestSlotState::verdicts_data()
         << int(PartialWrite) << int(PortUnavailable) << true << true << Kind::Aborted;
     QTest::newRow("unplugged before writing")
         << int(PortUnavailable) << 0 << true << true << Kind::Aborted;
-    QTest::newRow("port not had") << int(PortUnavailable) << 0 << false << true
-                                  << Kind::BenchError;
+    QTest::newRow("port not had") << int(PortUnavailable) << 0 << false << true << Kind::BenchError;
     QTest::newRow("stopped") << InterruptedBase + 2 << 0 << true << true << Kind::Aborted;
     QTest::newRow("stopped mid-write")
         << int(PartialWrite) << InterruptedBase + 2 << true << true << Kind::Aborted;

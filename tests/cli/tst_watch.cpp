@@ -2,6 +2,7 @@
 // against simulated modems that come and go on link paths, its trail read
 // back afterwards.
 
+#include "linkedmodems.h"
 #include "modemsimulator.h"
 #include "simsettings.h"
 #include "unprivileged.h"
@@ -52,19 +53,6 @@ const char kProfile[] = R"({"dns": true, "server": "modem.example.org", "port": 
 bool IsWriteCommand(const QByteArray &command)
 {
     return command.startsWith("AT+") && command.contains('=');
-}
-
-// Answers the first command that starts with prefix as the modem would,
-// then hangs up, as a modem unplugged once it has answered; later commands
-// get the built-in answers.
-ModemSimulator::Responder HangsUpAfter(ModemSimulator &sim, const QByteArray &prefix)
-{
-    return [&sim, prefix, done = std::make_shared<std::atomic<bool>>(false)](
-               const QByteArray &command) -> std::optional<Reply> {
-        if (!command.startsWith(prefix) || done->exchange(true))
-            return std::nullopt;
-        return Reply{{0, sim.builtinReply(command), true}};
-    };
 }
 
 // The profile's values as the modem holds them once written, by key.
@@ -180,10 +168,7 @@ void TestWatch::cleanup()
 
 ModemSimulator &TestWatch::addSimulator(const QString &name)
 {
-    auto sim = std::make_unique<ModemSimulator>(m_dir->filePath(name));
-    [&] { QVERIFY(sim->start()); }();
-    m_sims.push_back(std::move(sim));
-    return *m_sims.back();
+    return StartLinkedModem(m_sims, m_dir->filePath(name));
 }
 
 void TestWatch::startWatch(const QStringList &extra)
