@@ -36,6 +36,9 @@ using Kind = cli::SlotState::Kind;
 
 // How many attachments the list of the last ones keeps.
 constexpr int kRecentShown = 12;
+// The width of a tile's text, within its smallest width.
+constexpr int kTileWidth = 240;
+constexpr int kTileTextWidth = kTileWidth - 24;
 // Of the profile's digest, what the operator compares by eye.
 constexpr int kShortDigest = 12;
 
@@ -379,7 +382,7 @@ BancadaWindow::Tile &BancadaWindow::tileFor(const SlotState &state)
     tile.frame->setProperty("porta", state.port);
     tile.frame->setFrameShape(QFrame::StyledPanel);
     tile.frame->setAutoFillBackground(true);
-    tile.frame->setMinimumSize(240, 160);
+    tile.frame->setMinimumSize(kTileWidth, 160);
     auto *layout = new QVBoxLayout(tile.frame);
     tile.word = NamedLabel(QStringLiteral("estado"), tile.frame);
     QFont big(DialogFontFamily());
@@ -398,7 +401,10 @@ BancadaWindow::Tile &BancadaWindow::tileFor(const SlotState &state)
     for (QLabel *label : {tile.word, tile.port, tile.label, tile.time, tile.reason})
         layout->addWidget(label);
     layout->addStretch(1);
-    tile.port->setText(QFileInfo(state.port).fileName());
+    // The name's middle goes first: an adapter's stable name differs in its
+    // serial number, near the end.
+    tile.port->setText(tile.port->fontMetrics().elidedText(QFileInfo(state.port).fileName(),
+                                                           Qt::ElideMiddle, kTileTextWidth));
     tile.port->setToolTip(state.port);
 
     // In the bench's order: where each port sits, then its name.
