@@ -291,17 +291,13 @@ bool BancadaWindow::start()
     if (!m_operator->text().trimmed().isEmpty())
         setup.operatorName = m_operator->text().trimmed();
 
-    auto watcher = std::make_unique<cli::Watcher>(
+    m_watcher = std::make_unique<cli::Watcher>(
         setup, std::make_unique<cli::JsonLinesStore>(setup.auditPath));
-    if (const QString error = watcher->openTrail(); !error.isEmpty()) {
-        setSituation(error);
-        return false;
-    }
-    m_watcher = std::move(watcher);
     connect(m_watcher.get(), &cli::Watcher::slotChanged, this, &BancadaWindow::showSlot);
     connect(m_watcher.get(), &cli::Watcher::said, this, &BancadaWindow::note);
     connect(m_watcher.get(), &cli::Watcher::verdictSaid, this, &BancadaWindow::note);
     connect(m_watcher.get(), &cli::Watcher::warned, this, &BancadaWindow::note);
+    connect(m_watcher.get(), &cli::Watcher::abortedSaid, this, &BancadaWindow::note);
     connect(m_watcher.get(), &cli::Watcher::stopSaid, this,
             [this](const QString &line, int writesLeft) {
                 note(line + (writesLeft > 0 ? QStringLiteral(" (Parar de novo para parar já)")
@@ -310,6 +306,13 @@ bool BancadaWindow::start()
     // Not from inside the watcher's own signal: it is deleted once over.
     connect(m_watcher.get(), &cli::Watcher::finished, this, &BancadaWindow::onFinished,
             Qt::QueuedConnection);
+    // Once what the station says reaches the window: opening the trail tells
+    // of the attachments an earlier run left unfinished.
+    if (const QString error = m_watcher->openTrail(); !error.isEmpty()) {
+        m_watcher.reset();
+        setSituation(error);
+        return false;
+    }
 
     m_profileInfo->setText(QStringLiteral("perfil ") + setup.profileName +
                            QStringLiteral(" · sha256 ") + setup.profileSha256.left(kShortDigest));

@@ -58,7 +58,9 @@ public:
     explicit BancadaWindow(const BancadaSetup &setup, QWidget *parent = nullptr);
     ~BancadaWindow() override;
 
-    // The shift's counts as the window shows them.
+    // The counts the window shows: for now, of the verdicts since Iniciar
+    // (countVerdict), until the station keeps the shift's counts from its
+    // trail.
     struct Counts {
         int passed = 0;
         int failed = 0;
@@ -77,7 +79,9 @@ public slots:
     void stop();
     // A slot's state, as the station says it.
     void showSlot(const cli::SlotState &state);
-    // A label line, typed or scanned.
+    // A label line, typed or scanned. The hook where the station takes it
+    // once it knows where labels go; until then the window says what it
+    // read and emits labelGiven.
     void giveLabel(const QString &line);
 
 signals:

@@ -66,24 +66,21 @@ std::optional<SlotState::Kind> SlotKindOf(JobPhase phase)
     return std::nullopt;
 }
 
-SlotState::Kind VerdictKind(const JobOutcome &outcome, bool recordKept)
+SlotState::Kind VerdictKind(AttachmentOutcome outcome, bool recordKept)
 {
-    // An attachment with no record is the bench's fault, whatever the modem
-    // did.
     if (!recordKept)
         return SlotState::Kind::BenchError;
-    if (outcome.exitCode == Success)
+    switch (outcome) {
+    case AttachmentOutcome::Pass:
         return SlotState::Kind::Passed;
-    const int cause = outcome.exitCode == PartialWrite ? outcome.causeCode : outcome.exitCode;
-    // A port that could not be had is the bench's; one that went under a
-    // recognised modem, before or during its write, was unplugged mid-way.
-    if (cause == PortUnavailable && !outcome.recognised)
+    case AttachmentOutcome::Fail:
+        return SlotState::Kind::Failed;
+    case AttachmentOutcome::Error:
         return SlotState::Kind::BenchError;
-    if (IsInterrupted(cause) || cause == PortUnavailable)
+    case AttachmentOutcome::Aborted:
         return SlotState::Kind::Aborted;
-    if (outcome.exitCode == Unexpected)
-        return SlotState::Kind::BenchError;
-    return SlotState::Kind::Failed;
+    }
+    return SlotState::Kind::BenchError;
 }
 
 } // namespace cli

@@ -6,6 +6,7 @@
 // each time it changes; the front ends draw it their own way.
 
 #include "provisioning/portjob.h"
+#include "station/attachmentoutcome.h"
 
 #include <QMetaType>
 #include <QString>
@@ -66,10 +67,10 @@ QString SlotStateText(const SlotState &state);
 // The phase of a job as a slot shows it; nullopt for the watch that
 // follows a verdict, which changes nothing the slot shows.
 std::optional<SlotState::Kind> SlotKindOf(JobPhase phase);
-// The verdict of an attachment from its job's outcome, and whether its
-// record was kept: the unit's own failure, the bench's, or an attachment cut
-// short (the modem unplugged mid-way, the bench stopped).
-SlotState::Kind VerdictKind(const JobOutcome &outcome, bool recordKept);
+// The verdict of an attachment from its outcome (OutcomeOf, as its finished
+// line has it), and whether that line was kept: one the trail does not hold
+// is the bench's fault, whatever the modem did.
+SlotState::Kind VerdictKind(AttachmentOutcome outcome, bool recordKept);
 
 } // namespace cli
 

@@ -528,7 +528,7 @@ void Watcher::record(const QString &identity, const Port &port, const JobOutcome
     // An attachment whose line is not in the trail is no success.
     m_counts.count(record, failure.isEmpty());
 
-    const SlotState::Kind verdict = VerdictKind(outcome, failure.isEmpty());
+    const SlotState::Kind verdict = VerdictKind(record.outcome, failure.isEmpty());
     tellSlot(identity, port, verdict,
              verdict == SlotState::Kind::Passed ? QString()
              : failure.isEmpty()               ? outcome.error

@@ -69,6 +69,7 @@ private:
     QString tileWord(const QString &link) const;
     QColor tileColour(const QString &link) const;
     QString countText(const char *name) const;
+    // The trail's finished lines, one per attachment.
     QList<QJsonObject> trailRecords() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -147,10 +148,14 @@ QList<QJsonObject> TestBancada::trailRecords() const
     QFile file(m_dir->filePath(QStringLiteral("trilha.jsonl")));
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    // An attachment's finished line: its verdict (its started line comes
+    // before its first command).
     QList<QJsonObject> records;
-    for (const QByteArray &line : file.readAll().split('\n'))
-        if (!line.isEmpty())
-            records << QJsonDocument::fromJson(line).object();
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QJsonObject record = QJsonDocument::fromJson(line).object();
+        if (record.value(QStringLiteral("record")).toString() == u"finished")
+            records << record;
+    }
     return records;
 }
 
@@ -265,7 +270,14 @@ void TestBancada::eightSlotsComeAndGo()
     QCOMPARE(countText("contagemInterrompido"), QStringLiteral("interrompido 1"));
     auto *recent = m_window->findChild<QListWidget *>(QStringLiteral("ultimos"));
     QCOMPARE(recent->count(), 8);
-    QCOMPARE(trailRecords().size(), 8);
+    // The tiles and counts say what the trail says.
+    QStringList outcomes;
+    for (const QJsonObject &record : trailRecords())
+        outcomes << record.value(QStringLiteral("outcome")).toString();
+    QCOMPARE(outcomes.size(), 8);
+    QCOMPARE(outcomes.count(QStringLiteral("pass")), 6);
+    QCOMPARE(outcomes.count(QStringLiteral("fail")), 1);
+    QCOMPARE(outcomes.count(QStringLiteral("aborted")), 1);
 
     QSignalSpy stopped(m_window.get(), &BancadaWindow::stopped);
     QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("parar")), Qt::LeftButton);
@@ -277,20 +289,24 @@ void TestBancada::eightSlotsComeAndGo()
 }
 
 // Parar while a modem is being written: once, the write goes to its end and
-// is verified; twice, it stops before its next command, and the attachment
-// counts as interrupted.
+// is verified; twice, it stops before its next command, and the unit, written
+// in part, failed.
 void TestBancada::stopLetsWritesFinish_data()
 {
     QTest::addColumn<int>("presses");
     QTest::addColumn<QString>("word");
-    QTest::newRow("once") << 1 << "OK";
-    QTest::newRow("twice") << 2 << "INTERROMPIDO";
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("once") << 1 << "OK"
+                          << "pass";
+    QTest::newRow("twice") << 2 << "FALHOU"
+                           << "fail";
 }
 
 void TestBancada::stopLetsWritesFinish()
 {
     QFETCH(int, presses);
     QFETCH(QString, word);
+    QFETCH(QString, outcome);
     // A write of seven settings takes seconds with the modem's pauses: both
     // presses come before its end.
     addSimulator(QStringLiteral("modem-1"));
@@ -307,8 +323,10 @@ void TestBancada::stopLetsWritesFinish()
         QTest::mouseClick(stop, Qt::LeftButton);
     QVERIFY2(stopped.wait(kModemLimitMs), "the station to end");
     QCOMPARE(tileWord(QStringLiteral("modem-1")), word);
-    QCOMPARE(m_window->counts().passed + m_window->counts().aborted, 1);
+    QCOMPARE(m_window->counts().passed + m_window->counts().failed, 1);
+    // The tile says what the trail says.
     QCOMPARE(trailRecords().size(), 1);
+    QCOMPARE(trailRecords().first().value(QStringLiteral("outcome")).toString(), outcome);
     QCOMPARE(stop->text(), QStringLiteral("Parar"));
     QVERIFY(!stop->isEnabled());
 }

@@ -1,5 +1,5 @@
 // A bench slot's state in words, and the verdict an attachment's outcome
-// gives its slot: plain functions, no port.
+// class gives its slot: plain functions, no port.
 
 #include "station/slotstate.h"
 
@@ -9,6 +9,7 @@ using cli::SlotState;
 using Kind = cli::SlotState::Kind;
 
 Q_DECLARE_METATYPE(cli::SlotState::Kind)
+Q_DECLARE_METATYPE(cli::AttachmentOutcome)
 
 class TestSlotState : public QObject
 {
@@ -65,42 +66,28 @@ void TestSlotState::words()
 
 void TestSlotState::verdicts_data()
 {
-    QTest::addColumn<int>("exitCode");
-    QTest::addColumn<int>("causeCode");
-    QTest::addColumn<bool>("recognised");
+    QTest::addColumn<cli::AttachmentOutcome>("outcome");
     QTest::addColumn<bool>("recordKept");
     QTest::addColumn<Kind>("verdict");
 
-    using namespace cli;
-    QTest::newRow("written") << int(Success) << 0 << true << true << Kind::Passed;
-    QTest::newRow("record not kept") << int(Success) << 0 << true << false << Kind::BenchError;
-    QTest::newRow("refused") << int(Refused) << 0 << true << true << Kind::Failed;
-    QTest::newRow("reads back other") << int(Mismatch) << 0 << true << true << Kind::Failed;
-    QTest::newRow("silent mid-way") << int(NoAnswer) << 0 << true << true << Kind::Failed;
-    QTest::newRow("written in part, refused")
-        << int(PartialWrite) << int(Refused) << true << true << Kind::Failed;
-    QTest::newRow("unplugged mid-write")
-        << int(PartialWrite) << int(PortUnavailable) << true << true << Kind::Aborted;
-    QTest::newRow("unplugged before writing")
-        << int(PortUnavailable) << 0 << true << true << Kind::Aborted;
-    QTest::newRow("port not had") << int(PortUnavailable) << 0 << false << true << Kind::BenchError;
-    QTest::newRow("stopped") << InterruptedBase + 2 << 0 << true << true << Kind::Aborted;
-    QTest::newRow("stopped mid-write")
-        << int(PartialWrite) << InterruptedBase + 2 << true << true << Kind::Aborted;
-    QTest::newRow("no thread") << int(Unexpected) << 0 << false << true << Kind::BenchError;
+    using cli::AttachmentOutcome;
+    QTest::newRow("passed") << AttachmentOutcome::Pass << true << Kind::Passed;
+    QTest::newRow("failed") << AttachmentOutcome::Fail << true << Kind::Failed;
+    QTest::newRow("bench's error") << AttachmentOutcome::Error << true << Kind::BenchError;
+    QTest::newRow("cut short") << AttachmentOutcome::Aborted << true << Kind::Aborted;
+    // A line the trail does not hold is the bench's fault, whatever the
+    // modem did.
+    QTest::newRow("passed, record not kept")
+        << AttachmentOutcome::Pass << false << Kind::BenchError;
+    QTest::newRow("failed, record not kept")
+        << AttachmentOutcome::Fail << false << Kind::BenchError;
 }
 
 void TestSlotState::verdicts()
 {
-    QFETCH(int, exitCode);
-    QFETCH(int, causeCode);
-    QFETCH(bool, recognised);
+    QFETCH(cli::AttachmentOutcome, outcome);
     QFETCH(bool, recordKept);
     QFETCH(Kind, verdict);
-    cli::JobOutcome outcome;
-    outcome.exitCode = exitCode;
-    outcome.causeCode = causeCode;
-    outcome.recognised = recognised;
     QCOMPARE(cli::VerdictKind(outcome, recordKept), verdict);
 }
 
