@@ -71,8 +71,12 @@ Gaps Run()
         const qint64 now = clock.nsecsElapsed();
         gaps.ms.push_back(double(now - last) / 1e6);
         last = now;
-        const BancadaWindow::Counts &counts = window.counts();
-        if (counts.passed + counts.failed + counts.benchErrors + counts.aborted >= kSlots) {
+        // Every slot's attachment ended, whatever its outcome (the trail is
+        // new: the shift's counts are this run's).
+        qint64 ended = 0;
+        for (const qint64 count : window.counts().counts)
+            ended += count;
+        if (ended >= kSlots) {
             gaps.complete = true;
             QCoreApplication::quit();
         }

@@ -42,6 +42,8 @@ const char kUsage[] =
     "\n"
     "Parar encerra o turno deixando as gravações em andamento irem até o fim;\n"
     "Parar de novo as para antes do próximo comando.\n"
+    "Novo turno, confirmado, começa um turno novo (como watch --new-shift): as\n"
+    "contagens, lidas do registro ao Iniciar, voltam a zero.\n"
     "\n"
     "Códigos de saída: 0, também quando outra cópia já está aberta; 2 para uma\n"
     "linha de comando que o programa não entende; 3 sem tela gráfica.\n";

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
@@ -171,6 +172,10 @@ void BancadaWindow::buildUi(const BancadaSetup &setup)
     m_stop = new QPushButton(QStringLiteral("Parar"), central);
     m_stop->setObjectName(QStringLiteral("parar"));
     m_stop->setEnabled(false);
+    // The counts start again from zero; the trail keeps every line.
+    m_newShift = new QPushButton(QStringLiteral("Novo turno"), central);
+    m_newShift->setObjectName(QStringLiteral("novoTurno"));
+    m_newShift->setEnabled(false);
     m_labelLine = NamedLine(QStringLiteral("etiqueta"), QString(), central);
     m_labelLine->setPlaceholderText(
         QStringLiteral("etiqueta: leia com o leitor ou digite e Enter"));
@@ -179,6 +184,7 @@ void BancadaWindow::buildUi(const BancadaSetup &setup)
     m_situation->setText(QStringLiteral("parada"));
     controls->addWidget(m_start);
     controls->addWidget(m_stop);
+    controls->addWidget(m_newShift);
     controls->addWidget(m_labelLine, 1);
     controls->addWidget(m_situation, 1);
     layout->addLayout(controls);
@@ -198,7 +204,7 @@ void BancadaWindow::buildUi(const BancadaSetup &setup)
     }
     countsRow->addStretch(1);
     layout->addLayout(countsRow);
-    showCounts();
+    showCounts(m_counts);
 
     auto *scroll = new QScrollArea(central);
     scroll->setObjectName(QStringLiteral("rolagemLadrilhos"));
@@ -224,6 +230,7 @@ void BancadaWindow::buildUi(const BancadaSetup &setup)
 
     connect(m_start, &QPushButton::clicked, this, &BancadaWindow::start);
     connect(m_stop, &QPushButton::clicked, this, &BancadaWindow::stop);
+    connect(m_newShift, &QPushButton::clicked, this, &BancadaWindow::askNewShift);
     // A window-modal dialog, opened without a loop of its own: the bench's
     // events go on meanwhile.
     connect(m_chooseProfile, &QPushButton::clicked, this, [this] {
@@ -294,6 +301,7 @@ bool BancadaWindow::start()
     m_watcher = std::make_unique<cli::Watcher>(
         setup, std::make_unique<cli::JsonLinesStore>(setup.auditPath));
     connect(m_watcher.get(), &cli::Watcher::slotChanged, this, &BancadaWindow::showSlot);
+    connect(m_watcher.get(), &cli::Watcher::shiftCountsChanged, this, &BancadaWindow::showCounts);
     connect(m_watcher.get(), &cli::Watcher::said, this, &BancadaWindow::note);
     connect(m_watcher.get(), &cli::Watcher::verdictSaid, this, &BancadaWindow::note);
     connect(m_watcher.get(), &cli::Watcher::warned, this, &BancadaWindow::note);
@@ -313,6 +321,8 @@ bool BancadaWindow::start()
         setSituation(error);
         return false;
     }
+    // The shift's counts as the trail has them, earlier runs' included.
+    showCounts(m_watcher->shiftCounts());
 
     m_profileInfo->setText(QStringLiteral("perfil ") + setup.profileName +
                            QStringLiteral(" · sha256 ") + setup.profileSha256.left(kShortDigest));
@@ -357,6 +367,7 @@ void BancadaWindow::lockSettings(bool locked)
              m_ports, m_profile, m_chooseProfile, m_trail, m_station, m_operator, m_start})
         widget->setEnabled(!locked);
     m_stop->setEnabled(locked);
+    m_newShift->setEnabled(locked);
     m_labelLine->setEnabled(locked);
     if (locked)
         m_labelLine->setFocus();
@@ -433,10 +444,8 @@ void BancadaWindow::showSlot(const SlotState &state)
     tile.state = state;
     tile.since.start();
     paintTile(tile);
-    if (state.verdict) {
-        countVerdict(state);
+    if (state.verdict)
         addRecent(state);
-    }
 }
 
 void BancadaWindow::paintTile(Tile &tile)
@@ -470,34 +479,56 @@ void BancadaWindow::showTime(Tile &tile)
     tile.time->setText(MinutesAndSeconds(ms));
 }
 
-void BancadaWindow::countVerdict(const SlotState &state)
+void BancadaWindow::showCounts(const cli::OutcomeCounts &counts)
 {
-    // The window's own count of this run's verdicts.
-    switch (state.kind) {
-    case Kind::Passed:
-        ++m_counts.passed;
-        break;
-    case Kind::Failed:
-        ++m_counts.failed;
-        break;
-    case Kind::BenchError:
-        ++m_counts.benchErrors;
-        break;
-    case Kind::Aborted:
-        ++m_counts.aborted;
-        break;
-    default:
-        return;
-    }
-    showCounts();
+    using cli::AttachmentOutcome;
+    m_counts = counts;
+    m_countPassed->setText(QStringLiteral("OK %1").arg(counts.of(AttachmentOutcome::Pass)));
+    m_countFailed->setText(QStringLiteral("falhou %1").arg(counts.of(AttachmentOutcome::Fail)));
+    m_countErrors->setText(QStringLiteral("erro %1").arg(counts.of(AttachmentOutcome::Error)));
+    m_countAborted->setText(
+        QStringLiteral("interrompido %1").arg(counts.of(AttachmentOutcome::Aborted)));
 }
 
-void BancadaWindow::showCounts()
+void BancadaWindow::askNewShift()
 {
-    m_countPassed->setText(QStringLiteral("OK %1").arg(m_counts.passed));
-    m_countFailed->setText(QStringLiteral("falhou %1").arg(m_counts.failed));
-    m_countErrors->setText(QStringLiteral("erro %1").arg(m_counts.benchErrors));
-    m_countAborted->setText(QStringLiteral("interrompido %1").arg(m_counts.aborted));
+    if (!m_watcher)
+        return;
+    // Window-modal, opened without a loop of its own: the bench's events go
+    // on meanwhile. Cancelar is the default: a label scanned into the
+    // question ends with Enter, which must not begin a shift.
+    auto *question = new QMessageBox(
+        QMessageBox::Question, QStringLiteral("Novo turno"),
+        QStringLiteral("Começar um novo turno? As contagens voltam a zero; o registro "
+                       "guarda todas as ligações."),
+        QMessageBox::NoButton, this);
+    question->setObjectName(QStringLiteral("dialogoNovoTurno"));
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton *confirm =
+        question->addButton(QStringLiteral("Novo turno"), QMessageBox::AcceptRole);
+    confirm->setObjectName(QStringLiteral("confirmarNovoTurno"));
+    QPushButton *cancel = question->addButton(QStringLiteral("Cancelar"), QMessageBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cancelarNovoTurno"));
+    question->setDefaultButton(cancel);
+    question->setEscapeButton(cancel);
+    connect(question, &QMessageBox::buttonClicked, this, [this, confirm](QAbstractButton *button) {
+        if (button == confirm)
+            beginNewShift();
+    });
+    question->open();
+}
+
+void BancadaWindow::beginNewShift()
+{
+    // The station may have ended while the question was open.
+    if (!m_watcher)
+        return;
+    if (const QString error = m_watcher->newShift(); !error.isEmpty()) {
+        setSituation(QStringLiteral("o novo turno não foi registrado: ") + error);
+        note(QStringLiteral("o novo turno não foi registrado: ") + error);
+        return;
+    }
+    note(QStringLiteral("novo turno: as contagens começam do zero"));
 }
 
 void BancadaWindow::addRecent(const SlotState &state)

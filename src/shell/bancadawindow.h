@@ -10,6 +10,7 @@
 // Ctrl+C does; pressed again, as its second. A line typed or scanned goes to
 // the station as a label, whichever control has the focus.
 
+#include "station/attachmentoutcome.h"
 #include "station/slotstate.h"
 
 #include <QElapsedTimer>
@@ -58,16 +59,10 @@ public:
     explicit BancadaWindow(const BancadaSetup &setup, QWidget *parent = nullptr);
     ~BancadaWindow() override;
 
-    // The counts the window shows: for now, of the verdicts since Iniciar
-    // (countVerdict), until the station keeps the shift's counts from its
-    // trail.
-    struct Counts {
-        int passed = 0;
-        int failed = 0;
-        int benchErrors = 0;
-        int aborted = 0;
-    };
-    const Counts &counts() const { return m_counts; }
+    // The shift's counts the window shows, as the station keeps them: read
+    // from the trail at Iniciar (the outcomes after its last shift line),
+    // then each attachment's; they stay shown once the station has ended.
+    const cli::OutcomeCounts &counts() const { return m_counts; }
     bool running() const { return m_watcher != nullptr; }
 
 public slots:
@@ -77,6 +72,10 @@ public slots:
     // Parar: the first press lets the writes under way finish, the second
     // stops them before their next command.
     void stop();
+    // Novo turno: asks whether a new shift begins; once confirmed, the
+    // station keeps the shift's line in the trail and the counts start from
+    // zero.
+    void askNewShift();
     // A slot's state, as the station says it.
     void showSlot(const cli::SlotState &state);
     // A label line, typed or scanned. The hook where the station takes it
@@ -113,8 +112,8 @@ private:
     Tile &tileFor(const cli::SlotState &state);
     void paintTile(Tile &tile);
     void showTime(Tile &tile);
-    void countVerdict(const cli::SlotState &state);
-    void showCounts();
+    void showCounts(const cli::OutcomeCounts &counts);
+    void beginNewShift();
     void addRecent(const cli::SlotState &state);
     void note(const QString &line);
     void setSituation(const QString &text);
@@ -130,6 +129,7 @@ private:
     QLabel *m_profileInfo = nullptr;
     QPushButton *m_start = nullptr;
     QPushButton *m_stop = nullptr;
+    QPushButton *m_newShift = nullptr;
     QLineEdit *m_labelLine = nullptr;
     QLabel *m_situation = nullptr;
     QWidget *m_tilesArea = nullptr;
@@ -150,7 +150,7 @@ private:
     // By port name; laid out by where each port sits, then its name, so that
     // the tiles keep the bench's order.
     std::map<QString, Tile> m_tiles;
-    Counts m_counts;
+    cli::OutcomeCounts m_counts;
     QTimer m_clock;
 };
 

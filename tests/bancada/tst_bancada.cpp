@@ -17,9 +17,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUuid>
 #include <QtTest>
 
 #include <atomic>
@@ -30,6 +32,7 @@ namespace
 {
 
 using Kind = cli::SlotState::Kind;
+using cli::AttachmentOutcome;
 using Reply = ModemSimulator::Reply;
 
 // A write of seven settings with the modem's pauses takes some 20 s; eight
@@ -58,6 +61,7 @@ private slots:
     void stopLetsWritesFinish();
     void scannedLineGoesToTheStationWhateverHasFocus();
     void profileLockedWhileRunning();
+    void countsFromTheTrailAndANewShift();
     void programStartedWithItsArguments();
 
 private:
@@ -71,6 +75,10 @@ private:
     QString countText(const char *name) const;
     // The trail's finished lines, one per attachment.
     QList<QJsonObject> trailRecords() const;
+    // Every line of the trail, of whatever kind.
+    QList<QJsonObject> trailLines() const;
+    // Presses Novo turno and answers its question with the button named.
+    void answerNewShift(const char *answer);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::vector<std::unique_ptr<ModemSimulator>> m_sims;
@@ -141,6 +149,30 @@ QColor TestBancada::tileColour(const QString &link) const
 QString TestBancada::countText(const char *name) const
 {
     return m_window->findChild<QLabel *>(QString::fromLatin1(name))->text();
+}
+
+QList<QJsonObject> TestBancada::trailLines() const
+{
+    QFile file(m_dir->filePath(QStringLiteral("trilha.jsonl")));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QList<QJsonObject> lines;
+    for (const QByteArray &line : file.readAll().split('\n'))
+        if (!line.trimmed().isEmpty())
+            lines << QJsonDocument::fromJson(line).object();
+    return lines;
+}
+
+void TestBancada::answerNewShift(const char *answer)
+{
+    QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("novoTurno")),
+                      Qt::LeftButton);
+    auto *question = m_window->findChild<QWidget *>(QStringLiteral("dialogoNovoTurno"));
+    QVERIFY2(question && question->isVisible(), "Novo turno asks first");
+    QTest::mouseClick(question->findChild<QPushButton *>(QString::fromLatin1(answer)),
+                      Qt::LeftButton);
+    QTRY_VERIFY2_WITH_TIMEOUT(!m_window->findChild<QWidget *>(QStringLiteral("dialogoNovoTurno")),
+                              "the question closed once answered", waits::kEventMs);
 }
 
 QList<QJsonObject> TestBancada::trailRecords() const
@@ -243,8 +275,9 @@ void TestBancada::eightSlotsComeAndGo()
     Q_UNUSED(late);
     QTRY_VERIFY2_WITH_TIMEOUT(tileWord(QStringLiteral("modem-7")) == u"retirado",
                               "modem-7 seen taken out", kModemLimitMs);
-    QTRY_VERIFY2_WITH_TIMEOUT(m_window->counts().passed == 6 && m_window->counts().failed == 1 &&
-                                  m_window->counts().aborted == 1,
+    QTRY_VERIFY2_WITH_TIMEOUT(m_window->counts().of(AttachmentOutcome::Pass) == 6 &&
+                                  m_window->counts().of(AttachmentOutcome::Fail) == 1 &&
+                                  m_window->counts().of(AttachmentOutcome::Aborted) == 1,
                               "every attachment's verdict", kModemLimitMs);
     QTRY_VERIFY2_WITH_TIMEOUT(tileWord(QStringLiteral("modem-6")) == u"retirado",
                               "modem-6 seen gone after vanishing", kModemLimitMs);
@@ -323,7 +356,9 @@ void TestBancada::stopLetsWritesFinish()
         QTest::mouseClick(stop, Qt::LeftButton);
     QVERIFY2(stopped.wait(kModemLimitMs), "the station to end");
     QCOMPARE(tileWord(QStringLiteral("modem-1")), word);
-    QCOMPARE(m_window->counts().passed + m_window->counts().failed, 1);
+    QCOMPARE(m_window->counts().of(AttachmentOutcome::Pass) +
+                 m_window->counts().of(AttachmentOutcome::Fail),
+             1);
     // The tile says what the trail says.
     QCOMPARE(trailRecords().size(), 1);
     QCOMPARE(trailRecords().first().value(QStringLiteral("outcome")).toString(), outcome);
@@ -391,6 +426,109 @@ void TestBancada::profileLockedWhileRunning()
         QCryptographicHash::hash(kProfile, QCryptographicHash::Sha256).toHex().left(12));
     QCOMPARE(m_window->findChild<QLabel *>(QStringLiteral("perfilEmUso"))->text(),
              QStringLiteral("perfil frota.json · sha256 ") + digest);
+}
+
+// The counts are the shift's, as the trail has them: earlier runs' lines
+// after its last shift line, with an attachment a power cut left unfinished
+// counted as cut short. Novo turno asks first; confirmed, the shift's line
+// goes to the trail and the counts start from zero, also for the next
+// Iniciar.
+void TestBancada::countsFromTheTrailAndANewShift()
+{
+    const auto finished = [](const char *attachment, const char *result, int exitCode,
+                             const char *outcome) {
+        return QJsonObject{
+            {QStringLiteral("schema"), 3},
+            {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+            {QStringLiteral("record"), QStringLiteral("finished")},
+            {QStringLiteral("attachment"), QString::fromLatin1(attachment)},
+            {QStringLiteral("started"), QStringLiteral("2026-12-30T14:02:11.000Z")},
+            {QStringLiteral("ended"), QStringLiteral("2026-12-30T14:02:33.000Z")},
+            {QStringLiteral("port"), QStringLiteral("/dev/ttyUSB0")},
+            {QStringLiteral("result"), QString::fromLatin1(result)},
+            {QStringLiteral("exit_code"), exitCode},
+            {QStringLiteral("outcome"), QString::fromLatin1(outcome)}};
+    };
+    const QList<QJsonObject> earlier{
+        // Before the shift: a line of the first form and one of this one.
+        QJsonObject{{QStringLiteral("started"), QStringLiteral("2026-12-14T09:14:03.120Z")},
+                    {QStringLiteral("port"), QStringLiteral("/dev/ttyUSB0")},
+                    {QStringLiteral("result"), QStringLiteral("ok")},
+                    {QStringLiteral("exit_code"), 0}},
+        finished("a1", "partial_write", 1, "fail"),
+        QJsonObject{{QStringLiteral("schema"), 3},
+                    {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                    {QStringLiteral("record"), QStringLiteral("shift")},
+                    {QStringLiteral("at"), QStringLiteral("2026-12-30T14:00:00.000Z")},
+                    {QStringLiteral("station"), QStringLiteral("linha-3")},
+                    {QStringLiteral("operator"), QStringLiteral("Ana")}},
+        finished("a2", "ok", 0, "pass"),
+        finished("a3", "ok", 0, "pass"),
+        finished("a4", "partial_write", 1, "fail"),
+        finished("a5", "port_unavailable", 4, "error"),
+        // Begun and never ended: closed as cut short when the trail opens.
+        QJsonObject{{QStringLiteral("schema"), 3},
+                    {QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                    {QStringLiteral("record"), QStringLiteral("started")},
+                    {QStringLiteral("attachment"), QStringLiteral("a6")},
+                    {QStringLiteral("started"), QStringLiteral("2026-12-30T14:05:00.000Z")},
+                    {QStringLiteral("port"), QStringLiteral("/dev/ttyUSB1")},
+                    {QStringLiteral("label"), QJsonValue()}},
+    };
+    {
+        QFile trail(m_dir->filePath(QStringLiteral("trilha.jsonl")));
+        QVERIFY(trail.open(QIODevice::WriteOnly));
+        for (const QJsonObject &line : earlier)
+            QVERIFY(trail.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n') > 0);
+    }
+    m_window = makeWindow();
+    auto *newShift = m_window->findChild<QPushButton *>(QStringLiteral("novoTurno"));
+    QVERIFY(!newShift->isEnabled());
+    QVERIFY(m_window->start());
+    QVERIFY(newShift->isEnabled());
+    const auto shownCounts = [this] {
+        return QStringList{countText("contagemOk"), countText("contagemFalhou"),
+                           countText("contagemErro"), countText("contagemInterrompido")};
+    };
+    QCOMPARE(shownCounts(),
+             (QStringList{QStringLiteral("OK 2"), QStringLiteral("falhou 1"),
+                          QStringLiteral("erro 1"), QStringLiteral("interrompido 1")}));
+    QCOMPARE(m_window->counts().of(AttachmentOutcome::Pass), 2);
+    QCOMPARE(m_window->counts().of(AttachmentOutcome::Aborted), 1);
+    const QString messages =
+        m_window->findChild<QPlainTextEdit *>(QStringLiteral("mensagens"))->toPlainText();
+    QVERIFY2(messages.contains(QStringLiteral("interrompido: /dev/ttyUSB1")), qPrintable(messages));
+    const qsizetype linesBefore = trailLines().size();
+    QCOMPARE(linesBefore, earlier.size() + 1);
+
+    // Cancelled: nothing changes.
+    answerNewShift("cancelarNovoTurno");
+    QCOMPARE(trailLines().size(), linesBefore);
+    QCOMPARE(shownCounts().first(), QStringLiteral("OK 2"));
+
+    answerNewShift("confirmarNovoTurno");
+    const QStringList zero{QStringLiteral("OK 0"), QStringLiteral("falhou 0"),
+                           QStringLiteral("erro 0"), QStringLiteral("interrompido 0")};
+    QCOMPARE(shownCounts(), zero);
+    QCOMPARE(m_window->counts(), cli::OutcomeCounts{});
+    QCOMPARE(trailLines().size(), linesBefore + 1);
+    const QJsonObject shift = trailLines().constLast();
+    QCOMPARE(shift.value(QStringLiteral("record")).toString(), QStringLiteral("shift"));
+    QCOMPARE(shift.value(QStringLiteral("station")).toString(), QStringLiteral("linha-3"));
+    QCOMPARE(shift.value(QStringLiteral("operator")).toString(), QStringLiteral("Ana"));
+    QVERIFY(QDateTime::fromString(shift.value(QStringLiteral("at")).toString(), Qt::ISODateWithMs)
+                .isValid());
+
+    // Stopped and started again: the counts read from the trail are the new
+    // shift's, and nothing is left unfinished to tell again.
+    QSignalSpy stopped(m_window.get(), &BancadaWindow::stopped);
+    QTest::mouseClick(m_window->findChild<QPushButton *>(QStringLiteral("parar")), Qt::LeftButton);
+    QVERIFY2(stopped.wait(waits::kEventMs), "the station to end with no modem");
+    QVERIFY(!newShift->isEnabled());
+    QCOMPARE(shownCounts(), zero);
+    QVERIFY(m_window->start());
+    QCOMPARE(shownCounts(), zero);
+    QCOMPARE(trailLines().size(), linesBefore + 1);
 }
 
 // The program as a user starts it: its arguments choose the ports, the
