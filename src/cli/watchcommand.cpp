@@ -10,6 +10,7 @@
 #include "cli/interruption.h"
 #include "text/modemtext.h"
 #include "cli/outputstreams.h"
+#include "cli/slotview.h"
 #include "cli/terminal.h"
 #include "cli/typedlines.h"
 #include "link/portgrabbers.h"
@@ -19,6 +20,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QTimer>
 
 #include <memory>
 
@@ -55,16 +57,26 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
 
     // The station's trail, a JSON-lines file on this machine.
     Watcher watcher(setup, std::make_unique<JsonLinesStore>(auditPath));
+    // Each slot's state on standard error, below the lines that stay.
+    SlotView slotView(stderr);
+    QObject::connect(&watcher, &Watcher::slotChanged, &watcher,
+                     [&slotView](const SlotState &state) { slotView.update(state); });
+    QTimer clock;
+    clock.setInterval(1000);
+    QObject::connect(&clock, &QTimer::timeout, &watcher, [&slotView] { slotView.tick(); });
+    clock.start();
     // What the watcher says goes to the operator's terminal; the bell after
     // a verdict tells a technician at the bench to take the modem out.
-    const auto out = [](const QString &line) {
-        WriteOut(stdout, Encoded(line + QLatin1Char('\n')));
+    const auto out = [&slotView](const QString &line) {
+        slotView.above([&line] { WriteOut(stdout, Encoded(line + QLatin1Char('\n'))); });
     };
     QObject::connect(&watcher, &Watcher::said, &watcher, out);
     QObject::connect(&watcher, &Watcher::verdictSaid, &watcher, [out](const QString &line) {
         out(line + (IsTerminal(stdout) ? QStringLiteral("\a") : QString()));
     });
-    QObject::connect(&watcher, &Watcher::warned, &watcher, &Diagnostic);
+    QObject::connect(&watcher, &Watcher::warned, &watcher, [&slotView](const QString &text) {
+        slotView.above([&text] { Diagnostic(text); });
+    });
     QObject::connect(&watcher, &Watcher::abortedSaid, &watcher, out);
     // While writes go to their end, the operator is told how to stop them.
     QObject::connect(

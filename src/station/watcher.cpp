@@ -168,6 +168,11 @@ Watcher::~Watcher()
 {
     for (auto &[identity, port] : m_ports) {
         if (port.thread) {
+            // A job still under way (a window closed with the station
+            // running) lives on its thread: it is deleted there, as the
+            // thread ends, never from here.
+            if (port.job)
+                port.job.release()->deleteLater();
             port.thread->quit();
             port.thread->wait();
         }
@@ -400,6 +405,7 @@ void Watcher::take(const QString &identity, const QString &name)
     if (const std::optional<ListedPort> adapter = UsbAdapterOf(name))
         port.adapter = AuditAdapter{adapter->vendorId, adapter->productId, adapter->serialNumber,
                                     adapter->manufacturer, adapter->description};
+    tellSlot(identity, port, SlotState::Kind::Waiting);
     runJob(identity, port);
 }
 
@@ -428,6 +434,7 @@ void Watcher::runJob(const QString &identity, Port &port)
         const QString why = TerminalSafe(port.name) + QStringLiteral(": ") +
                             port.job->outcome().error + QStringLiteral(" (") +
                             port.job->outcome().hint + QStringLiteral(")");
+        tellSlot(identity, port, SlotState::Kind::BenchError, port.job->outcome().error);
         port.job.reset();
         port.thread.reset();
         setAside(identity, port.name, why);
@@ -438,6 +445,13 @@ void Watcher::runJob(const QString &identity, Port &port)
     connect(port.job.get(), &PortJob::done, this, [this, identity] { onJobDone(identity); });
     connect(port.job.get(), &PortJob::modemRecognised, this,
             [this, identity] { onRecognised(identity); });
+    connect(port.job.get(), &PortJob::phaseStepped, this,
+            [this, identity](JobPhase phase, int step, int steps) {
+                const auto it = m_ports.find(identity);
+                const std::optional<SlotState::Kind> kind = SlotKindOf(phase);
+                if (it != m_ports.end() && it->second.state == State::Working && kind)
+                    tellSlot(identity, it->second, *kind, {}, step, steps);
+            });
     port.job->moveToThread(port.thread.get());
     QMetaObject::invokeMethod(port.job.get(), &PortJob::start, Qt::QueuedConnection);
 }
@@ -456,18 +470,22 @@ void Watcher::onJobDone(const QString &identity)
 
     if (port.state == State::Attached) {
         // The modem is gone: the port is free for the next one.
-        if (!m_stopping)
+        // A shift's end lets the modems go, but leaves them in place.
+        if (!m_stopping) {
             emit said(TerminalSafe(port.name) + QStringLiteral(": modem retirado"));
+            tellSlot(identity, port, SlotState::Kind::Removed);
+        }
         m_labels.leave(port.number);
         m_ports.erase(it);
     } else if (FoundNoModem(outcome)) {
         port.state = State::Aside;
         emit said(TerminalSafe(port.name) + QStringLiteral(": ") + NoModemReason(outcome) +
                   QStringLiteral("; a porta fica de lado até reaparecer"));
+        tellSlot(identity, port, SlotState::Kind::Waiting, NoModemReason(outcome));
     } else {
         // Ended without watching the modem: interrupted on the way, or its
         // write ended as the bench closes.
-        record(port, outcome);
+        record(identity, port, outcome);
         m_labels.leave(port.number);
         m_ports.erase(it);
         writeEnded(identity);
@@ -531,12 +549,29 @@ void Watcher::onProvisioned(const QString &identity, const JobOutcome &outcome)
     const auto it = m_ports.find(identity);
     if (it == m_ports.end())
         return;
-    record(it->second, outcome);
+    record(identity, it->second, outcome);
     it->second.state = State::Attached;
     writeEnded(identity);
 }
 
-void Watcher::record(const Port &port, const JobOutcome &outcome)
+void Watcher::tellSlot(const QString &identity, const Port &port, SlotState::Kind kind,
+                       const QString &reason, int step, int steps, bool verdict)
+{
+    SlotState state;
+    state.identity = identity;
+    state.port = port.name;
+    state.slot = port.slot;
+    state.kind = kind;
+    state.step = step;
+    state.steps = steps;
+    state.reason = reason;
+    state.label = m_labels.label(port.number);
+    state.elapsedMs = port.clock.isValid() ? port.clock.elapsed() : 0;
+    state.verdict = verdict;
+    emit slotChanged(state);
+}
+
+void Watcher::record(const QString &identity, const Port &port, const JobOutcome &outcome)
 {
     AuditRecord record = FinishedRecord(startOf(port));
     record.ended = QDateTime::currentDateTimeUtc();
@@ -588,6 +623,12 @@ void Watcher::record(const Port &port, const JobOutcome &outcome)
     m_shift.count(failure.isEmpty() ? record.outcome : AttachmentOutcome::Error);
     emit shiftCountsChanged(m_shift);
 
+    const SlotState::Kind verdict = VerdictKind(record.outcome, failure.isEmpty());
+    tellSlot(identity, port, verdict,
+             verdict == SlotState::Kind::Passed ? QString()
+             : failure.isEmpty()               ? record.error
+                                               : QStringLiteral("registro não gravado: ") + failure,
+             0, 0, true);
     emit verdictSaid(TerminalSafe(ResultLine(port.name, outcome, record)));
     if (!failure.isEmpty())
         emit warned(QStringLiteral("não foi possível gravar o registro ") +

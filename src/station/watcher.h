@@ -12,6 +12,7 @@
 #include "station/auditstore.h"
 #include "station/audittrail.h"
 #include "station/labeldesk.h"
+#include "station/slotstate.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -121,6 +122,9 @@ signals:
     // attachment's as a correction names it, label empty where it has none
     // any more.
     void labelled(const QString &port, int number, const QString &label);
+    // A slot's state changed: a modem put in, its job's phase or step, its
+    // verdict, its taking out.
+    void slotChanged(const cli::SlotState &state);
     void finished();
 
 private:
@@ -161,11 +165,14 @@ private:
     // their finished line, and the shift's counts are taken.
     void readTrail();
     void onProvisioned(const QString &identity, const JobOutcome &outcome);
-    void record(const Port &port, const JobOutcome &outcome);
+    void record(const QString &identity, const Port &port, const JobOutcome &outcome);
     // What the attachment's lines say of its start.
     AuditStart startOf(const Port &port) const;
     // Tells what the store said of a line: a note, or why it was not kept.
     void keep(const AuditStore::Kept &kept);
+    // Says the port's slot is now of kind, at step of steps.
+    void tellSlot(const QString &identity, const Port &port, SlotState::Kind kind,
+                  const QString &reason = {}, int step = 0, int steps = 0, bool verdict = false);
     // Emits finished() once stopping and no job runs.
     void finishIfIdle();
     // One of the writes the stop waits for has ended.

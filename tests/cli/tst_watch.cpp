@@ -2,6 +2,7 @@
 // against simulated modems that come and go on link paths, its trail read
 // back afterwards.
 
+#include "linkedmodems.h"
 #include "modemsimulator.h"
 #include "simsettings.h"
 #include "unprivileged.h"
@@ -52,19 +53,6 @@ const char kProfile[] = R"({"dns": true, "server": "modem.example.org", "port": 
 bool IsWriteCommand(const QByteArray &command)
 {
     return command.startsWith("AT+") && command.contains('=');
-}
-
-// Answers the first command that starts with prefix as the modem would,
-// then hangs up, as a modem unplugged once it has answered; later commands
-// get the built-in answers.
-ModemSimulator::Responder HangsUpAfter(ModemSimulator &sim, const QByteArray &prefix)
-{
-    return [&sim, prefix, done = std::make_shared<std::atomic<bool>>(false)](
-               const QByteArray &command) -> std::optional<Reply> {
-        if (!command.startsWith(prefix) || done->exchange(true))
-            return std::nullopt;
-        return Reply{{0, sim.builtinReply(command), true}};
-    };
 }
 
 // The profile's values as the modem holds them once written, by key.
@@ -189,10 +177,7 @@ void TestWatch::cleanup()
 
 ModemSimulator &TestWatch::addSimulator(const QString &name)
 {
-    auto sim = std::make_unique<ModemSimulator>(m_dir->filePath(name));
-    [&] { QVERIFY(sim->start()); }();
-    m_sims.push_back(std::move(sim));
-    return *m_sims.back();
+    return StartLinkedModem(m_sims, m_dir->filePath(name));
 }
 
 void TestWatch::startWatch(const QStringList &extra)
@@ -368,6 +353,16 @@ void TestWatch::modemProvisionedOncePerAttachment()
     QCOMPARE(records[0].value(QStringLiteral("before")).toObject().value(QStringLiteral("server")),
              QJsonValue(QStringLiteral("000.000.000.000")));
     QCOMPARE(records[1].value(QStringLiteral("before")), records[1].value(QStringLiteral("after")));
+
+    // On a pipe, the slot's state once each time it changes class, never at
+    // every step: the modem that held the profile was only read.
+    QStringList states;
+    for (const QString &line : m_err.split(QLatin1Char('\n')))
+        if (line.startsWith(sim.portName() + QStringLiteral(": ")))
+            states << line.mid(sim.portName().size() + 2);
+    const QStringList written{QStringLiteral("aguardando"), QStringLiteral("lendo"),
+                              QStringLiteral("gravando"), QStringLiteral("conferindo")};
+    QCOMPARE(states, written + written.mid(0, 2) + written);
 }
 
 // Each record says which station, which operator and which version wrote
