@@ -98,6 +98,7 @@ private slots:
     void writeCutShort_data();
     void writeCutShort();
     void killedMidWriteAndRestarted();
+    void labelledAttachmentKilledAndRestarted();
     void killedAndRestarted_data();
     void killedAndRestarted();
     void secondBenchOnTheSameTrail();
@@ -854,6 +855,62 @@ void TestWatch::killedMidWriteAndRestarted()
     QCOMPARE(records[2].value(QStringLiteral("before")).toObject().value(QStringLiteral("port")),
              QJsonValue(8080));
     QCOMPARE(records[2].value(QStringLiteral("result")).toString(), QStringLiteral("ok"));
+}
+
+// A unit labelled before it was plugged in, its watcher killed mid-write:
+// the next start tells the attachment cut short by its label and closes it
+// with the started line's label and its attempt, counted as the shift's
+// interrupted one; the same unit plugged in again with its label is its
+// second attempt.
+void TestWatch::labelledAttachmentKilledAndRestarted()
+{
+    startWatch();
+    QVERIFY(type("SN-0009\n"));
+    QVERIFY(waitForOutput(QStringLiteral("etiqueta SN-0009 espera o próximo modem"), 1,
+                          kEndLimitMs));
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    QDeadlineTimer deadline(kModemLimitMs);
+    while (!sim.receivedCommands().contains("AT+PORT=08080") && !deadline.hasExpired())
+        sim.waitForCommand("AT+PORT=08080", 200);
+    QVERIFY2(sim.receivedCommands().contains("AT+PORT=08080"),
+             "waited for the modem to be sent its port");
+    m_process->kill();
+    QVERIFY2(m_process->waitForFinished(kEndLimitMs), "the killed watcher did not end");
+    const QList<QJsonObject> killed = trailLines();
+    QCOMPARE(killed.size(), 1);
+    QCOMPARE(killed[0].value(QStringLiteral("record")).toString(), QStringLiteral("started"));
+    QCOMPARE(killed[0].value(QStringLiteral("label")), QJsonValue(QStringLiteral("SN-0009")));
+    sim.programGone();
+    // Unplugged meanwhile: the label is scanned again before the unit goes
+    // back in.
+    sim.stop();
+
+    m_out.clear();
+    startWatch();
+    QVERIFY(type("SN-0009\n"));
+    QVERIFY(waitForOutput(QStringLiteral("etiqueta SN-0009 espera o próximo modem"), 1,
+                          kEndLimitMs));
+    QVERIFY(sim.start());
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    QCOMPARE(m_out.count(QStringLiteral("interrompido: ") + sim.portName() +
+                         QStringLiteral(" (etiqueta SN-0009) começou às ")),
+             1);
+    QVERIFY2(m_out.contains(QStringLiteral("turno: 0 OK, 0 falhou, 0 erro da bancada, 1 "
+                                           "interrompido\n")),
+             qPrintable(m_out));
+    QVERIFY2(m_out.contains(QStringLiteral("; etiqueta SN-0009, 2ª tentativa\n")),
+             qPrintable(m_out));
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].value(QStringLiteral("attachment")),
+             killed[0].value(QStringLiteral("attachment")));
+    QCOMPARE(records[0].value(QStringLiteral("outcome")).toString(), QStringLiteral("aborted"));
+    QCOMPARE(records[0].value(QStringLiteral("label")), QJsonValue(QStringLiteral("SN-0009")));
+    QCOMPARE(records[0].value(QStringLiteral("attempt")), QJsonValue(1));
+    QCOMPARE(records[1].value(QStringLiteral("outcome")).toString(), QStringLiteral("pass"));
+    QCOMPARE(records[1].value(QStringLiteral("label")), QJsonValue(QStringLiteral("SN-0009")));
+    QCOMPARE(records[1].value(QStringLiteral("attempt")), QJsonValue(2));
 }
 
 // The watcher killed outright (SIGKILL, as a power cut leaves it) at each
