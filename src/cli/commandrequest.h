@@ -28,15 +28,20 @@ enum class Option {
     Result = 0x200,
     Station = 0x400,
     Operator = 0x800,
+    NewShift = 0x1000,
+    Outcome = 0x2000,
+    RequireLabel = 0x4000,
+    Label = 0x8000,
 };
 Q_DECLARE_FLAGS(Options, Option)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Options)
 
 // Each option once, in the order complaints name them.
-inline constexpr Option kAllOptions[] = {Option::Json,   Option::Profile, Option::Set,
-                                         Option::Yes,    Option::Audit,   Option::Csv,
-                                         Option::CsvBr,  Option::Since,   Option::Until,
-                                         Option::Result, Option::Station, Option::Operator};
+inline constexpr Option kAllOptions[] = {
+    Option::Json,     Option::Profile,      Option::Set,      Option::Yes,
+    Option::Audit,    Option::Csv,          Option::CsvBr,    Option::Since,
+    Option::Until,    Option::Result,       Option::Outcome,  Option::Station,
+    Option::Operator, Option::NewShift,     Option::RequireLabel, Option::Label};
 
 // "--profile"
 QString OptionName(Option option);
@@ -56,15 +61,18 @@ struct CommandRequest {
     // The options given, whichever command they belong to.
     Options given;
     // The values of --profile, --set (each in the order given), --audit,
-    // --since, --until, --result, --station and --operator, as given.
+    // --since, --until, --result, --outcome, --station, --operator and
+    // --label, as given.
     QString profilePath;
     QStringList assignments;
     QString auditPath;
     QString since;
     QString until;
     QString resultName;
+    QString outcomeName;
     QString station;
     QString operatorName;
+    QString label;
     ModemOptions modem;
 
     bool has(Option option) const { return given.testFlag(option); }

@@ -67,12 +67,16 @@ const QList<CommandRow> &CommandTable()
         // matched by several.
         {.name = u"watch",
          .synopsis = u"watch --profile ARQUIVO [--audit ARQUIVO] [--station ID] [--operator NOME]\n"
-                     u"        PORTA...",
+                     u"        [--new-shift] [--require-label] PORTA...",
          .description = u"bancada: grava o perfil em cada modem que aparece nas portas (nomes ou\n"
                         u"padrões entre aspas, como '/dev/ttyUSB*'), salvo se ele já o tiver;\n"
-                        u"uma linha por modem no registro, com a estação (padrão: o nome do\n"
-                        u"computador) e o operador; Ctrl+C encerra com os totais",
-         .options = Option::Profile | Option::Audit | Option::Station | Option::Operator,
+                        u"o início e o fim de cada ligação no registro, com a estação (padrão: o\n"
+                        u"nome do computador) e o operador; mostra as contagens do turno ao\n"
+                        u"começar; Ctrl+C encerra com os totais. Cada linha lida ou digitada na\n"
+                        u"entrada é a etiqueta da ligação mais antiga sem etiqueta (ou da\n"
+                        u"próxima); N=ETIQUETA corrige a da ligação nº N",
+         .options = Option::Profile | Option::Audit | Option::Station | Option::Operator |
+                    Option::NewShift | Option::RequireLabel,
          .required = Option::Profile,
          .refusals = {{Option::Set, u"watch grava só o perfil de --profile; --set não vale"},
                       {Option::Json, u"--json não é de watch; o registro já é JSON"}},
@@ -84,13 +88,15 @@ const QList<CommandRow> &CommandTable()
         // when it is given none.
         {.name = u"audit",
          .synopsis = u"audit [ARQUIVO] [--since DATA] [--until DATA] [--result NOME]\n"
-                     u"        [--station ID] [--operator NOME]",
+                     u"        [--outcome NOME] [--station ID] [--operator NOME]\n"
+                     u"        [--label ETIQUETA]",
          .description = u"mostra o registro da bancada (sem ARQUIVO, o que watch grava por\n"
                         u"padrão) em tabela, ou em CSV (--csv; --csv-br para planilha em\n"
                         u"português), com os totais; --since e --until em hora local: hoje,\n"
                         u"ontem, 2026-12-30 ou 2026-12-30T14:00",
          .options = Option::Json | Option::Csv | Option::CsvBr | Option::Since | Option::Until |
-                    Option::Result | Option::Station | Option::Operator,
+                    Option::Result | Option::Outcome | Option::Station | Option::Operator |
+                    Option::Label,
          .ports = {.count = PortCount::NoneOrOne,
                    .tooMany = u"audit recebe um arquivo de registro",
                    .refuseEmptyName = false},
