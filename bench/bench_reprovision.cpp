@@ -50,12 +50,14 @@ void Pause(int ms)
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
-qsizetype LinesIn(const QString &path)
+qsizetype FinishedLinesIn(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    return file.readAll().count('\n');
+    // An attachment's verdict is its finished line; its started line comes
+    // as soon as the modem is recognised.
+    return file.readAll().count(R"("record":"finished")");
 }
 
 // Starts a watcher on its own pattern, plugs one modem holding settings
@@ -81,10 +83,10 @@ double PlugToTrail(const QTemporaryDir &dir, const QString &name, const ModemSet
     clock.start();
     double seconds = -1;
     if (sim.start()) {
-        while (LinesIn(trail) < 1 && clock.elapsed() < kLimitMs &&
+        while (FinishedLinesIn(trail) < 1 && clock.elapsed() < kLimitMs &&
                watch.state() == QProcess::Running)
             Pause(10);
-        if (LinesIn(trail) >= 1)
+        if (FinishedLinesIn(trail) >= 1)
             seconds = double(clock.nsecsElapsed()) / 1e9;
     }
     ::kill(pid_t(watch.processId()), SIGINT);

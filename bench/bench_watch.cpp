@@ -75,12 +75,14 @@ int Threads(qint64 pid)
     return -1;
 }
 
-qsizetype LinesIn(const QString &path)
+qsizetype FinishedLinesIn(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    return file.readAll().count('\n');
+    // An attachment's verdict is its finished line; its started line comes
+    // as soon as the modem is recognised.
+    return file.readAll().count(R"("record":"finished")");
 }
 
 // One watcher over patterns, its trail in a folder of its own.
@@ -114,9 +116,9 @@ public:
     bool started() const { return m_started; }
     qint64 pid() const { return m_process.processId(); }
     bool running() const { return m_process.state() == QProcess::Running; }
-    qsizetype lines() const { return LinesIn(m_trail); }
+    qsizetype lines() const { return FinishedLinesIn(m_trail); }
 
-    // Waits until the trail holds count lines; false on time-out or when
+    // Waits until the trail holds count finished lines; false on time-out or when
     // the watcher ended.
     bool waitForLines(qsizetype count) const
     {
