@@ -24,7 +24,8 @@ const Options kGuardedGroups[] = {Option::Profile | Option::Set,
                                   Option::CsvBr,
                                   Option::Since | Option::Until,
                                   Option::Result,
-                                  Option::Station | Option::Operator};
+                                  Option::Station | Option::Operator,
+                                  Option::Store | Option::StoreDriver};
 
 // "a", "a e b", "a, b e c"
 QString Enumeration(const QStringList &items, const QString &last)

@@ -55,6 +55,11 @@ const QList<OptionRow> &OptionRows()
                                               QStringLiteral("operador"), QStringLiteral("nome"))},
         {Option::Audit, QCommandLineOption(QStringLiteral("audit"), QStringLiteral("registro"),
                                            QStringLiteral("arquivo"))},
+        {Option::Store, QCommandLineOption(QStringLiteral("store"), QStringLiteral("servidor"),
+                                           QStringLiteral("endereço"))},
+        {Option::StoreDriver,
+         QCommandLineOption(QStringLiteral("store-driver"), QStringLiteral("driver"),
+                            QStringLiteral("psql|odbc"))},
     };
     return rows;
 }
@@ -162,6 +167,8 @@ ParsedCommandLine ParseCommandLine(int argc, char *argv[])
     request.resultName = parser.value(Parsed(Option::Result));
     request.station = parser.value(Parsed(Option::Station));
     request.operatorName = parser.value(Parsed(Option::Operator));
+    request.storeAddress = parser.value(Parsed(Option::Store));
+    request.storeDriver = parser.value(Parsed(Option::StoreDriver));
     return parsed;
 }
 

@@ -28,15 +28,17 @@ enum class Option {
     Result = 0x200,
     Station = 0x400,
     Operator = 0x800,
+    Store = 0x1000,
+    StoreDriver = 0x2000,
 };
 Q_DECLARE_FLAGS(Options, Option)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Options)
 
 // Each option once, in the order complaints name them.
-inline constexpr Option kAllOptions[] = {Option::Json,   Option::Profile, Option::Set,
-                                         Option::Yes,    Option::Audit,   Option::Csv,
-                                         Option::CsvBr,  Option::Since,   Option::Until,
-                                         Option::Result, Option::Station, Option::Operator};
+inline constexpr Option kAllOptions[] = {
+    Option::Json,    Option::Profile,  Option::Set,   Option::Yes,        Option::Audit,
+    Option::Csv,     Option::CsvBr,    Option::Since, Option::Until,      Option::Result,
+    Option::Station, Option::Operator, Option::Store, Option::StoreDriver};
 
 // "--profile"
 QString OptionName(Option option);
@@ -56,7 +58,8 @@ struct CommandRequest {
     // The options given, whichever command they belong to.
     Options given;
     // The values of --profile, --set (each in the order given), --audit,
-    // --since, --until, --result, --station and --operator, as given.
+    // --since, --until, --result, --station, --operator, --store and
+    // --store-driver, as given.
     QString profilePath;
     QStringList assignments;
     QString auditPath;
@@ -65,6 +68,8 @@ struct CommandRequest {
     QString resultName;
     QString station;
     QString operatorName;
+    QString storeAddress;
+    QString storeDriver;
     ModemOptions modem;
 
     bool has(Option option) const { return given.testFlag(option); }

@@ -12,6 +12,7 @@ int RunProvision(const CommandRequest &request);
 int RunWatch(const CommandRequest &request);
 int RunAudit(const CommandRequest &request);
 int RunDoctor(const CommandRequest &request);
+int RunStoreStatus(const CommandRequest &request);
 
 const QList<CommandRow> &CommandTable()
 {
@@ -67,12 +68,14 @@ const QList<CommandRow> &CommandTable()
         // matched by several.
         {.name = u"watch",
          .synopsis = u"watch --profile ARQUIVO [--audit ARQUIVO] [--station ID] [--operator NOME]\n"
-                     u"        PORTA...",
+                     u"        [--store ENDEREÇO [--store-driver psql|odbc]] PORTA...",
          .description = u"bancada: grava o perfil em cada modem que aparece nas portas (nomes ou\n"
                         u"padrões entre aspas, como '/dev/ttyUSB*'), salvo se ele já o tiver;\n"
                         u"uma linha por modem no registro, com a estação (padrão: o nome do\n"
-                        u"computador) e o operador; Ctrl+C encerra com os totais",
-         .options = Option::Profile | Option::Audit | Option::Station | Option::Operator,
+                        u"computador) e o operador, enviado depois ao servidor de --store;\n"
+                        u"Ctrl+C encerra com os totais",
+         .options = Option::Profile | Option::Audit | Option::Station | Option::Operator |
+                    Option::Store | Option::StoreDriver,
          .required = Option::Profile,
          .refusals = {{Option::Set, u"watch grava só o perfil de --profile; --set não vale"},
                       {Option::Json, u"--json não é de watch; o registro já é JSON"}},
@@ -83,18 +86,30 @@ const QList<CommandRow> &CommandTable()
         // record is shown as it is. Without a file, the trail watch keeps
         // when it is given none.
         {.name = u"audit",
-         .synopsis = u"audit [ARQUIVO] [--since DATA] [--until DATA] [--result NOME]\n"
-                     u"        [--station ID] [--operator NOME]",
+         .synopsis = u"audit [ARQUIVO | --store ENDEREÇO] [--since DATA] [--until DATA]\n"
+                     u"        [--result NOME] [--station ID] [--operator NOME]",
          .description = u"mostra o registro da bancada (sem ARQUIVO, o que watch grava por\n"
-                        u"padrão) em tabela, ou em CSV (--csv; --csv-br para planilha em\n"
-                        u"português), com os totais; --since e --until em hora local: hoje,\n"
-                        u"ontem, 2026-12-30 ou 2026-12-30T14:00",
+                        u"padrão; com --store, o de todas as estações no servidor) em tabela,\n"
+                        u"ou em CSV (--csv; --csv-br para planilha em português), com os\n"
+                        u"totais; --since e --until em hora local: hoje, ontem, 2026-12-30 ou\n"
+                        u"2026-12-30T14:00",
          .options = Option::Json | Option::Csv | Option::CsvBr | Option::Since | Option::Until |
-                    Option::Result | Option::Station | Option::Operator,
+                    Option::Result | Option::Station | Option::Operator | Option::Store |
+                    Option::StoreDriver,
          .ports = {.count = PortCount::NoneOrOne,
                    .tooMany = u"audit recebe um arquivo de registro",
                    .refuseEmptyName = false},
          .run = RunAudit},
+        // The trail is the one watch keeps by default, or the one named.
+        {.name = u"store-status",
+         .synopsis = u"store-status [ARQUIVO] [--store ENDEREÇO [--store-driver psql|odbc]]",
+         .description = u"quantos registros da bancada aguardam o servidor e desde quando, e\n"
+                        u"como está o servidor (sem --store, o de store.conf)",
+         .options = Option::Store | Option::StoreDriver,
+         .ports = {.count = PortCount::NoneOrOne,
+                   .tooMany = u"store-status recebe um arquivo de registro",
+                   .refuseEmptyName = false},
+         .run = RunStoreStatus},
         // Any path it is given is looked at, as it is.
         {.name = u"doctor",
          .synopsis = u"doctor [PORTA...] [--json]",

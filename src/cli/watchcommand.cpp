@@ -3,6 +3,11 @@
 #include "station/audittrail.h"
 #include "station/jsonlinesstore.h"
 #include "station/watcher.h"
+#include "station/forwardposition.h"
+#ifdef CORVELLA_STORE
+#include "station/forwarder.h"
+#endif
+#include "cli/storechoice.h"
 #include "cli/commandrequest.h"
 #include "cli/commands.h"
 #include "cli/givensettings.h"
@@ -29,11 +34,13 @@ namespace
 
 // Provisions every modem that appears on ports (names or patterns) with
 // given, once per attachment, and appends a line per attachment to the
-// audit trail at auditPath. profileName and profileBytes are what the trail
+// audit trail at auditPath, through store (which may forward it to the
+// server named server). profileName and profileBytes are what the trail
 // says of the profile; station and operatorName what it says of the bench.
 int Watch(const QStringList &ports, const GivenSettings &given, const QString &profileName,
           const QByteArray &profileBytes, const QString &auditPath, const QString &station,
-          const std::optional<QString> &operatorName, const ModemOptions &options)
+          const std::optional<QString> &operatorName, std::unique_ptr<AuditStore> store,
+          const QString &server, const ModemOptions &options)
 {
     WatchSetup setup;
     setup.version = QStringLiteral(CORVELLA_VERSION);
@@ -47,8 +54,7 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
     setup.auditPath = auditPath;
     setup.timeoutMs = options.timeoutMs;
 
-    // The station's trail, a JSON-lines file on this machine.
-    Watcher watcher(setup, std::make_unique<JsonLinesStore>(auditPath));
+    Watcher watcher(setup, std::move(store));
     // Before the first modem: a trail that cannot be written is known now,
     // not after a modem was provisioned with no record of it.
     if (const QString error = watcher.openTrail(); !error.isEmpty()) {
@@ -88,6 +94,7 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
         QStringLiteral("; registro em ") + TerminalSafe(auditPath) + QStringLiteral(", estação ") +
         TerminalSafe(station) +
         (operatorName ? QStringLiteral(", operador ") + TerminalSafe(*operatorName) : QString()) +
+        (server.isEmpty() ? QString() : QStringLiteral(", enviado a ") + TerminalSafe(server)) +
         QStringLiteral(" (Ctrl+C encerra)"));
     // Begun inside the main loop, so that an end asked for at once can end
     // it.
@@ -107,6 +114,28 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
     WriteOut(stdout, Encoded(QStringLiteral("total: ") + AuditTotals(watcher.counts()) +
                              QLatin1Char('\n')));
     return watcher.exitCode();
+}
+
+// The station's trail, a JSON-lines file on this machine; with a server,
+// forwarded to it from there, what the forwarder says of the server going
+// to the operator as a diagnostic, once per change, from the main thread.
+std::unique_ptr<AuditStore> TrailStore(const QString &auditPath,
+                                       const std::optional<StoreAddress> &server)
+{
+#ifdef CORVELLA_STORE
+    if (server) {
+        auto forwarded = std::make_unique<ForwardedStore>(auditPath, *server);
+        Forwarder *forwarder = forwarded->forwarder();
+        QObject::connect(forwarder, &Forwarder::stateSaid, QCoreApplication::instance(),
+                         [](const QString &words, bool) { Diagnostic(TerminalSafe(words)); });
+        QObject::connect(forwarder, &Forwarder::warned, QCoreApplication::instance(),
+                         [](const QString &words) { Diagnostic(TerminalSafe(words)); });
+        return forwarded;
+    }
+#else
+    Q_UNUSED(server);
+#endif
+    return std::make_unique<JsonLinesStore>(auditPath);
 }
 
 } // namespace
@@ -130,8 +159,19 @@ int RunWatch(const CommandRequest &request)
         request.has(Option::Station) ? request.station : QSysInfo::machineHostName();
     const std::optional<QString> operatorName =
         request.has(Option::Operator) ? std::optional<QString>(request.operatorName) : std::nullopt;
-    return Watch(request.arguments, given.settings, request.profilePath, given.profileBytes,
-                 auditPath, station, operatorName, request.modem);
+    const StoreChoice server = ChosenStore(request, true);
+    if (!server.complaint.isEmpty())
+        return ReportUsageError(server.complaint, request.modem.json);
+    const int code =
+        Watch(request.arguments, given.settings, request.profilePath, given.profileBytes, auditPath,
+              station, operatorName, TrailStore(auditPath, server.address),
+              server.address ? server.address->shown() : QString(), request.modem);
+    // Once the forwarder has sent what it could: what still waits for the
+    // server, for the next start.
+    if (server.address)
+        Diagnostic(BacklogWords(BacklogOf(auditPath, ReadForwardPosition(auditPath)),
+                                QDateTime::currentDateTime()));
+    return code;
 }
 
 } // namespace cli
