@@ -239,8 +239,8 @@ ReadStoreAddress ParseStoreAddress(const QString &text, StoreDriver driver)
             return {std::nullopt,
                     QStringLiteral("o endereço do servidor não pode ter ponto e vírgula")};
     // TLS when the server offers it, as libpq does by default; said out, so
-    // that the ODBC driver does the same.
-    if (ValueIn(options, QStringLiteral("sslmode")).isEmpty())
+    // that the ODBC driver does the same. A service says its own.
+    if (address.service.isEmpty() && ValueIn(options, QStringLiteral("sslmode")).isEmpty())
         options.append({QStringLiteral("sslmode"), QStringLiteral("prefer")});
     address.options = options;
     return {address, {}};
@@ -354,13 +354,11 @@ OdbcConnection OdbcConnectionString(const StoreAddress &address)
         password = ValueIn(*entry, QStringLiteral("password"));
         // The address's own keywords win over the service's.
         for (const auto &[key, value] : *entry)
-            if (KnownOptions().contains(key) && key != u"sslmode")
+            if (KnownOptions().contains(key) && address.option(key).isEmpty())
                 filled.options.append({key, value});
-        if (const QString mode = ValueIn(*entry, QStringLiteral("sslmode")); !mode.isEmpty())
-            for (auto &[key, value] : filled.options)
-                if (key == u"sslmode" && address.option(key) == u"prefer")
-                    value = mode;
     }
+    if (filled.option(QStringLiteral("sslmode")).isEmpty())
+        filled.options.append({QStringLiteral("sslmode"), QStringLiteral("prefer")});
     if (filled.host.isEmpty())
         filled.host = QStringLiteral("localhost");
     if (filled.port <= 0)

@@ -29,7 +29,8 @@ struct StoreAddress {
     QString database;
     QString user;
     // libpq's own keywords (sslmode, sslrootcert, connect_timeout, ...), in
-    // the order given; sslmode is always among them.
+    // the order given; sslmode is always among them, but for a service,
+    // which may say its own.
     QList<std::pair<QString, QString>> options;
     // The ODBC driver's name as odbcinst.ini registers it.
     QString odbcDriver = QStringLiteral("PostgreSQL Unicode");

@@ -36,7 +36,7 @@ private slots:
                                            << "postgresql://ana@db:5432/registros?sslmode=prefer"
                                            << "";
         QTest::newRow("service") << "service=frota"
-                                 << "service=frota sslmode=prefer"
+                                 << "service=frota"
                                  << "";
         QTest::newRow("service with TLS") << "service=frota sslmode=verify-full"
                                           << "service=frota sslmode=verify-full"

@@ -55,7 +55,7 @@ pass() {
 export HOME=$work/home
 export XDG_CONFIG_HOME=$HOME/.config XDG_DATA_HOME=$HOME/.local/share
 mkdir -p "$HOME" "$work/logs"
-export PGPASSFILE=$work/pgpass
+export PGPASSFILE=$work/pgpass PGSERVICEFILE=$work/pg_service.conf
 WRONG_PASSWORD="senha-errada-$RANDOM$RANDOM"
 echo '{"idle": 20, "signal": 12}' >"$work/perfil.json"
 
@@ -104,12 +104,14 @@ rows_above() { (($(rows "$1") > $2)); }
 said() { grep -qF -- "$2" "$work/logs/$1.err"; }
 
 # A bench watching no port, so that all it does is forward its trail:
-# watch_start NAME TRAIL ADDRESS [more options]; its id in WATCH_PID.
+# watch_start NAME TRAIL ADDRESS|- [more options]; its id in WATCH_PID.
 watch_start() {
     local name=$1 trail=$2 store=$3
     shift 3
-    "$cli" watch --profile "$work/perfil.json" --audit "$trail" --store "$store" \
-        "${driver_args[@]}" "$@" "$work/no-port-*" \
+    # "-": the server of the settings file.
+    local given=(--store "$store" "${driver_args[@]}")
+    [[ $store == - ]] && given=()
+    "$cli" watch --profile "$work/perfil.json" --audit "$trail" "${given[@]}" "$@" "$work/no-port-*" \
         >"$work/logs/$name.out" 2>"$work/logs/$name.err" </dev/null &
     WATCH_PID=$!
     pids+=("$WATCH_PID")
@@ -129,15 +131,21 @@ alive() { kill -0 "$1" 2>/dev/null; }
 lines() { wc -l <"$1" | tr -d ' '; }
 
 # --- four stations at once ----------------------------------------------------
+# Two name the server by its address, one by a service of libpq's service
+# file, one by the settings file.
 fleet() {
     new_base frota
-    mkdir -p "$work/frota"
-    local s watches=()
+    mkdir -p "$work/frota" "$XDG_CONFIG_HOME/corvella"
+    printf '[frota]\nhost=127.0.0.1\nport=%s\ndbname=frota\nuser=bancada\nsslmode=verify-full\nsslrootcert=%s\n' \
+        "$PG_PORT" "$PG_DIR/server.crt" >"$PGSERVICEFILE"
+    printf '# the benches\x27 server\nstore = %s\ndriver = %s\n' "$(address frota)" "$driver" \
+        >"$XDG_CONFIG_HOME/corvella/store.conf"
+    local s watches=() named=("$(address frota)" "$(address frota)" service=frota -)
     for s in 1 2 3 4; do
         "$gen" "$work/frota/t$s.jsonl" 100 "estacao-$s" Ana || fail "trailgen"
     done
     for s in 1 2 3 4; do
-        watch_start "frota-$s" "$work/frota/t$s.jsonl" "$(address frota)" --station "estacao-$s"
+        watch_start "frota-$s" "$work/frota/t$s.jsonl" "${named[s - 1]}" --station "estacao-$s"
         watches+=("$WATCH_PID")
     done
     wait_for "400 rows from four stations" 60 rows_are frota 400 || fail "four stations: $(rows frota) rows, not 400"
@@ -164,12 +172,12 @@ fleet() {
         >"$work/logs/audit-all.out" 2>"$work/logs/audit-all.err"
     tail -n 1 "$work/logs/audit-all.out" | grep -qx "40 ligações: 0 gravados, 0 já com o perfil, 40 falharam" ||
         fail "audit --store --result partial_write: $(tail -n 1 "$work/logs/audit-all.out")"
-    "$cli" store-status "$work/frota/t1.jsonl" --store "$(address frota)" "${driver_args[@]}" \
-        >"$work/logs/status-frota.out" 2>&1
+    "$cli" store-status "$work/frota/t4.jsonl" >"$work/logs/status-frota.out" 2>&1
     grep -q "nenhum registro aguardando o servidor" "$work/logs/status-frota.out" &&
         grep -q "alcançado, tabelas na versão 1; 400 registros de 4 estações" "$work/logs/status-frota.out" ||
         fail "store-status after the fleet: $(cat "$work/logs/status-frota.out")"
-    pass "four stations at once: 400 attachments, each once, read back by audit as from the file"
+    rm "$XDG_CONFIG_HOME/corvella/store.conf"
+    pass "four stations at once (by address, service and settings file): 400 attachments, each once, read back by audit as from the file"
 }
 
 # A database, a trail of N records in its folder, and a bench begun
