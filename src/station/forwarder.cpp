@@ -144,25 +144,19 @@ void Forwarder::pass()
     int lines = 0;
     while (lines < kBatchLines && !file.atEnd()) {
         const qint64 start = file.pos();
-        QByteArray line = file.readLine(kForwardLineLimit);
-        if (!line.endsWith('\n')) {
-            // A line still being written, or one past the limit: the
-            // latter is read past, like damage.
-            if (line.size() < kForwardLineLimit - 1)
-                break;
-            while (!line.endsWith('\n') && !file.atEnd())
-                line = file.readLine(kForwardLineLimit);
-            if (!line.endsWith('\n'))
-                break;
-            reached = {file.pos(), start, DerivedLineId(QByteArray())};
-            ++lines;
-            continue;
-        }
+        // Read whole (readLine with a limit would make a buffer of the
+        // limit's size for every line).
+        QByteArray line = file.readLine();
+        // A line still being written: the next pass takes it.
+        if (!line.endsWith('\n'))
+            break;
         line.chop(1);
         ++lines;
         const std::optional<StoreRow> row = StoreRowOf(line);
         reached = {file.pos(), start, row ? row->id : DerivedLineId(line)};
-        if (row)
+        // A line past the limit is no record the bench wrote: passed over,
+        // like damage.
+        if (row && line.size() < kForwardLineLimit)
             rows << *row;
     }
     if (lines == 0) {

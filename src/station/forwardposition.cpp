@@ -19,10 +19,6 @@ namespace cli
 namespace
 {
 
-// A line longer than this is no record: read past (as the trail's reader
-// does).
-constexpr qint64 kBacklogLineLimit = 4 * 1024 * 1024;
-
 // The rename itself on the disk: the folder synced.
 void SyncFolder(const QString &path)
 {
@@ -106,7 +102,7 @@ Backlog BacklogOf(const QString &trailPath, const ForwardPosition &position)
     backlog.rewritten = !PositionHolds(trailPath, position);
     file.seek(backlog.rewritten ? 0 : position.offset);
     while (!file.atEnd()) {
-        QByteArray line = file.readLine(kBacklogLineLimit);
+        QByteArray line = file.readLine();
         if (!line.endsWith('\n'))
             break;
         // Counted without reading each line through: a record is an
