@@ -46,9 +46,16 @@ fail() {
     echo "FAIL: $*" >&2
     failed=$((failed + 1))
 }
+# A case passes when it failed nowhere.
+case_start=0
 pass() {
+    ((failed == case_start)) || return 0
     echo "PASS: $*"
     passed=$((passed + 1))
+}
+run_case() {
+    case_start=$failed
+    "$@"
 }
 
 # The tool's own folders and files, away from the user's.
@@ -126,6 +133,13 @@ watch_stop() {
     fi
     wait "$pid"
     WATCH_CODE=$?
+    # What a bench that ended badly said last.
+    if ((WATCH_CODE != 0)); then
+        local log
+        log=$(grep -l "" "$work"/logs/*.err 2>/dev/null | xargs ls -t | head -n 1)
+        echo "watch $pid ended with $WATCH_CODE; the end of $log:" >&2
+        tail -n 15 "$log" | sed 's/^/    /' >&2
+    fi
 }
 alive() { kill -0 "$1" 2>/dev/null; }
 lines() { wc -l <"$1" | tr -d ' '; }
@@ -320,11 +334,12 @@ refusals() {
     pass "a password in the address is refused, in words"
 }
 
-fleet
-server_stops
-unreachable
-killed
-refusals
+run_case fleet
+run_case server_stops
+run_case unreachable
+run_case killed
+run_case refusals
+case_start=$failed
 
 # No password anywhere the run wrote: outputs, trails, positions, the
 # server's log.
