@@ -11,6 +11,7 @@
 #include "cli/diagnostics.h"
 #include "cli/outputstreams.h"
 #include "cli/storechoice.h"
+#include "cli/terminal.h"
 #include "provisioning/exitcodes.h"
 #include "text/modemtext.h"
 
