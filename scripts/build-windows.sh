@@ -4,7 +4,9 @@
 # cache (scripts/windows-qt.sh), runs the Windows tests under Wine against
 # simulated modems, and leaves in build/windows/:
 #   corvella-<version>-windows-x64.zip   the programs, the DLLs they import,
-#                                        the Qt plugins, README-Windows.txt
+#                                        the Qt plugins (among them the ODBC
+#                                        driver sqldrivers/qsqlodbc.dll),
+#                                        README-Windows.txt
 #   corvella-<version>-setup.exe         the installer (per machine)
 #   wine-tests/                          what the Wine run left (screenshot)
 #
@@ -48,6 +50,12 @@ done
 # (Liberation Sans stands in for it, drawn to Arial's widths).
 [[ -f /usr/share/wine/fonts/tahoma.ttf ]] || missing+=(fonts-wine)
 [[ -d /usr/share/fonts/truetype/liberation2 ]] || missing+=(fonts-liberation2)
+# Under Wine, odbc32 hands ODBC calls on to the host's unixODBC (libodbc2):
+# the ODBC driver's check goes through the host's PostgreSQL driver to a
+# PostgreSQL server the run starts for itself.
+[[ -f /usr/lib/x86_64-linux-gnu/libodbc.so.2 ]] || missing+=(libodbc2)
+[[ -f /usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so ]] || missing+=(odbc-postgresql)
+compgen -G '/usr/lib/postgresql/*/bin/initdb' >/dev/null || missing+=(postgresql)
 # The host's Qt: its moc, rcc and uic serve the cross build, and the Linux
 # simulator is built with it.
 for dir in Qt6CoreTools Qt6SerialPort; do
@@ -62,7 +70,7 @@ if [[ ${#missing[@]} -gt 0 ]]; then
         sudo="sudo"
     fi
     echo "build-windows: installing ${missing[*]}" >&2
-    $sudo apt-get install -y --no-install-recommends "${missing[@]}" ||
+    $sudo apt-get install -y --no-install-recommends -o DPkg::Lock::Timeout=600 "${missing[@]}" ||
         fail "could not install ${missing[*]} (apt-get failed)"
 fi
 
@@ -74,6 +82,9 @@ mkdir -p "$out"
 # --- Qt for Windows (built once, cached) -----------------------------------------
 qt=$(bash scripts/windows-qt.sh) || fail "no Qt for Windows (see the message above)"
 [[ -f $qt/.corvella-complete && -d $qt/lib/cmake/Qt6 ]] || fail "the Qt cache $qt is incomplete"
+# Qt Sql and its ODBC driver, which the prebuilt Qt leaves out, built once on
+# top of it in the same cache (about a minute the first time).
+qt=$(bash scripts/windows-qtsql.sh "$qt") || fail "no Qt Sql for Windows (see the message above)"
 
 # --- the cross build ---------------------------------------------------------------
 launcher=()
@@ -96,12 +107,15 @@ cmake --build "$out/build" -j"${CORVELLA_JOBS:-$(nproc)}" ||
 name=corvella-$version
 stage=$out/stage/$name
 rm -rf "$out/stage"
-mkdir -p "$stage/platforms" "$stage/styles"
+mkdir -p "$stage/platforms" "$stage/styles" "$stage/sqldrivers"
 cp "$out/build/corvella.exe" "$out/build/corvella-cli.exe" "$stage/"
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 style=$(ls "$qt"/plugins/styles/qwindowsvistastyle*.dll 2>/dev/null | head -1)
 [[ -n $style ]] || fail "the Qt cache has no Windows style plugin (plugins/styles/qwindowsvistastyle.dll)"
 cp "$style" "$stage/styles/"
+# The ODBC driver of Qt Sql, where Qt looks for database drivers beside the
+# programs. The ODBC driver for the database itself (psqlODBC) is the user's.
+cp "$qt/plugins/sqldrivers/qsqlodbc.dll" "$stage/sqldrivers/"
 
 # Every DLL the programs and plugins import, found by reading their import
 # tables, and the DLLs those import in turn. Windows' own DLLs are found in
@@ -117,7 +131,7 @@ find_dll() {
     done
     return 1
 }
-queue=("$stage"/*.exe "$stage"/platforms/*.dll "$stage"/styles/*.dll)
+queue=("$stage"/*.exe "$stage"/platforms/*.dll "$stage"/styles/*.dll "$stage"/sqldrivers/*.dll)
 declare -A seen=()
 while [[ ${#queue[@]} -gt 0 ]]; do
     file=${queue[0]}
@@ -132,7 +146,7 @@ while [[ ${#queue[@]} -gt 0 ]]; do
         fi
     done < <("$triple-objdump" -p "$file" | sed -n 's/^\s*DLL Name: \(.*\)$/\1/p' | tr -d '\r')
 done
-for needed in Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll Qt6SerialPort.dll; do
+for needed in Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll Qt6SerialPort.dll Qt6Sql.dll; do
     [[ -f $stage/$needed ]] || fail "$needed did not turn up among the imports"
 done
 

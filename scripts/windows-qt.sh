@@ -2,6 +2,8 @@
 # Provides Qt 6.4.2 (Core, Gui, Widgets, Test, the Windows platform and style
 # plugins, and Qt SerialPort) for 64-bit Windows with MinGW-w64, once, in a
 # cache outside the work tree. Prints the cache's path on standard output.
+# Qt Sql and its ODBC driver are not among them: scripts/windows-qtsql.sh
+# adds them to that folder afterwards.
 #
 # The cache is keyed by the Qt version and the compiler's version. Its stamp
 # is written last, once the cache is whole: a folder without its stamp is
@@ -154,24 +156,9 @@ log="$cache_root/qt-build.log"
 echo "windows-qt: building Qt $qt_version for Windows into $prefix (about an hour on 2 cores; log in $log)" >&2
 
 # --- sources -----------------------------------------------------------------
-qtbase_tarball=${CORVELLA_QTBASE_TARBALL:-}
-if [[ -z $qtbase_tarball ]]; then
-    if ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
-        # A deb-src twin of the machine's own Debian entry.
-        src=/etc/apt/sources.list.d/debian.sources
-        [[ -f $src ]] || fail "no deb-src line and no $src to copy one from; give the Qt source as CORVELLA_QTBASE_TARBALL=/path/qtbase-everywhere-src-$qt_version.tar.xz"
-        sudo=""
-        [[ $(id -u) -ne 0 ]] && sudo="sudo"
-        sed -e 's/^Types: deb$/Types: deb-src/' "$src" | $sudo tee /etc/apt/sources.list.d/corvella-deb-src.sources >/dev/null
-        $sudo apt-get update -qq
-    fi
-    (cd "$work" && apt-get source --download-only qt6-base >>"$log" 2>&1) ||
-        fail "could not fetch Debian's qt6-base source package (see $log); give a local copy as CORVELLA_QTBASE_TARBALL=/path/qtbase-everywhere-src-$qt_version.tar.xz"
-    qtbase_tarball=$(ls "$work"/qt6-base_"$qt_version"*.orig.tar.xz 2>/dev/null | head -1)
-    [[ -n $qtbase_tarball ]] || fail "Debian's qt6-base source is not version $qt_version; give CORVELLA_QTBASE_TARBALL=/path/qtbase-everywhere-src-$qt_version.tar.xz"
-fi
+source "$here/scripts/windows-qtbase-source.sh"
+qtbase_tarball=$(qtbase_tarball "$work" "$log" "$qt_version")
 serial_tarball=${CORVELLA_QTSERIALPORT_TARBALL:-$here/../shared/third_party/qtserialport-everywhere-src-$qt_version.tar.xz}
-[[ -r $qtbase_tarball ]] || fail "cannot read the Qt source $qtbase_tarball (CORVELLA_QTBASE_TARBALL)"
 [[ -r $serial_tarball ]] || fail "cannot read Qt SerialPort's source $serial_tarball; give it as CORVELLA_QTSERIALPORT_TARBALL=/path/qtserialport-everywhere-src-$qt_version.tar.xz"
 tar -xf "$qtbase_tarball" -C "$work" || fail "cannot unpack $qtbase_tarball"
 tar -xf "$serial_tarball" -C "$work" || fail "cannot unpack $serial_tarball"

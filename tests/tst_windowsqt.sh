@@ -122,5 +122,28 @@ else
     echo "SKIP: no prebuilt archive at $shipped; the rows that unpack it are left out"
 fi
 
+# scripts/windows-qtsql.sh adds Qt Sql and its ODBC driver to such a Qt
+# folder: only to a whole one, and once; a folder with them and their stamp
+# is used as it is, without building anything.
+sqlscript=$src/scripts/windows-qtsql.sh
+notqt=$work/not-qt
+mkdir -p "$notqt/bin"
+expect "Qt Sql only on top of a whole Qt" \
+    'is not a whole Qt for Windows' '^exit 1$' -- \
+    run "$gcc12" bash "$sqlscript" "$notqt"
+withsql=$work/with-sql/qt-6.4.2-mingw-gcc12-posix
+for file in .corvella-complete .corvella-sql-complete bin/qt-cmake bin/Qt6Sql.dll lib/libQt6Sql.a \
+    lib/cmake/Qt6Sql/Qt6SqlConfig.cmake include/QtSql/QSqlDatabase plugins/sqldrivers/qsqlodbc.dll; do
+    mkdir -p "$(dirname "$withsql/$file")"
+    : >"$withsql/$file"
+done
+chmod +x "$withsql/bin/qt-cmake"
+if output=$(env PATH="$gcc12:$PATH" timeout 60 bash "$sqlscript" "$withsql" 2>&1) && [[ $output == "$withsql" ]] &&
+    [[ -z $(find "$work/with-sql" -maxdepth 1 -name 'sql.*') ]]; then
+    pass "Qt Sql already in the cache: used as it is"
+else
+    fail "Qt Sql already in the cache: used as it is: $output"
+fi
+
 echo "$passed passed, $failures failed"
 [[ $failures -eq 0 ]]

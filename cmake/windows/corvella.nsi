@@ -149,6 +149,7 @@ Section "Uninstall"
     ; after that, so nothing of the user's is removed with it.
     RMDir /r "$INSTDIR\platforms"
     RMDir /r "$INSTDIR\styles"
+    RMDir /r "$INSTDIR\sqldrivers"
     Delete "$INSTDIR\*.exe"
     Delete "$INSTDIR\*.dll"
     Delete "$INSTDIR\README-Windows.txt"

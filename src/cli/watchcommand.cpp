@@ -55,12 +55,6 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
     setup.timeoutMs = options.timeoutMs;
 
     Watcher watcher(setup, std::move(store));
-    // Before the first modem: a trail that cannot be written is known now,
-    // not after a modem was provisioned with no record of it.
-    if (const QString error = watcher.openTrail(); !error.isEmpty()) {
-        Diagnostic(error);
-        return UsageError;
-    }
     // What the watcher says goes to the operator's terminal; the bell after
     // a verdict tells a technician at the bench to take the modem out.
     const auto out = [](const QString &line) {
@@ -71,6 +65,7 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
         out(line + (IsTerminal(stdout) ? QStringLiteral("\a") : QString()));
     });
     QObject::connect(&watcher, &Watcher::warned, &watcher, &Diagnostic);
+    QObject::connect(&watcher, &Watcher::abortedSaid, &watcher, out);
     // While writes go to their end, the operator is told how to stop them.
     QObject::connect(
         &watcher, &Watcher::stopSaid, &watcher, [out](const QString &line, int writesLeft) {
@@ -78,6 +73,15 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
                 (writesLeft > 0 ? QStringLiteral(" (Ctrl+C de novo para parar já)") : QString()));
         });
     QObject::connect(&watcher, &Watcher::finished, &watcher, [] { QCoreApplication::exit(0); });
+    // Before the first modem: a trail that cannot be written is known now,
+    // not after a modem was provisioned with no record of it. Once what the
+    // watcher says reaches the terminal, since opening it tells of the
+    // attachments an earlier run left unfinished.
+    if (const QString error = watcher.openTrail(); !error.isEmpty()) {
+        Diagnostic(error);
+        return UsageError;
+    }
+
     // The first request ends the shift, the writes under way going to their
     // end; the second stops those before their next command.
     if (options.watch) {

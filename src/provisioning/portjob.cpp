@@ -428,12 +428,31 @@ JobOutcome PortJob::cutShort()
 
 void PortJob::onRecognised()
 {
-    if (m_ending || m_phase != Phase::Waiting)
+    if (m_ending || m_phase != Phase::Waiting || m_recognised)
         return;
     m_recognised = true;
     // From here on the job's own sequences are the only talk on the port.
     m_session->stopPolling();
     m_deadline->stop();
+    if (isInterrupted()) {
+        finish(interrupted());
+        return;
+    }
+    if (m_request.awaitsGoAhead) {
+        // Still waiting, as far as an interruption goes: nothing was sent
+        // but polls.
+        m_awaitingGoAhead = true;
+        emit modemRecognised();
+        return;
+    }
+    settleThen([this] { beginTask(); });
+}
+
+void PortJob::goAhead()
+{
+    if (!m_awaitingGoAhead || m_ending)
+        return;
+    m_awaitingGoAhead = false;
     if (isInterrupted()) {
         finish(interrupted());
         return;

@@ -59,6 +59,11 @@ struct JobRequest {
     // The job talks only to the device its port's name led to when it
     // started (a bench, whose next modem under the name is another job's).
     bool pinnedToDevice = false;
+    // A bench keeps each attachment's start before the modem is asked for
+    // or sent a setting: once the modem is recognised the job says so
+    // (modemRecognised()) and goes on only at goAhead(). A command on its
+    // own and the window do not wait.
+    bool awaitsGoAhead = false;
 };
 
 // What became of one setting of a write whose first command went out.
@@ -149,6 +154,12 @@ public:
     // a read of the modem's current values included, and never begins its
     // write: false. interrupt() may follow, to stop the write under way too.
     bool windDown(int signalNumber);
+    // With awaitsGoAhead: the station has kept the attachment's start, and
+    // the job may read and write the modem. Called on the job's thread (a
+    // queued call); once the job has ended, or before modemRecognised(), it
+    // does nothing.
+    Q_INVOKABLE void goAhead();
+
     // The program was asked to end a second time. Safe from any thread. The
     // job stops where it is, a command possibly half-sent, and ends at once
     // with what it knows: a write whose command went out is reported as
@@ -159,6 +170,9 @@ signals:
     // What the job is doing: a phase, and within it step of steps (steps is
     // 0 for a phase without steps).
     void progress(const QString &phase, int step, int steps);
+    // With awaitsGoAhead: the modem answered with its banner, and the job
+    // waits for goAhead() before its first command.
+    void modemRecognised();
     // A write with watchUntilGoneMs: its verdict, the job going on to watch
     // the modem.
     void provisioned(const cli::JobOutcome &outcome);
@@ -280,6 +294,8 @@ private:
     std::optional<qint64> m_deviceAppearedMs;
     // The modem answered the presence poll with its banner.
     bool m_recognised = false;
+    // Recognised, waiting for the station's goAhead().
+    bool m_awaitingGoAhead = false;
     // What the modem held before a write, once read.
     std::optional<WireSettings> m_before;
     std::atomic<int> m_signal{0};

@@ -11,8 +11,10 @@ namespace cli
 namespace
 {
 
-// The bench's own result for a modem that held the profile already.
+// The bench's own result for a modem that held the profile already, and for
+// an attachment found begun and never ended.
 constexpr char kAlreadyHeld[] = "already_held";
+constexpr char kAborted[] = "aborted";
 
 } // namespace
 
@@ -58,7 +60,8 @@ QStringList AuditResultNames()
     for (int code = 0; code <= LastPlainCode; ++code)
         if (!names.contains(ResultName(code)))
             names << ResultName(code);
-    names << ResultName(InterruptedBase + 2) << QLatin1String(kAlreadyHeld);
+    names << ResultName(InterruptedBase + 2) << QLatin1String(kAborted)
+          << QLatin1String(kAlreadyHeld);
     return names;
 }
 
@@ -66,6 +69,8 @@ QString AuditResultText(const QString &name)
 {
     if (name == QLatin1String(kAlreadyHeld))
         return QStringLiteral("já com o perfil");
+    if (name == QLatin1String(kAborted))
+        return QStringLiteral("sem fim registrado");
     for (int code = 0; code <= LastPlainCode; ++code)
         if (ResultName(code) == name)
             return ResultText(code);

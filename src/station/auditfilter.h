@@ -33,7 +33,8 @@ struct LocalSpan {
 std::optional<LocalSpan> ReadLocalSpan(const QString &text, const QDate &today);
 
 // The results a record may have, by their JSON names, in the exit codes'
-// order, the bench's "already_held" last.
+// order, then the bench's own: "aborted" (begun and never ended) and
+// "already_held", last.
 QStringList AuditResultNames();
 // A result's words for a reader ("gravado em parte", "já com o perfil");
 // a name no table knows stays as it is.

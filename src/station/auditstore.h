@@ -1,9 +1,9 @@
 #pragma once
 
 // Where the station's records go, and where they are read back from. The
-// watcher hands each attachment's record to its store and goes on with the
-// verdict the store gives; the audit reads the records back, one at a time,
-// as entries. How and where the records are kept (a JSON-lines file on this
+// watcher hands each attachment's start and end to its store and goes on
+// with the verdict the store gives; the audit reads the records back, one at
+// a time, as entries. How and where the records are kept (a JSON-lines file on this
 // machine, a database server) is the store's alone. A second store is one
 // more class like JsonLinesStore, chosen where the watcher or the audit is
 // set up.
@@ -21,8 +21,10 @@ class AuditStore
 public:
     virtual ~AuditStore() = default;
 
-    // Makes the store ready before the first modem: the words why it cannot
-    // be, or an empty string.
+    // Makes the store ready before the first modem, for this station alone
+    // (a second station writing the same store at once would make the
+    // first one's running attachments look cut short): the words why it
+    // cannot be, or an empty string.
     virtual QString open() = 0;
 
     struct Kept {
@@ -32,17 +34,25 @@ public:
         // (the file was replaced under the station, say); empty for none.
         QString note;
     };
-    // Keeps the record durably before returning.
+    // Keeps the record (an attachment's finished line) durably before
+    // returning.
     virtual Kept append(const AuditRecord &record) = 0;
+    // Keeps an attachment's started line durably before returning.
+    virtual Kept appendStarted(const AuditStart &start) = 0;
 
     // Makes the store ready to be read: the words why it cannot be, or an
     // empty string.
     virtual QString openToRead() = 0;
-    // Hands over every record kept, one at a time, from the first, as the
-    // entry it reads back as; the counts say what was read, damage and a
-    // last record cut short included. Each call reads the store again from
-    // its start, so that a report can take two passes.
-    virtual AuditCounts readBack(const std::function<void(const AuditEntry &)> &take) = 0;
+    // Hands over every line kept, of every kind, one at a time, from the
+    // first, as the entry it reads back as; the counts say what was read
+    // (damage and a last line cut short; no attachments). Each call reads
+    // the store again from its start, so that a report can take two passes.
+    virtual AuditCounts readLines(const std::function<void(const AuditEntry &)> &take) = 0;
+
+    // The attachments kept (the finished lines), one at a time, from the
+    // first; the counts say what was read, damage and a last line cut short
+    // included. Reads the store again from its start, as readLines().
+    AuditCounts readBack(const std::function<void(const AuditEntry &)> &take);
 };
 
 } // namespace cli

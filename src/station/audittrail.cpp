@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 #include <QLocale>
+#include <QUuid>
 
 namespace cli
 {
@@ -132,10 +133,14 @@ QString LocalStart(const AuditEntry &entry)
     return EscapeControls(entry.started);
 }
 
-QString ExitCode(const AuditEntry &entry)
+QString ExitCodeText(const AuditEntry &entry)
 {
     if (entry.exitCode)
         return QString::number(*entry.exitCode);
+    // An attachment found never ended has no code: its program never gave
+    // one.
+    if (entry.result == u"aborted" && entry.invalidExitCode == u"null")
+        return {};
     return QStringLiteral("inválido (") + entry.invalidExitCode + QStringLiteral(")");
 }
 
@@ -187,7 +192,26 @@ bool Succeeded(const QString &result, std::optional<int> exitCode, const char *w
     return result == QLatin1String(wanted) && exitCode == 0;
 }
 
-// The object of a line of the right shape.
+// A line's kind by its "record" member: a line without one is of the
+// older forms, all of them finished lines.
+AuditKind KindOf(const QJsonObject &record)
+{
+    const QJsonValue kind = record.value(QLatin1String("record"));
+    if (kind.isUndefined())
+        return AuditKind::Finished;
+    static const std::pair<const char *, AuditKind> kinds[] = {
+        {"started", AuditKind::Started},
+        {"finished", AuditKind::Finished},
+        {"label", AuditKind::Label},
+        {"shift", AuditKind::Shift},
+    };
+    for (const auto &[name, value] : kinds)
+        if (kind == QLatin1String(name))
+            return value;
+    return AuditKind::Other;
+}
+
+// The object of a line of the right shape for its kind.
 std::optional<QJsonObject> RecordObjectOf(const QByteArray &line)
 {
     QJsonParseError error{};
@@ -195,24 +219,57 @@ std::optional<QJsonObject> RecordObjectOf(const QByteArray &line)
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
     const QJsonObject record = document.object();
-    // A record the bench wrote has these; a line of another shape ({}) is
-    // damage, not an attachment that failed.
-    for (const char *key : {"started", "port", "result"})
-        if (!record.value(QLatin1String(key)).isString())
+    const auto texts = [&record](std::initializer_list<const char *> keys) {
+        for (const char *key : keys)
+            if (!record.value(QLatin1String(key)).isString())
+                return false;
+        return true;
+    };
+    switch (KindOf(record)) {
+    case AuditKind::Finished:
+        // A record the bench wrote has these; a line of another shape ({})
+        // is damage, not an attachment that failed.
+        if (!texts({"started", "port", "result"}) ||
+            !record.contains(QLatin1String("exit_code")))
             return std::nullopt;
-    if (!record.contains(QLatin1String("exit_code")))
-        return std::nullopt;
-    return record;
+        return record;
+    case AuditKind::Started:
+        return texts({"started", "port", "attachment"}) ? std::optional(record) : std::nullopt;
+    case AuditKind::Label:
+        return texts({"attachment", "label"}) ? std::optional(record) : std::nullopt;
+    case AuditKind::Shift:
+        return texts({"at"}) ? std::optional(record) : std::nullopt;
+    case AuditKind::Other:
+        // A kind a later version added: no damage, and nothing this one
+        // reads.
+        return record.value(QLatin1String("record")).isString() ? std::optional(record)
+                                                                : std::nullopt;
+    }
+    return std::nullopt;
+}
+
+OrderedJson TextOrNullJson(const std::optional<QString> &text)
+{
+    return text ? OrderedJson(*text) : OrderedJson();
 }
 
 } // namespace
 
+QString NewRecordId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
 QByteArray AuditLine(const AuditRecord &record)
 {
+    // The members of the second form first, in its order, so that a line of
+    // any form starts the same; the third form's after them.
     const JsonMembers members = {
         {QStringLiteral("started"), IsoUtc(record.started)},
-        {QStringLiteral("ended"), IsoUtc(record.ended)},
-        {QStringLiteral("duration_ms"), double(record.durationMs)},
+        {QStringLiteral("ended"),
+         record.ended.isValid() ? OrderedJson(IsoUtc(record.ended)) : OrderedJson()},
+        {QStringLiteral("duration_ms"),
+         record.durationMs ? OrderedJson(double(*record.durationMs)) : OrderedJson()},
         {QStringLiteral("port"), record.port},
         {QStringLiteral("host"), record.host},
         {QStringLiteral("profile"), record.profileName},
@@ -220,7 +277,7 @@ QByteArray AuditLine(const AuditRecord &record)
         {QStringLiteral("before"), ProfileObject(record.before)},
         {QStringLiteral("after"), ProfileObject(record.after)},
         {QStringLiteral("result"), record.result},
-        {QStringLiteral("exit_code"), record.exitCode},
+        {QStringLiteral("exit_code"), record.exitCode ? OrderedJson(*record.exitCode) : OrderedJson()},
         {QStringLiteral("error"), record.error},
         {QStringLiteral("settings"), record.settings},
         {QStringLiteral("schema"), kAuditSchema},
@@ -230,8 +287,68 @@ QByteArray AuditLine(const AuditRecord &record)
          record.operatorName ? OrderedJson(*record.operatorName) : OrderedJson()},
         {QStringLiteral("slot"), TextOrNull(record.slot)},
         {QStringLiteral("adapter"), AdapterObject(record.adapter)},
+        {QStringLiteral("id"), record.id},
+        {QStringLiteral("record"), QStringLiteral("finished")},
+        {QStringLiteral("attachment"), record.attachment},
+        {QStringLiteral("outcome"), OutcomeName(record.outcome)},
+        {QStringLiteral("label"), TextOrNullJson(record.label)},
+        {QStringLiteral("attempt"), record.attempt ? OrderedJson(*record.attempt) : OrderedJson()},
     };
     return OrderedJsonObject(members, false) + '\n';
+}
+
+QByteArray AuditLine(const AuditStart &start)
+{
+    const JsonMembers members = {
+        {QStringLiteral("id"), start.id},
+        {QStringLiteral("record"), QStringLiteral("started")},
+        {QStringLiteral("attachment"), start.attachment},
+        {QStringLiteral("started"), IsoUtc(start.started)},
+        {QStringLiteral("port"), start.port},
+        {QStringLiteral("host"), start.host},
+        {QStringLiteral("station"), start.station},
+        {QStringLiteral("operator"), TextOrNullJson(start.operatorName)},
+        {QStringLiteral("version"), start.version},
+        {QStringLiteral("slot"), TextOrNull(start.slot)},
+        {QStringLiteral("adapter"), AdapterObject(start.adapter)},
+        {QStringLiteral("profile"), start.profileName},
+        {QStringLiteral("profile_sha256"), start.profileSha256},
+        {QStringLiteral("label"), TextOrNullJson(start.label)},
+        {QStringLiteral("schema"), kAuditSchema},
+    };
+    return OrderedJsonObject(members, false) + '\n';
+}
+
+AuditRecord FinishedRecord(const AuditStart &start)
+{
+    AuditRecord record;
+    record.attachment = start.attachment;
+    record.started = start.started;
+    record.port = start.port;
+    record.host = start.host;
+    record.profileName = start.profileName;
+    record.profileSha256 = start.profileSha256;
+    record.label = start.label;
+    record.version = start.version;
+    record.station = start.station;
+    record.operatorName = start.operatorName;
+    record.slot = start.slot;
+    record.adapter = start.adapter;
+    return record;
+}
+
+AuditRecord AbortedRecord(const AuditStart &start)
+{
+    AuditRecord record = FinishedRecord(start);
+    record.durationMs.reset();
+    record.before.reset();
+    record.after.reset();
+    record.result = QStringLiteral("aborted");
+    record.exitCode.reset();
+    record.error = QStringLiteral("a ligação começou e não terminou (queda de energia ou falha); o "
+                                  "modem pode estar gravado em parte");
+    record.outcome = AttachmentOutcome::Aborted;
+    return record;
 }
 
 AuditTrail ReadAuditTrail(const QByteArray &bytes)
@@ -249,9 +366,10 @@ AuditTrail ReadAuditTrail(const QByteArray &bytes)
         }
         if (line.trimmed().isEmpty())
             continue;
-        if (const std::optional<QJsonObject> record = RecordObjectOf(line))
-            trail.records << *record;
-        else
+        if (const std::optional<QJsonObject> record = RecordObjectOf(line)) {
+            if (KindOf(*record) == AuditKind::Finished)
+                trail.records << *record;
+        } else
             trail.damagedLines << int(i + 1);
     }
     return trail;
@@ -268,6 +386,10 @@ std::optional<AuditEntry> AuditEntryOf(const QByteArray &line)
 AuditEntry AuditEntryFrom(const QJsonObject &record)
 {
     AuditEntry entry;
+    entry.kind = KindOf(record);
+    entry.id = Text(record, "id");
+    entry.attachment = Text(record, "attachment");
+    entry.at = Text(record, "at");
     entry.started = Text(record, "started");
     entry.ended = Text(record, "ended");
     entry.durationMs = DurationOf(record.value(QLatin1String("duration_ms")));
@@ -289,6 +411,15 @@ AuditEntry AuditEntryFrom(const QJsonObject &record)
     entry.operatorName = TextIfAny(record, "operator");
     entry.slot = Text(record, "slot");
     entry.adapter = AdapterOf(record.value(QLatin1String("adapter")));
+    entry.label = TextIfAny(record, "label");
+    const QJsonValue attempt = record.value(QLatin1String("attempt"));
+    if (attempt.isDouble() && attempt.toDouble() >= 1 && attempt.toDouble() < 1e9 &&
+        attempt.toDouble() == double(int(attempt.toDouble())))
+        entry.attempt = int(attempt.toDouble());
+    // A line of the older forms has no outcome of its own; nor has a line
+    // edited by hand into one no version writes.
+    const std::optional<AttachmentOutcome> kept = OutcomeNamed(Text(record, "outcome"));
+    entry.outcome = kept ? *kept : OutcomeOf(entry.result, entry.exitCode);
     return entry;
 }
 
@@ -297,9 +428,11 @@ void AuditCounts::count(const AuditRecord &record, bool recorded)
     ++attachments;
     if (!recorded) {
         ++unrecorded;
+        ++outcomes[int(AttachmentOutcome::Error)];
         return;
     }
-    const std::optional<int> code = ValidExitCode(record.exitCode);
+    ++outcomes[int(record.outcome)];
+    const std::optional<int> code = record.exitCode;
     if (Succeeded(record.result, code, "ok"))
         ++written;
     else if (Succeeded(record.result, code, "already_held"))
@@ -309,6 +442,7 @@ void AuditCounts::count(const AuditRecord &record, bool recorded)
 void AuditCounts::count(const AuditEntry &entry)
 {
     ++attachments;
+    ++outcomes[int(entry.outcome)];
     if (Succeeded(entry.result, entry.exitCode, "ok"))
         ++written;
     else if (Succeeded(entry.result, entry.exitCode, "already_held"))
@@ -380,7 +514,7 @@ QStringList AuditTableRow(const AuditEntry &entry)
             EscapeControls(entry.port),
             EscapeControls(entry.profileName),
             EscapeControls(AuditResultText(entry.result)),
-            EscapeControls(ExitCode(entry)),
+            EscapeControls(ExitCodeText(entry)),
             Length(entry),
             EscapeControls(entry.error)};
 }
@@ -424,7 +558,7 @@ QByteArray AuditCsvRow(const AuditEntry &entry, char separator)
     for (const QString *text : {&entry.started, &entry.ended, &entry.port, &entry.host,
                                 &entry.profileName, &entry.profileSha256, &entry.result})
         fields << CsvField(*text);
-    fields << CsvField(ExitCode(entry)) << CsvField(entry.error);
+    fields << CsvField(ExitCodeText(entry)) << CsvField(entry.error);
     for (const QMap<Setting, QString> *side : {&entry.before, &entry.after})
         for (Setting setting : AllSettings())
             fields << CsvField(side->value(setting));

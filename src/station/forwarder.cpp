@@ -217,12 +217,21 @@ QString ForwardedStore::open()
     return {};
 }
 
-AuditStore::Kept ForwardedStore::append(const AuditRecord &record)
+AuditStore::Kept ForwardedStore::handedOn(const Kept &kept)
 {
-    const Kept kept = m_trail.append(record);
     if (m_thread && m_thread->isRunning())
         QMetaObject::invokeMethod(m_forwarder.get(), &Forwarder::nudge, Qt::QueuedConnection);
     return kept;
+}
+
+AuditStore::Kept ForwardedStore::append(const AuditRecord &record)
+{
+    return handedOn(m_trail.append(record));
+}
+
+AuditStore::Kept ForwardedStore::appendStarted(const AuditStart &start)
+{
+    return handedOn(m_trail.appendStarted(start));
 }
 
 QString ForwardedStore::openToRead()
@@ -230,9 +239,9 @@ QString ForwardedStore::openToRead()
     return m_trail.openToRead();
 }
 
-AuditCounts ForwardedStore::readBack(const std::function<void(const AuditEntry &)> &take)
+AuditCounts ForwardedStore::readLines(const std::function<void(const AuditEntry &)> &take)
 {
-    return m_trail.readBack(take);
+    return m_trail.readLines(take);
 }
 
 } // namespace cli

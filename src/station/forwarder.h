@@ -92,15 +92,20 @@ public:
 
     // The trail opened, then the forwarder started on its thread.
     QString open() override;
-    // Kept in the trail, then handed on.
+    // Each kind kept in the trail, durably, then the forwarder nudged.
     Kept append(const AuditRecord &record) override;
+    Kept appendStarted(const AuditStart &start) override;
     QString openToRead() override;
-    AuditCounts readBack(const std::function<void(const AuditEntry &)> &take) override;
+    // From the local trail, which holds every line whether sent or not.
+    AuditCounts readLines(const std::function<void(const AuditEntry &)> &take) override;
 
     // For the front end's connections to its signals, before open().
     Forwarder *forwarder() const { return m_forwarder.get(); }
 
 private:
+    // What the trail kept, the forwarder told of new lines.
+    Kept handedOn(const Kept &kept);
+
     JsonLinesStore m_trail;
     std::unique_ptr<Forwarder> m_forwarder;
     std::unique_ptr<QThread> m_thread;

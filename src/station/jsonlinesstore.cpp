@@ -1,5 +1,7 @@
 #include "station/jsonlinesstore.h"
 
+#include "text/modemtext.h"
+
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -16,14 +18,51 @@ constexpr qint64 kLineLimit = 4 * 1024 * 1024;
 
 } // namespace
 
+JsonLinesStore::JsonLinesStore(const QString &path)
+    : m_path(path), m_lock(path + QStringLiteral(".lock"))
+{
+    // Held as long as the bench runs, hours on end: never taken for stale
+    // by its age, only when the process that holds it is gone.
+    m_lock.setStaleLockTime(0);
+}
+
 QString JsonLinesStore::open()
 {
-    return m_file.open(m_path);
+    // The file is looked at first, so that nothing is made beside what can
+    // hold no trail (a device, a folder).
+    if (const QString error = m_file.open(m_path); !error.isEmpty())
+        return error;
+    if (m_lock.tryLock(0))
+        return {};
+    const QString shown = EscapeControls(m_path);
+    const QString lock = EscapeControls(m_path + QStringLiteral(".lock"));
+    if (m_lock.error() != QLockFile::LockFailedError)
+        return QStringLiteral("não foi possível criar a trava ") + lock +
+               QStringLiteral(" do registro ") + shown;
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    QString holder;
+    if (m_lock.getLockInfo(&pid, &host, &program))
+        holder = QStringLiteral(" (") + EscapeControls(program.isEmpty() ? QStringLiteral("?") : program) +
+                 QStringLiteral(", PID ") + QString::number(pid) + QStringLiteral(", em ") +
+                 EscapeControls(host) + QStringLiteral(")");
+    return QStringLiteral("o registro ") + shown +
+           QStringLiteral(" já está em uso por outra bancada") + holder +
+           QStringLiteral("; duas bancadas não gravam no mesmo registro: dê outro com --audit, "
+                          "ou, se nenhuma outra bancada o usa, apague ") +
+           lock;
 }
 
 AuditStore::Kept JsonLinesStore::append(const AuditRecord &record)
 {
     const TrailFile::Appended appended = m_file.append(AuditLine(record));
+    return {appended.error, appended.note};
+}
+
+AuditStore::Kept JsonLinesStore::appendStarted(const AuditStart &start)
+{
+    const TrailFile::Appended appended = m_file.append(AuditLine(start));
     return {appended.error, appended.note};
 }
 
@@ -39,7 +78,7 @@ QString JsonLinesStore::openToRead()
     return {};
 }
 
-AuditCounts JsonLinesStore::readBack(const std::function<void(const AuditEntry &)> &take)
+AuditCounts JsonLinesStore::readLines(const std::function<void(const AuditEntry &)> &take)
 {
     AuditCounts counts;
     m_reading.seek(0);
@@ -65,7 +104,6 @@ AuditCounts JsonLinesStore::readBack(const std::function<void(const AuditEntry &
         if (line.trimmed().isEmpty())
             continue;
         if (const std::optional<AuditEntry> entry = AuditEntryOf(line)) {
-            counts.count(*entry);
             take(*entry);
         } else {
             counts.countDamaged(number);

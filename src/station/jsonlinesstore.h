@@ -8,6 +8,7 @@
 #include "station/trailfile.h"
 
 #include <QFile>
+#include <QLockFile>
 
 namespace cli
 {
@@ -15,17 +16,21 @@ namespace cli
 class JsonLinesStore : public AuditStore
 {
 public:
-    explicit JsonLinesStore(const QString &path) : m_path(path) {}
+    explicit JsonLinesStore(const QString &path);
 
+    // Opens the file for appending and takes the lock beside it (the
+    // trail's name with ".lock"), held until the store is gone.
     QString open() override;
     Kept append(const AuditRecord &record) override;
+    Kept appendStarted(const AuditStart &start) override;
 
     QString openToRead() override;
-    AuditCounts readBack(const std::function<void(const AuditEntry &)> &take) override;
+    AuditCounts readLines(const std::function<void(const AuditEntry &)> &take) override;
 
 private:
     QString m_path;
     TrailFile m_file;
+    QLockFile m_lock;
     QFile m_reading;
 };
 

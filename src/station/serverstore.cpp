@@ -19,15 +19,24 @@ QString ServerStore::open()
     return reached.state == StoreServer::State::Ready ? QString() : reached.words;
 }
 
-AuditStore::Kept ServerStore::append(const AuditRecord &record)
+AuditStore::Kept ServerStore::appendLine(QByteArray line)
 {
-    QByteArray line = AuditLine(record);
     line.chop(1);
     const std::optional<StoreRow> row = StoreRowOf(line);
     if (!m_server->isConnected())
         if (const QString why = open(); !why.isEmpty())
             return {why, {}};
     return {m_server->store({*row}), {}};
+}
+
+AuditStore::Kept ServerStore::append(const AuditRecord &record)
+{
+    return appendLine(AuditLine(record));
+}
+
+AuditStore::Kept ServerStore::appendStarted(const AuditStart &start)
+{
+    return appendLine(AuditLine(start));
 }
 
 QString ServerStore::openToRead()
@@ -39,17 +48,16 @@ QString ServerStore::openToRead()
     return {};
 }
 
-AuditCounts ServerStore::readBack(const std::function<void(const AuditEntry &)> &take)
+AuditCounts ServerStore::readLines(const std::function<void(const AuditEntry &)> &take)
 {
     AuditCounts counts;
     m_readError.clear();
     if (m_empty)
         return counts;
     qint64 number = 0;
-    m_readError = m_server->readFinished([&](const QByteArray &record) {
+    m_readError = m_server->readLines([&](const QByteArray &record) {
         ++number;
         if (const std::optional<AuditEntry> entry = AuditEntryOf(record)) {
-            counts.count(*entry);
             take(*entry);
         } else {
             counts.countDamaged(number);

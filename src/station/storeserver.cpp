@@ -308,15 +308,16 @@ QString StoreServer::store(const QList<StoreRow> &rows)
     return {};
 }
 
-QString StoreServer::readFinished(const std::function<void(const QByteArray &)> &take)
+QString StoreServer::readLines(const std::function<void(const QByteArray &)> &take)
 {
     if (!isConnected())
         return QStringLiteral("sem conexão com o servidor");
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral("SELECT record::text FROM corvella_records "
-                                   "WHERE kind = 'finished' "
-                                   "ORDER BY started NULLS LAST, station, id")))
+                                   "ORDER BY coalesce(started, at) NULLS LAST, station, "
+                                   "CASE kind WHEN 'started' THEN 0 WHEN 'finished' THEN 1 "
+                                   "WHEN 'label' THEN 2 ELSE 3 END, id")))
         return words(QStringLiteral("o servidor ") + m_shown +
                          QStringLiteral(" não deixou ler os registros"),
                      query.lastError());

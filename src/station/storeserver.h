@@ -64,9 +64,10 @@ public:
     // The words why not (the connection is closed then), or empty.
     QString store(const QList<StoreRow> &rows);
 
-    // Every finished line's record, as JSON text, by its start: the words
-    // why not, or empty.
-    QString readFinished(const std::function<void(const QByteArray &record)> &take);
+    // Every line's record, of every kind, as JSON text: by the attachment's
+    // start (a label or a shift line by its moment), an attachment's
+    // started line before its finished line; the words why not, or empty.
+    QString readLines(const std::function<void(const QByteArray &record)> &take);
     // How many rows the server holds, and of how many stations; -1 where
     // it could not say.
     struct Held {

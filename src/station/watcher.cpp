@@ -6,13 +6,18 @@
 #include "provisioning/portclaims.h"
 #include "provisioning/settingreport.h"
 #include "provisioning/terminalguard.h"
+#include "station/auditfilter.h"
 #include "station/portpatterns.h"
 #include "text/duration.h"
 #include "text/modemtext.h"
 
+#include <QHash>
 #include <QSet>
 #include <QSysInfo>
 #include <QThread>
+
+#include <algorithm>
+#include <vector>
 
 namespace cli
 {
@@ -58,6 +63,54 @@ std::optional<WireSettings> HeldAfter(const JobOutcome &outcome)
     return held;
 }
 
+// A started line read back, as the start of its aborted finished line.
+AuditStart StartOf(const AuditEntry &entry)
+{
+    AuditStart start;
+    start.attachment = entry.attachment;
+    // A time as the bench writes it; one edited into no time stays none.
+    start.started = AuditEntryTime(entry.started).value_or(QDateTime());
+    start.port = entry.port;
+    start.host = entry.host;
+    start.station = entry.station.value_or(QString());
+    start.operatorName = entry.operatorName;
+    start.version = entry.version;
+    start.slot = entry.slot;
+    const AuditAdapter &adapter = entry.adapter;
+    if (!adapter.vendorId.isEmpty() || !adapter.productId.isEmpty() ||
+        !adapter.serialNumber.isEmpty() || !adapter.manufacturer.isEmpty() ||
+        !adapter.description.isEmpty())
+        start.adapter = adapter;
+    start.profileName = entry.profileName;
+    start.profileSha256 = entry.profileSha256;
+    start.label = entry.label;
+    return start;
+}
+
+// "interrompido: /dev/ttyUSB0 (etiqueta A-17) começou às 14:02:11 e não
+// terminou (…)": the slot where there is one, else the port; the start in
+// local time, with its day when it was not today.
+QString AbortedLine(const AuditEntry &entry)
+{
+    QString line = QStringLiteral("interrompido: ") +
+                   TerminalSafe(entry.slot.isEmpty() ? entry.port : entry.slot);
+    if (entry.label)
+        line += QStringLiteral(" (etiqueta ") + TerminalSafe(*entry.label) + QStringLiteral(")");
+    if (const std::optional<QDateTime> started = AuditEntryTime(entry.started)) {
+        const QDateTime local = started->toLocalTime();
+        line += QStringLiteral(" começou ");
+        if (local.date() != QDate::currentDate())
+            line += QStringLiteral("em ") + local.toString(QStringLiteral("yyyy-MM-dd")) +
+                    QStringLiteral(" ");
+        line += QStringLiteral("às ") + local.toString(QStringLiteral("HH:mm:ss"));
+    } else {
+        line += QStringLiteral(" começou (em hora ilegível: ") + TerminalSafe(entry.started) +
+                QStringLiteral(")");
+    }
+    return line + QStringLiteral(" e não terminou (queda de energia ou falha); o modem pode estar "
+                                 "gravado em parte");
+}
+
 QString ResultLine(const QString &port, const JobOutcome &outcome)
 {
     if (outcome.alreadyHeld)
@@ -91,7 +144,41 @@ Watcher::~Watcher()
 
 QString Watcher::openTrail()
 {
-    return m_store->open();
+    if (const QString error = m_store->open(); !error.isEmpty())
+        return error;
+    closeUnfinished();
+    return {};
+}
+
+void Watcher::closeUnfinished()
+{
+    if (const QString why = m_store->openToRead(); !why.isEmpty()) {
+        emit warned(QStringLiteral("não foi possível ler o registro ") +
+                    TerminalSafe(m_setup.auditPath) + QStringLiteral(": ") + why);
+        return;
+    }
+    // The started lines in the store's order, each until its finished line
+    // is found.
+    std::vector<AuditEntry> started;
+    QHash<QString, size_t> open;
+    m_store->readLines([&](const AuditEntry &entry) {
+        if (entry.attachment.isEmpty())
+            return;
+        if (entry.kind == AuditKind::Started) {
+            open.insert(entry.attachment, started.size());
+            started.push_back(entry);
+        } else if (entry.kind == AuditKind::Finished) {
+            open.remove(entry.attachment);
+        }
+    });
+    QList<size_t> unfinished = open.values();
+    std::sort(unfinished.begin(), unfinished.end());
+    for (const size_t index : std::as_const(unfinished)) {
+        const AuditEntry &entry = started.at(index);
+        const AuditStore::Kept kept = m_store->append(AbortedRecord(StartOf(entry)));
+        emit abortedSaid(AbortedLine(entry));
+        keep(kept);
+    }
 }
 
 void Watcher::start()
@@ -236,6 +323,7 @@ void Watcher::take(const QString &identity, const QString &name)
     Port &port = m_ports[identity];
     port.name = name;
     port.state = State::Working;
+    port.attachment = NewRecordId();
     port.started = QDateTime::currentDateTimeUtc();
     port.clock.start();
     // Looked up now, while the device is surely there: by the time its
@@ -261,6 +349,8 @@ void Watcher::runJob(const QString &identity, Port &port)
     request.watchUntilGoneMs = kGoneAfterSilenceMs;
     request.claims = m_claims;
     request.pinnedToDevice = true;
+    // The attachment's start is kept before the modem's first command.
+    request.awaitsGoAhead = true;
     port.job = std::make_unique<PortJob>(request);
     port.thread = std::make_unique<QThread>();
     port.thread->start();
@@ -279,6 +369,8 @@ void Watcher::runJob(const QString &identity, Port &port)
     connect(port.job.get(), &PortJob::provisioned, this,
             [this, identity](const JobOutcome &outcome) { onProvisioned(identity, outcome); });
     connect(port.job.get(), &PortJob::done, this, [this, identity] { onJobDone(identity); });
+    connect(port.job.get(), &PortJob::modemRecognised, this,
+            [this, identity] { onRecognised(identity); });
     port.job->moveToThread(port.thread.get());
     QMetaObject::invokeMethod(port.job.get(), &PortJob::start, Qt::QueuedConnection);
 }
@@ -314,6 +406,45 @@ void Watcher::onJobDone(const QString &identity)
     finishIfIdle();
 }
 
+void Watcher::onRecognised(const QString &identity)
+{
+    const auto it = m_ports.find(identity);
+    if (it == m_ports.end() || !it->second.job)
+        return;
+    const Port &port = it->second;
+    // A start that could not be kept is told; the modem is provisioned all
+    // the same, as one whose finished line cannot be kept is, and its end
+    // decides how it counts.
+    keep(m_store->appendStarted(startOf(port)));
+    QMetaObject::invokeMethod(port.job.get(), &PortJob::goAhead, Qt::QueuedConnection);
+}
+
+AuditStart Watcher::startOf(const Port &port) const
+{
+    AuditStart start;
+    start.attachment = port.attachment;
+    start.started = port.started;
+    start.port = port.name;
+    start.host = QSysInfo::machineHostName();
+    start.station = m_setup.station;
+    start.operatorName = m_setup.operatorName;
+    start.version = m_setup.version;
+    start.slot = port.slot;
+    start.adapter = port.adapter;
+    start.profileName = m_setup.profileName;
+    start.profileSha256 = m_setup.profileSha256;
+    return start;
+}
+
+void Watcher::keep(const AuditStore::Kept &kept)
+{
+    if (!kept.note.isEmpty())
+        emit warned(kept.note);
+    if (!kept.error.isEmpty())
+        emit warned(QStringLiteral("não foi possível gravar o registro ") +
+                    TerminalSafe(m_setup.auditPath) + QStringLiteral(": ") + kept.error);
+}
+
 void Watcher::onProvisioned(const QString &identity, const JobOutcome &outcome)
 {
     const auto it = m_ports.find(identity);
@@ -326,32 +457,29 @@ void Watcher::onProvisioned(const QString &identity, const JobOutcome &outcome)
 
 void Watcher::record(const Port &port, const JobOutcome &outcome)
 {
-    AuditRecord record;
-    record.started = port.started;
+    AuditRecord record = FinishedRecord(startOf(port));
     record.ended = QDateTime::currentDateTimeUtc();
     // The wall clock may be stepped meanwhile; the length comes from a
     // clock that only goes forward.
     record.durationMs = port.clock.elapsed();
-    record.port = port.name;
-    record.host = QSysInfo::machineHostName();
-    record.profileName = m_setup.profileName;
-    record.profileSha256 = m_setup.profileSha256;
     record.before = outcome.before;
     record.after = HeldAfter(outcome);
     record.result =
         outcome.alreadyHeld ? QStringLiteral("already_held") : ResultName(outcome.exitCode);
     record.exitCode = outcome.exitCode;
     record.error = outcome.error;
+    // A port unavailable once its modem was recognised went away under the
+    // bench; before, the bench could not open it.
+    const OutcomeCause cause =
+        outcome.exitCode != PortUnavailable ? OutcomeCause::Unknown
+        : outcome.recognised               ? OutcomeCause::PortLost
+                                           : OutcomeCause::PortNotOpened;
+    record.outcome = OutcomeOf(record.result, record.exitCode, cause);
     // As provision's JSON line has it: whenever a command of the write went
     // out, the verdict alone (a refusal, a port gone) cannot say what the
     // modem was left with.
     if (!outcome.report.isEmpty())
         record.settings = ReportJson(outcome.report);
-    record.version = m_setup.version;
-    record.station = m_setup.station;
-    record.operatorName = m_setup.operatorName;
-    record.slot = port.slot;
-    record.adapter = port.adapter;
 
     const AuditStore::Kept kept = m_store->append(record);
     const QString &failure = kept.error;

@@ -50,6 +50,8 @@ public:
     ~Watcher() override;
 
     // Opens the store, before the first modem: why it cannot be, or empty.
+    // Each attachment it holds begun and never ended (a power cut, a kill)
+    // gets its finished line, "aborted", and is told by abortedSaid().
     QString openTrail();
     void start();
     // The shift ends (signalNumber: what asked it to end, SIGINT, SIGTERM,
@@ -90,6 +92,9 @@ signals:
     // it waits for ended with more to come. writesLeft: the writes still
     // going to their end, which stopNow() would stop.
     void stopSaid(const QString &line, int writesLeft);
+    // An attachment of an earlier run found begun and never ended when the
+    // trail was opened, a line like said()'s: "interrompido: …".
+    void abortedSaid(const QString &line);
     void finished();
 
 private:
@@ -101,6 +106,8 @@ private:
     struct Port {
         QString name;
         State state = State::Working;
+        // Shared by the attachment's started and finished lines.
+        QString attachment;
         QDateTime started;
         QElapsedTimer clock;
         // Where the port sits and the adapter behind it, as the system
@@ -120,8 +127,16 @@ private:
     // modem until it is gone.
     void runJob(const QString &identity, Port &port);
     void onJobDone(const QString &identity);
+    // The modem is recognised: its start is kept, then the job goes on.
+    void onRecognised(const QString &identity);
+    // The store's attachments begun and never ended get their finished line.
+    void closeUnfinished();
     void onProvisioned(const QString &identity, const JobOutcome &outcome);
     void record(const Port &port, const JobOutcome &outcome);
+    // What the attachment's lines say of its start.
+    AuditStart startOf(const Port &port) const;
+    // Tells what the store said of a line: a note, or why it was not kept.
+    void keep(const AuditStore::Kept &kept);
     // Emits finished() once stopping and no job runs.
     void finishIfIdle();
     // One of the writes the stop waits for has ended.

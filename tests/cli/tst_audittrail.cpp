@@ -1,6 +1,7 @@
 // The provisioning bench's audit trail: lines written whole, read back
 // whatever a crash left, and shown as a table and as CSV.
 
+#include "station/attachmentoutcome.h"
 #include "station/auditfilter.h"
 #include "station/audittrail.h"
 #include "station/jsonlinesstore.h"
@@ -20,6 +21,8 @@ namespace
 AuditRecord Sample(const QString &result = QStringLiteral("ok"))
 {
     AuditRecord record;
+    record.id = QStringLiteral("9b1c2d3e-0000-4000-8000-00000000000f");
+    record.attachment = QStringLiteral("5a6b7c8d-0000-4000-8000-0000000000a1");
     record.started = QDateTime(QDate(2026, 12, 15), QTime(9, 14, 3, 120), Qt::UTC);
     record.ended = record.started.addMSecs(15380);
     record.durationMs = 15380;
@@ -36,7 +39,24 @@ AuditRecord Sample(const QString &result = QStringLiteral("ok"))
     record.result = result;
     record.exitCode = result == u"ok" ? 0 : 8;
     record.error = result == u"ok" ? QString() : QStringLiteral("gravado em parte (\"x\", y)");
+    record.outcome = result == u"ok" ? AttachmentOutcome::Pass : AttachmentOutcome::Fail;
     return record;
+}
+
+// The started line of Sample()'s attachment.
+AuditStart SampleStart()
+{
+    AuditStart start;
+    start.id = QStringLiteral("9b1c2d3e-0000-4000-8000-00000000000e");
+    start.attachment = Sample().attachment;
+    start.started = Sample().started;
+    start.port = QStringLiteral("/dev/ttyUSB0");
+    start.host = QStringLiteral("bancada-2");
+    start.station = QStringLiteral("bancada-2");
+    start.version = QStringLiteral("1.0.5.0");
+    start.profileName = QStringLiteral("frota.json");
+    start.profileSha256 = QString(64, QLatin1Char('a'));
+    return start;
 }
 
 QByteArray ReadAll(const QString &path)
@@ -62,11 +82,15 @@ private slots:
             "\"duration_ms\":15380,\"port\":\"/dev/"
             "ttyUSB0\",\"host\":\"bancada-2\",\"profile\":\"frota.json\","));
         const QJsonObject object = QJsonDocument::fromJson(line).object();
-        QCOMPARE(object.keys().size(), 19);
-        // The second form's members after the first's, so that a line of
-        // either form starts the same.
-        QVERIFY(line.contains(",\"schema\":2,\"version\":\"\",\"station\":\"\","
-                              "\"operator\":null,\"slot\":null,\"adapter\":null}\n"));
+        QCOMPARE(object.keys().size(), 25);
+        // The second form's members after the first's, and the third's after
+        // those, so that a line of any form starts the same.
+        QVERIFY(line.contains(",\"schema\":3,\"version\":\"\",\"station\":\"\","
+                              "\"operator\":null,\"slot\":null,\"adapter\":null,"
+                              "\"id\":\"9b1c2d3e-0000-4000-8000-00000000000f\","
+                              "\"record\":\"finished\","
+                              "\"attachment\":\"5a6b7c8d-0000-4000-8000-0000000000a1\","
+                              "\"outcome\":\"pass\",\"label\":null,\"attempt\":null}\n"));
         QCOMPARE(object.value(u"before").toObject().value(u"dns").toBool(false), true);
         QCOMPARE(object.value(u"after").toObject().value(u"idle").toInt(), 15);
         QCOMPARE(object.value(u"exit_code").toInt(-1), 0);
@@ -93,12 +117,12 @@ private slots:
         const QByteArray line = AuditLine(record);
         QCOMPARE(line.count('\n'), 1);
         QVERIFY2(!line.contains('\x1b') && !line.contains('\x07'), line.constData());
-        QVERIFY(line.endsWith(
+        QVERIFY(line.contains(
             ",\"adapter\":{\"vendor_id\":\"1a86\",\"product_id\":\"7523\",\"serial_number\":null,"
-            "\"manufacturer\":\"QinHeng\\u0007\",\"description\":\"USB Serial\"}}\n"));
+            "\"manufacturer\":\"QinHeng\\u0007\",\"description\":\"USB Serial\"},\"id\":"));
         const std::optional<AuditEntry> entry = AuditEntryOf(line.chopped(1));
         QVERIFY(entry);
-        QCOMPARE(entry->schema, 2);
+        QCOMPARE(entry->schema, 3);
         QCOMPARE(entry->version, record.version);
         QCOMPARE(entry->station, std::optional<QString>(record.station));
         QCOMPARE(entry->operatorName, record.operatorName);
@@ -188,6 +212,23 @@ private slots:
         QTest::newRow("binary") << QByteArray("\x00\xff\xfe{\n", 5) << 0 << false << QList<int>{1};
         QTest::newRow("no new line at all")
             << QByteArray("{\"result\":\"ok\"}") << 0 << true << QList<int>{};
+        // Only finished lines are attachments; a started, a label or a shift
+        // line, or one of a kind a later version added, is no damage. A line
+        // that names a kind but lacks what that kind has is.
+        const QByteArray label = "{\"id\":\"l\",\"record\":\"label\",\"attachment\":\"a\","
+                                 "\"label\":\"A-17\",\"at\":\"2026-12-15T09:20:00.000Z\","
+                                 "\"schema\":3}\n";
+        const QByteArray shift = "{\"id\":\"s\",\"record\":\"shift\","
+                                 "\"at\":\"2026-12-15T06:00:00.000Z\",\"schema\":3}\n";
+        const QByteArray later = "{\"id\":\"x\",\"record\":\"calibration\",\"schema\":4}\n";
+        QTest::newRow("every kind of line")
+            << AuditLine(SampleStart()) + line + label + shift + later << 1 << false
+            << QList<int>{};
+        QTest::newRow("kinds without their members")
+            << QByteArray("{\"record\":\"started\",\"port\":\"p\"}\n{\"record\":\"label\"}\n"
+                          "{\"record\":\"shift\"}\n{\"record\":3}\n") +
+                   line
+            << 1 << false << QList<int>{1, 2, 3, 4};
     }
     void readerTakesWholeLinesOnly()
     {
@@ -372,6 +413,151 @@ private slots:
             table.contains(QStringLiteral("3 ligações: 1 gravado, 1 já com o perfil, 1 falhou")),
             qPrintable(table));
         QVERIFY(table.contains(QStringLiteral("a última linha está incompleta")));
+    }
+
+    // Each finished attachment falls in one of four classes, from its result
+    // and exit code and, where the bench knows it, why a port was
+    // unavailable.
+    void outcomeOfAnAttachment_data()
+    {
+        QTest::addColumn<QString>("result");
+        // -1: no valid exit code in the line.
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<int>("cause");
+        QTest::addColumn<QString>("outcome");
+        const int unknown = int(OutcomeCause::Unknown);
+        const int lost = int(OutcomeCause::PortLost);
+        const int unopened = int(OutcomeCause::PortNotOpened);
+        const int bench = int(OutcomeCause::BenchFault);
+        QTest::newRow("written and verified") << "ok" << 0 << unknown << "pass";
+        QTest::newRow("held already") << "already_held" << 0 << unknown << "pass";
+        QTest::newRow("refused") << "refused" << 6 << unknown << "fail";
+        QTest::newRow("read back otherwise") << "mismatch" << 7 << unknown << "fail";
+        QTest::newRow("written in part") << "partial_write" << 8 << unknown << "fail";
+        QTest::newRow("silent to a command") << "no_answer" << 5 << unknown << "fail";
+        QTest::newRow("a value the modem makes invalid") << "invalid_value" << 3 << unknown << "fail";
+        QTest::newRow("no label where one is required") << "no_label" << 10 << unknown << "fail";
+        QTest::newRow("a port gone under the write") << "port_unavailable" << 4 << lost << "aborted";
+        QTest::newRow("a port gone, in an older line")
+            << "port_unavailable" << 4 << unknown << "aborted";
+        QTest::newRow("a port that would not open, or held by another program")
+            << "port_unavailable" << 4 << unopened << "error";
+        QTest::newRow("the unexpected") << "error" << 1 << unknown << "error";
+        QTest::newRow("no thread") << "error" << 1 << bench << "error";
+        QTest::newRow("a record not kept") << "ok" << 0 << bench << "error";
+        QTest::newRow("Ctrl+C") << "interrupted" << 130 << unknown << "aborted";
+        QTest::newRow("SIGTERM") << "interrupted" << 143 << unknown << "aborted";
+        QTest::newRow("begun and never ended") << "aborted" << -1 << unknown << "aborted";
+        QTest::newRow("a code that is none, by its result")
+            << "partial_write" << -1 << unknown << "fail";
+        QTest::newRow("a code that is none, ok by its result") << "ok" << -1 << unknown << "pass";
+        QTest::newRow("an ok that is not one") << "ok" << 8 << unknown << "fail";
+        QTest::newRow("a success whose result says otherwise")
+            << "partial_write" << 0 << unknown << "fail";
+        QTest::newRow("nothing known") << "??" << -1 << unknown << "fail";
+    }
+    void outcomeOfAnAttachment()
+    {
+        QFETCH(QString, result);
+        QFETCH(int, exitCode);
+        QFETCH(int, cause);
+        QFETCH(QString, outcome);
+        const AttachmentOutcome found =
+            OutcomeOf(result, exitCode < 0 ? std::nullopt : std::optional<int>(exitCode),
+                      OutcomeCause(cause));
+        QCOMPARE(OutcomeName(found), outcome);
+        QCOMPARE(OutcomeNamed(outcome), std::optional<AttachmentOutcome>(found));
+    }
+
+    // A line of the first or the second form reads as a finished line, its
+    // outcome derived from its result and code; a line of the third takes
+    // its own, unless it names none of the four.
+    void olderLinesReadWithTheirOutcome_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("outcome");
+        const QByteArray first = "{\"started\":\"2026-12-15T09:14:03.120Z\",\"port\":\"/dev/ttyUSB0\","
+                                 "\"result\":\"%1\",\"exit_code\":%2}";
+        const auto older = [&first](const char *result, const char *code, const char *more) {
+            QByteArray line = first;
+            line.replace("%1", result).replace("%2", code);
+            return line.chopped(1) + more + '}';
+        };
+        QTest::newRow("first form, ok") << older("ok", "0", "") << "pass";
+        QTest::newRow("first form, written in part") << older("partial_write", "8", "") << "fail";
+        QTest::newRow("second form, port gone")
+            << older("port_unavailable", "4", ",\"schema\":2,\"station\":\"b\"") << "aborted";
+        QTest::newRow("second form, interrupted")
+            << older("interrupted", "130", ",\"schema\":2") << "aborted";
+        QTest::newRow("second form, the unexpected") << older("error", "1", ",\"schema\":2")
+                                                      << "error";
+        QTest::newRow("third form, its own")
+            << older("ok", "0", ",\"schema\":3,\"record\":\"finished\",\"outcome\":\"error\"")
+            << "error";
+        QTest::newRow("third form, an outcome no version writes")
+            << older("ok", "0", ",\"schema\":3,\"record\":\"finished\",\"outcome\":\"great\"")
+            << "pass";
+    }
+    void olderLinesReadWithTheirOutcome()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, outcome);
+        const std::optional<AuditEntry> entry = AuditEntryOf(line);
+        QVERIFY2(entry, line.constData());
+        QCOMPARE(entry->kind, AuditKind::Finished);
+        QCOMPARE(OutcomeName(entry->outcome), outcome);
+    }
+
+    // An attachment's started line, in its order, and the finished line a
+    // station appends for one found never ended: the start's members, no
+    // end, no length, no code, and shown as such.
+    void startedAndAbortedLines()
+    {
+        AuditStart start = SampleStart();
+        start.operatorName = QStringLiteral("Ana");
+        start.label = QStringLiteral("A-17");
+        const QByteArray line = AuditLine(start);
+        QCOMPARE(line.count('\n'), 1);
+        QCOMPARE(line, QByteArray("{\"id\":\"9b1c2d3e-0000-4000-8000-00000000000e\","
+                                  "\"record\":\"started\","
+                                  "\"attachment\":\"5a6b7c8d-0000-4000-8000-0000000000a1\","
+                                  "\"started\":\"2026-12-15T09:14:03.120Z\",\"port\":\"/dev/ttyUSB0\","
+                                  "\"host\":\"bancada-2\",\"station\":\"bancada-2\","
+                                  "\"operator\":\"Ana\",\"version\":\"1.0.5.0\",\"slot\":null,"
+                                  "\"adapter\":null,\"profile\":\"frota.json\",\"profile_sha256\":\"") +
+                     QByteArray(64, 'a') + "\",\"label\":\"A-17\",\"schema\":3}\n");
+        const std::optional<AuditEntry> started = AuditEntryOf(line.chopped(1));
+        QVERIFY(started);
+        QCOMPARE(started->kind, AuditKind::Started);
+        QCOMPARE(started->attachment, start.attachment);
+        QCOMPARE(started->label, start.label);
+
+        const AuditRecord aborted = AbortedRecord(start);
+        QVERIFY(aborted.id != start.id && !aborted.id.isEmpty());
+        const QByteArray abortedLine = AuditLine(aborted);
+        const QJsonObject object = QJsonDocument::fromJson(abortedLine).object();
+        QCOMPARE(object.value(u"record").toString(), QStringLiteral("finished"));
+        QCOMPARE(object.value(u"attachment").toString(), start.attachment);
+        QCOMPARE(object.value(u"result").toString(), QStringLiteral("aborted"));
+        QCOMPARE(object.value(u"outcome").toString(), QStringLiteral("aborted"));
+        QCOMPARE(object.value(u"label").toString(), QStringLiteral("A-17"));
+        QCOMPARE(object.value(u"started").toString(), QStringLiteral("2026-12-15T09:14:03.120Z"));
+        QCOMPARE(object.value(u"operator").toString(), QStringLiteral("Ana"));
+        for (const char16_t *none : {u"ended", u"duration_ms", u"exit_code", u"before", u"after"})
+            QVERIFY2(object.contains(none) && object.value(none).isNull(),
+                     qPrintable(QString::fromUtf16(none)));
+        const std::optional<AuditEntry> entry = AuditEntryOf(abortedLine.chopped(1));
+        QVERIFY(entry);
+        QCOMPARE(entry->outcome, AttachmentOutcome::Aborted);
+        const QStringList row = AuditTableRow(*entry);
+        QCOMPARE(row.at(3), QStringLiteral("sem fim registrado"));
+        QCOMPARE(row.at(4), QString());
+        QCOMPARE(row.at(5), QString());
+        AuditCounts counts;
+        counts.count(*entry);
+        QCOMPARE(counts.of(AttachmentOutcome::Aborted), 1);
+        QCOMPARE(AuditTotals(counts), QStringLiteral("1 ligação: 0 gravados, 0 já com o perfil, 1 "
+                                                     "falhou"));
     }
 
     // A day or a moment as the operator writes it, in this process's local

@@ -900,7 +900,7 @@ void TestCli::usageErrorWords_data()
         << QStringList{"audit", "TRAIL", "--result", "gravado"}
         << "--result não conhece \"gravado\"; os resultados são: ok, error, usage_error, "
            "invalid_value, port_unavailable, no_answer, refused, mismatch, partial_write, "
-           "interrupted, already_held";
+           "interrupted, aborted, already_held";
     QTest::newRow("operator for a provision")
         << QStringList{"provision", "--profile", "PROFILE", "PORT", "--operator", "Ana"}
         << "--station e --operator são de watch e audit";

@@ -122,23 +122,19 @@ private slots:
     }
 
     // A line of the form before ids gets the sha256 of its bytes, and is
-    // its own attachment's finished line; a line with an id keeps it.
+    // its own attachment's finished line, its outcome derived from its
+    // result and exit code; a line with an id keeps it, and its
+    // attachment's.
     void rowsAndIds()
     {
-        AuditRecord record;
-        record.started = QDateTime(QDate(2026, 12, 15), QTime(9, 14, 3), Qt::UTC);
-        record.ended = record.started.addSecs(15);
-        record.port = QStringLiteral("/dev/ttyUSB0");
-        record.result = QStringLiteral("partial_write");
-        record.exitCode = 8;
-        record.station = QStringLiteral("bancada-2");
-        record.operatorName = QStringLiteral("Ana");
-        QByteArray line = AuditLine(record);
-        line.chop(1);
-        const std::optional<StoreRow> row = StoreRowOf(line);
+        const QByteArray older =
+            R"({"started":"2026-12-15T09:14:03.000Z","ended":"2026-12-15T09:14:18.000Z",)"
+            R"("port":"/dev/ttyUSB0","result":"partial_write","exit_code":8,"schema":2,)"
+            R"("station":"bancada-2","operator":"Ana"})";
+        const std::optional<StoreRow> row = StoreRowOf(older);
         QVERIFY(row);
-        const QString sha =
-            QString::fromLatin1(QCryptographicHash::hash(line, QCryptographicHash::Sha256).toHex());
+        const QString sha = QString::fromLatin1(
+            QCryptographicHash::hash(older, QCryptographicHash::Sha256).toHex());
         QCOMPARE(row->id, sha);
         QCOMPARE(row->attachment, sha);
         QCOMPARE(row->kind, QStringLiteral("finished"));
@@ -146,6 +142,38 @@ private slots:
         QCOMPARE(row->exitCode, 8);
         QCOMPARE(row->station, QStringLiteral("bancada-2"));
         QCOMPARE(row->started, QStringLiteral("2026-12-15T09:14:03.000Z"));
+
+        // This version's lines: a started line, and the finished line a
+        // restart appends for it when it found no end (no end, no code).
+        AuditStart start;
+        start.attachment = NewRecordId();
+        start.started = QDateTime(QDate(2026, 12, 15), QTime(9, 14, 3), Qt::UTC);
+        start.port = QStringLiteral("/dev/ttyUSB0");
+        start.station = QStringLiteral("bancada-2");
+        start.label = QStringLiteral("X-7");
+        QByteArray startLine = AuditLine(start);
+        startLine.chop(1);
+        const std::optional<StoreRow> started = StoreRowOf(startLine);
+        QVERIFY(started);
+        QCOMPARE(started->id, start.id);
+        QCOMPARE(started->attachment, start.attachment);
+        QCOMPARE(started->kind, QStringLiteral("started"));
+        QCOMPARE(started->label, QStringLiteral("X-7"));
+        QCOMPARE(started->outcome, QString());
+        const AuditRecord aborted = AbortedRecord(start);
+        QByteArray abortedLine = AuditLine(aborted);
+        abortedLine.chop(1);
+        const std::optional<StoreRow> finished = StoreRowOf(abortedLine);
+        QVERIFY(finished);
+        QCOMPARE(finished->id, aborted.id);
+        QVERIFY(finished->id != start.id);
+        QCOMPARE(finished->attachment, start.attachment);
+        QCOMPARE(finished->kind, QStringLiteral("finished"));
+        QCOMPARE(finished->outcome, QStringLiteral("aborted"));
+        QCOMPARE(finished->result, QStringLiteral("aborted"));
+        QCOMPARE(finished->exitCode, std::nullopt);
+        QCOMPARE(finished->ended, QString());
+        QCOMPARE(finished->started, QStringLiteral("2026-12-15T09:14:03.000Z"));
 
         const QByteArray labelled =
             R"({"schema":3,"id":"5f1c","record":"label","attachment":"a1","label":"X-7",)"

@@ -13,7 +13,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSysInfo>
+#include <QUuid>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -108,6 +110,9 @@ private slots:
     void writeCutShort_data();
     void writeCutShort();
     void killedMidWriteAndRestarted();
+    void killedAndRestarted_data();
+    void killedAndRestarted();
+    void secondBenchOnTheSameTrail();
     void simulatorProgramComesAndGoes();
     void usageErrors_data();
     void usageErrors();
@@ -137,7 +142,12 @@ private:
     bool waitFor(QString TestWatch::*stream, const QString &text, int count, int limitMs);
     // Asks the watcher to end with SIGINT and returns its exit code.
     int interrupt();
+    // Every line of the trail, each checked whole and of this version's
+    // form: an object with schema 3, an id of its own and its kind.
+    QList<QJsonObject> trailLines();
+    // The trail's finished lines: one per attachment.
     QList<QJsonObject> auditRecords();
+    QString trailPath() const;
 
     std::vector<std::unique_ptr<ModemSimulator>> m_sims;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -227,22 +237,53 @@ int TestWatch::interrupt()
     return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
 }
 
-QList<QJsonObject> TestWatch::auditRecords()
+QString TestWatch::trailPath() const
 {
-    QFile file(m_dir->filePath(QStringLiteral("trilha/auditoria.jsonl")));
+    return m_dir->filePath(QStringLiteral("trilha/auditoria.jsonl"));
+}
+
+QList<QJsonObject> TestWatch::trailLines()
+{
+    QFile file(trailPath());
     if (!file.open(QIODevice::ReadOnly))
         return {};
     const QByteArray bytes = file.readAll();
     // Every line whole: each ends with its new line and is one object.
     [&] { QVERIFY2(bytes.isEmpty() || bytes.endsWith('\n'), bytes.constData()); }();
-    QList<QJsonObject> records;
+    QList<QJsonObject> lines;
+    QSet<QString> ids;
     for (const QByteArray &line : bytes.split('\n')) {
         if (line.isEmpty())
             continue;
         const QJsonDocument document = QJsonDocument::fromJson(line);
         [&] { QVERIFY2(document.isObject(), line.constData()); }();
-        records << document.object();
+        const QJsonObject object = document.object();
+        // Lines an older bench wrote, put there by a test, have no form of
+        // their own.
+        if (object.contains(QStringLiteral("record"))) {
+            [&] {
+                QCOMPARE(object.value(QStringLiteral("schema")), QJsonValue(3));
+                const QString id = object.value(QStringLiteral("id")).toString();
+                QVERIFY2(!QUuid::fromString(id).isNull() && !ids.contains(id), line.constData());
+                ids.insert(id);
+                const QString kind = object.value(QStringLiteral("record")).toString();
+                QVERIFY2(kind == u"started" || kind == u"finished", line.constData());
+                QVERIFY2(!QUuid::fromString(object.value(QStringLiteral("attachment")).toString())
+                              .isNull(),
+                         line.constData());
+            }();
+        }
+        lines << object;
     }
+    return lines;
+}
+
+QList<QJsonObject> TestWatch::auditRecords()
+{
+    QList<QJsonObject> records;
+    for (const QJsonObject &line : trailLines())
+        if (line.value(QStringLiteral("record")).toString() != u"started")
+            records << line;
     return records;
 }
 
@@ -319,10 +360,27 @@ void TestWatch::benchNamedInEveryRecord()
     const QString versionLine = QString::fromUtf8(version.readAllStandardOutput()).trimmed();
     QVERIFY2(versionLine.startsWith(QStringLiteral("corvella-cli ")), qPrintable(versionLine));
 
+    const QList<QJsonObject> lines = trailLines();
+    QCOMPARE(lines.size(), 2);
     const QList<QJsonObject> records = auditRecords();
     QCOMPARE(records.size(), 1);
     const QJsonObject &record = records.first();
-    QCOMPARE(record.value(QStringLiteral("schema")), QJsonValue(2));
+    QCOMPARE(record.value(QStringLiteral("schema")), QJsonValue(3));
+    QCOMPARE(record.value(QStringLiteral("outcome")), QJsonValue(QStringLiteral("pass")));
+    for (const char *none : {"label", "attempt"})
+        QVERIFY2(record.contains(QLatin1String(none)) && record.value(QLatin1String(none)).isNull(),
+                 none);
+    // The attachment's start came first, naming the same bench and the
+    // same modem.
+    const QJsonObject &started = lines.first();
+    QCOMPARE(started.value(QStringLiteral("record")), QJsonValue(QStringLiteral("started")));
+    for (const char *member : {"attachment", "started", "port", "host", "station", "operator",
+                               "version", "slot", "adapter", "profile", "profile_sha256"})
+        QVERIFY2(started.contains(QLatin1String(member)) &&
+                     started.value(QLatin1String(member)) == record.value(QLatin1String(member)),
+                 member);
+    QVERIFY(started.contains(QStringLiteral("label")) &&
+            started.value(QStringLiteral("label")).isNull());
     QCOMPARE(record.value(QStringLiteral("version")).toString(),
              versionLine.mid(int(qstrlen("corvella-cli "))));
     QCOMPARE(record.value(QStringLiteral("station")), QJsonValue(QStringLiteral("bancada-7")));
@@ -724,10 +782,10 @@ void TestWatch::writeCutShort()
     QVERIFY2(m_out.contains(QStringLiteral(", 1 falhou")), qPrintable(m_out));
 }
 
-// A watcher killed outright in the middle of a write: nothing of that
-// attachment reaches the trail (no torn line after the earlier ones), and
-// the watcher started again takes the modem still plugged in as a new
-// attachment and writes what it lacks.
+// A watcher killed outright in the middle of a write: of that attachment
+// the trail holds its start, whole, after the earlier lines; the watcher
+// started again says it was cut short, closes it as aborted, and takes the
+// modem still plugged in as a new attachment and writes what it lacks.
 void TestWatch::killedMidWriteAndRestarted()
 {
     ModemSimulator &first = addSimulator(QStringLiteral("modem-a"));
@@ -747,6 +805,9 @@ void TestWatch::killedMidWriteAndRestarted()
     m_process->kill();
     QVERIFY2(m_process->waitForFinished(kEndLimitMs), "the killed watcher did not end");
     QCOMPARE(auditRecords().size(), 1);
+    const QList<QJsonObject> killed = trailLines();
+    QCOMPARE(killed.size(), 3);
+    QCOMPARE(killed.last().value(QStringLiteral("record")).toString(), QStringLiteral("started"));
     // A real adapter is free again once the killed watcher's last handle on
     // it is gone; the simulated one is told so.
     first.programGone();
@@ -755,12 +816,213 @@ void TestWatch::killedMidWriteAndRestarted()
     startWatch();
     QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
     QCOMPARE(interrupt(), 0);
+    QCOMPARE(m_out.count(QStringLiteral("interrompido: ") + first.portName()), 1);
     const QList<QJsonObject> records = auditRecords();
-    QCOMPARE(records.size(), 2);
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(records[1].value(QStringLiteral("result")).toString(), QStringLiteral("aborted"));
+    QCOMPARE(records[1].value(QStringLiteral("attachment")),
+             killed.last().value(QStringLiteral("attachment")));
     // The second attachment found the modem as the killed write left it.
-    QCOMPARE(records[1].value(QStringLiteral("before")).toObject().value(QStringLiteral("port")),
+    QCOMPARE(records[2].value(QStringLiteral("before")).toObject().value(QStringLiteral("port")),
              QJsonValue(8080));
-    QCOMPARE(records[1].value(QStringLiteral("result")).toString(), QStringLiteral("ok"));
+    QCOMPARE(records[2].value(QStringLiteral("result")).toString(), QStringLiteral("ok"));
+}
+
+// The watcher killed outright (SIGKILL, as a power cut leaves it) at each
+// moment of an attachment after its modem was recognised, the trail already
+// holding lines of the two older forms: the attachment's start was on the
+// disk before the modem was asked for its first setting; the watcher started
+// again on the same trail tells once that it was cut short and closes it as
+// aborted, then provisions the modem still plugged in; a third start has
+// nothing more to tell. The older lines stay as they were, every line is
+// whole, and audit reads them all.
+void TestWatch::killedAndRestarted_data()
+{
+    // The command whose occurrence-th arrival kills the watcher (before its
+    // reply); none: killed as soon as the attachment's start is on the disk.
+    QTest::addColumn<QByteArray>("command");
+    QTest::addColumn<int>("occurrence");
+    // What the restarted watcher finds the modem holding.
+    QTest::addColumn<QString>("verdict");
+    const QString written = QStringLiteral("gravado e conferido");
+    QTest::newRow("once its start is on the disk") << QByteArray() << 0 << written;
+    QTest::newRow("as its first setting is asked") << QByteArray("AT+DNS?") << 1 << written;
+    QTest::newRow("mid-read") << QByteArray("AT+OPER?") << 1 << written;
+    QTest::newRow("mid-write") << QByteArray("AT+PORT=08080") << 1 << written;
+    QTest::newRow("during the read-back")
+        << QByteArray("AT+OPER?") << 2 << QStringLiteral("já estava com o perfil");
+}
+
+void TestWatch::killedAndRestarted()
+{
+    QFETCH(QByteArray, command);
+    QFETCH(int, occurrence);
+    QFETCH(QString, verdict);
+
+    // A line of the first form and one of the second, as older benches
+    // left them.
+    const QByteArray older =
+        "{\"started\":\"2026-12-14T09:14:03.120Z\",\"ended\":\"2026-12-14T09:14:18.500Z\","
+        "\"port\":\"/dev/ttyUSB0\",\"host\":\"bancada-2\",\"profile\":\"frota.json\","
+        "\"result\":\"ok\",\"exit_code\":0,\"error\":\"\"}\n"
+        "{\"started\":\"2026-12-15T09:14:03.120Z\",\"ended\":\"2026-12-15T09:14:10.500Z\","
+        "\"duration_ms\":7380,\"port\":\"/dev/ttyUSB1\",\"host\":\"bancada-2\","
+        "\"profile\":\"frota.json\",\"result\":\"partial_write\",\"exit_code\":8,"
+        "\"error\":\"gravado em parte\",\"settings\":[],\"schema\":2,\"version\":\"1.0.4.0\","
+        "\"station\":\"bancada-2\",\"operator\":null,\"slot\":null,\"adapter\":null}\n";
+    QVERIFY(QDir().mkpath(QFileInfo(trailPath()).path()));
+    {
+        QFile file(trailPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(older), older.size());
+    }
+
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    const QString trail = trailPath();
+    // Whether the trail held a started line when the modem was first asked
+    // for a setting.
+    auto startedFirst = std::make_shared<std::atomic<int>>(-1);
+    auto seen = std::make_shared<std::atomic<int>>(0);
+    auto watcherPid = std::make_shared<std::atomic<pid_t>>(0);
+    sim.setResponder([=](const QByteArray &received) -> std::optional<Reply> {
+        if (received.startsWith("AT+") && received.endsWith('?') && received != "AT+CONFIG?" &&
+            startedFirst->load() < 0) {
+            QFile file(trail);
+            startedFirst->store(file.open(QIODevice::ReadOnly) &&
+                                        file.readAll().contains("\"record\":\"started\"")
+                                    ? 1
+                                    : 0);
+        }
+        if (command.isEmpty() || received != command || ++*seen != occurrence)
+            return std::nullopt;
+        ::kill(watcherPid->load(), SIGKILL);
+        return Reply{};
+    });
+    startWatch();
+    watcherPid->store(pid_t(m_process->processId()));
+    if (command.isEmpty()) {
+        // Read as it is written, the file may end half-way through the line.
+        const auto startKept = [&trail] {
+            QFile file(trail);
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            return bytes.contains("\"record\":\"started\"") && bytes.endsWith('\n');
+        };
+        QDeadlineTimer deadline(kModemLimitMs);
+        while (!startKept() && !deadline.hasExpired())
+            QTest::qWait(10);
+        QVERIFY2(startKept(), "waited for the attachment's start in the trail");
+        ::kill(pid_t(m_process->processId()), SIGKILL);
+    }
+    QVERIFY2(m_process->waitForFinished(kModemLimitMs),
+             "waited for the watcher to be killed at its moment");
+    QCOMPARE(m_process->exitStatus(), QProcess::CrashExit);
+    QList<QJsonObject> lines = trailLines();
+    QCOMPARE(lines.size(), 3);
+    const QJsonObject started = lines.last();
+    QCOMPARE(started.value(QStringLiteral("record")).toString(), QStringLiteral("started"));
+    if (!command.isEmpty())
+        QCOMPARE(startedFirst->load(), 1);
+    sim.programGone();
+    sim.setResponder({});
+
+    m_out.clear();
+    m_err.clear();
+    startWatch();
+    QVERIFY(waitForOutput(verdict, 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    // Told once, with the port (a pseudo-terminal has no slot) and the
+    // start in local time.
+    const QString startedAt = QDateTime::fromString(started.value(QStringLiteral("started"))
+                                                        .toString(),
+                                                    Qt::ISODateWithMs)
+                                  .toLocalTime()
+                                  .toString(QStringLiteral("HH:mm:ss"));
+    const QString told = QStringLiteral("interrompido: ") + sim.portName();
+    QCOMPARE(m_out.count(told), 1);
+    QVERIFY2(m_out.contains(told + QStringLiteral(" começou às ") + startedAt +
+                            QStringLiteral(" e não terminou (queda de energia ou falha); o modem "
+                                           "pode estar gravado em parte\n")),
+             qPrintable(m_out));
+    QCOMPARE(m_out.count(QStringLiteral("interrompido: ")), 1);
+
+    lines = trailLines();
+    QCOMPARE(lines.size(), 6);
+    const QJsonObject aborted = lines.at(3);
+    QCOMPARE(aborted.value(QStringLiteral("record")).toString(), QStringLiteral("finished"));
+    QCOMPARE(aborted.value(QStringLiteral("attachment")), started.value(QStringLiteral("attachment")));
+    QCOMPARE(aborted.value(QStringLiteral("result")).toString(), QStringLiteral("aborted"));
+    QCOMPARE(aborted.value(QStringLiteral("outcome")).toString(), QStringLiteral("aborted"));
+    QVERIFY(aborted.contains(QStringLiteral("ended")) &&
+            aborted.value(QStringLiteral("ended")).isNull());
+    for (const char *member : {"started", "port", "host", "station", "operator", "version",
+                               "profile", "profile_sha256", "label"})
+        QVERIFY2(aborted.value(QLatin1String(member)) == started.value(QLatin1String(member)),
+                 member);
+    // The new attachment, begun and finished.
+    QCOMPARE(lines.at(4).value(QStringLiteral("record")).toString(), QStringLiteral("started"));
+    QCOMPARE(lines.at(5).value(QStringLiteral("attachment")),
+             lines.at(4).value(QStringLiteral("attachment")));
+    QCOMPARE(lines.at(5).value(QStringLiteral("outcome")).toString(), QStringLiteral("pass"));
+
+    // Started once more, with no modem: nothing left to tell, nothing added.
+    sim.stop();
+    const qint64 size = QFileInfo(trailPath()).size();
+    m_out.clear();
+    m_err.clear();
+    startWatch();
+    QVERIFY(waitForErrors(QStringLiteral("aguardando modems"), 1, kEndLimitMs));
+    QCOMPARE(interrupt(), 0);
+    QVERIFY2(!m_out.contains(QStringLiteral("interrompido")), qPrintable(m_out));
+    QCOMPARE(QFileInfo(trailPath()).size(), size);
+    QFile file(trailPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().startsWith(older));
+
+    // audit reads every line: the older forms' and this one's, no damage.
+    QProcess audit;
+    audit.start(QStringLiteral(CORVELLA_CLI_BIN),
+                {QStringLiteral("audit"), trailPath(), QStringLiteral("--csv")});
+    QVERIFY2(audit.waitForFinished(kEndLimitMs), "audit did not end");
+    const QString csv = QString::fromUtf8(audit.readAllStandardOutput());
+    const QString totals = QString::fromUtf8(audit.readAllStandardError());
+    QCOMPARE(audit.exitCode(), 0);
+    QCOMPARE(csv.count(QStringLiteral("\r\n")), 5);
+    QVERIFY2(csv.contains(QStringLiteral("\"aborted\"")), qPrintable(csv));
+    QVERIFY2(totals.contains(QStringLiteral("4 ligações: ")) &&
+                 !totals.contains(QStringLiteral("danificadas")) &&
+                 !totals.contains(QStringLiteral("incompleta")),
+             qPrintable(totals));
+}
+
+// Two benches never write one trail at once: a second watch on the trail
+// of a running one is refused before it looks at a port, with the reason
+// and the other bench's process, and the trail stays as it was.
+void TestWatch::secondBenchOnTheSameTrail()
+{
+    addSimulator(QStringLiteral("modem-a"));
+    startWatch();
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    const QByteArray before = [this] {
+        QFile file(trailPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    QProcess second;
+    second.start(QStringLiteral(CORVELLA_CLI_BIN),
+                 {QStringLiteral("watch"), QStringLiteral("--profile"),
+                  m_dir->filePath(QStringLiteral("frota.json")), QStringLiteral("--audit"),
+                  trailPath(), m_dir->filePath(QStringLiteral("modem-*"))});
+    QVERIFY2(second.waitForFinished(kEndLimitMs), "the second watch did not end by itself");
+    const QString err = QString::fromUtf8(second.readAllStandardError());
+    QVERIFY2(second.exitCode() == 2, qPrintable(err));
+    QVERIFY2(err.contains(QStringLiteral("o registro ") + trailPath() +
+                          QStringLiteral(" já está em uso por outra bancada (")) &&
+                 err.contains(QStringLiteral("PID %1").arg(m_process->processId())),
+             qPrintable(err));
+    QCOMPARE(second.readAllStandardOutput(), QByteArray());
+    QCOMPARE(interrupt(), 0);
+    QFile file(trailPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 // The simulator program as a bench demo: its modem unplugged (its port
@@ -1059,9 +1321,15 @@ void TestWatch::trailRenamedMidRun()
     QCOMPARE(interrupt(), 0);
     QVERIFY2(m_err.contains(QStringLiteral("foi apagado ou renomeado")), qPrintable(m_err));
     QCOMPARE(auditRecords().size(), 1);
+    // The renamed file keeps the first attachment's lines, its start and
+    // its end.
     QFile renamed(path + QStringLiteral(".1"));
     QVERIFY(renamed.open(QIODevice::ReadOnly));
-    QCOMPARE(renamed.readAll().count('\n'), 1);
+    const QList<QByteArray> kept = renamed.readAll().split('\n');
+    QCOMPARE(kept.size(), 3);
+    QVERIFY2(kept[0].contains("\"record\":\"started\"") &&
+                 kept[1].contains("\"record\":\"finished\"") && kept[2].isEmpty(),
+             kept.join('\n').constData());
 }
 
 // A port that a second bench already holds is in use, and says so: it is

@@ -63,6 +63,10 @@ skip() { # skip NAME REASON
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null; done
     wineserver -k 2>/dev/null
+    if [[ -n ${pg_dir:-} ]]; then
+        "${as_postgres[@]}" "$pg_bin/pg_ctl" -D "$pg_dir/data" -m immediate -w -t 30 stop >/dev/null 2>&1
+        rm -rf "$pg_dir"
+    fi
     wait 2>/dev/null
 }
 trap cleanup EXIT
@@ -158,10 +162,62 @@ WINEQT_PLUGIN_PATH="$(winpath "$qt/plugins")"
 # --- the headless tests: rules, field checks, the session on COM ports -------
 for exe in $(find "$tests" -name 'tst_*.exe' -not -path '*/CMakeFiles/*' | sort); do
     name=$(basename "$exe" .exe)
-    case $name in tst_winwindow | tst_layoutfit | tst_winsession) continue ;; esac
+    case $name in tst_winwindow | tst_layoutfit | tst_winsession | tst_winodbc) continue ;; esac
     WINEQT_QPA_PLATFORM=offscreen qtest "$name" 600 "$exe"
     record_qtest "$name" $?
 done
+
+# --- Qt Sql's ODBC driver, as shipped ------------------------------------------
+# From a copy of the shipped folder, with no plugin path of Qt's: the driver
+# that loads is the folder's sqldrivers/qsqlodbc.dll, with its Qt6Sql.dll.
+# Wine's odbc32 hands the calls on to the host's unixODBC, so a connection
+# through the host's PostgreSQL driver (Debian's odbc-postgresql, named
+# "PostgreSQL Unicode" as psqlODBC is on Windows) reaches a PostgreSQL
+# server of the run's own on the loopback, when this machine has both.
+odbc_connection=""
+odbc_skip=""
+pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
+if [[ -z $pg_bin || ! -x $pg_bin/initdb ]]; then
+    odbc_skip="no PostgreSQL server on this machine (Debian package postgresql)"
+elif ! odbcinst -q -d -n 'PostgreSQL Unicode' >/dev/null 2>&1; then
+    odbc_skip="the host's unixODBC has no driver \"PostgreSQL Unicode\" (Debian packages unixodbc, odbc-postgresql)"
+else
+    # The server refuses to run as root.
+    as_postgres=()
+    pg_dir=$(mktemp -d /tmp/corvella-wine-postgres.XXXXXX)
+    if [[ $(id -u) -eq 0 ]]; then
+        chown postgres "$pg_dir"
+        as_postgres=(runuser -u postgres --)
+    fi
+    if "${as_postgres[@]}" "$pg_bin/initdb" -D "$pg_dir/data" -A trust -U corvella -E UTF8 --locale=C.UTF-8 \
+        >"$out/postgres-init.txt" 2>&1; then
+        # A free port of the loopback: a taken one fails the start, and the
+        # next is tried; each start waits at most 30 s for the server.
+        for _ in 1 2 3; do
+            pg_port=$((20000 + RANDOM % 30000))
+            if "${as_postgres[@]}" "$pg_bin/pg_ctl" -D "$pg_dir/data" -l "$pg_dir/server.log" -w -t 30 \
+                -o "-c listen_addresses=127.0.0.1 -p $pg_port -k $pg_dir" start >>"$out/postgres-start.txt" 2>&1; then
+                odbc_connection="DRIVER={PostgreSQL Unicode};SERVER=127.0.0.1;PORT=$pg_port;DATABASE=postgres;UID=corvella"
+                break
+            fi
+        done
+        [[ -n $odbc_connection ]] ||
+            odbc_skip="the run's PostgreSQL server did not start on three ports (see $out/postgres-start.txt)"
+    else
+        odbc_skip="initdb failed (see $out/postgres-init.txt)"
+    fi
+fi
+odbc_stage=$out/odbc-stage
+rm -rf "$odbc_stage"
+cp -r "$stage" "$odbc_stage" && cp "$(program tst_winodbc)" "$odbc_stage/"
+(
+    unset WINEQT_PLUGIN_PATH
+    CORVELLA_TEST_ODBC_CONNECTION=$odbc_connection WINEQT_QPA_PLATFORM=offscreen \
+        qtest tst_winodbc 120 "$odbc_stage/tst_winodbc.exe"
+)
+record_qtest tst_winodbc $?
+tr -d '\r' <"$out/tst_winodbc.txt" | grep -E 'drivers:|open gave:|round trip' | sed 's/^/       /'
+[[ -z $odbc_skip ]] || skip "tst_winodbc's round trip through PostgreSQL" "$odbc_skip"
 
 # The holder of COM8 for the in-use case: the command-line tool, waiting for
 # a modem that never introduces itself.
@@ -326,7 +382,8 @@ if [[ -n ${CORVELLA_INSTALLER:-} ]]; then
     # the uninstall entry are where SCOPE puts them, and only there.
     installed() {
         local programs=$2 menu=$3 root=$4
-        [[ -f $programs/corvella.exe && -f $programs/corvella-cli.exe && -f $programs/platforms/qwindows.dll ]] &&
+        [[ -f $programs/corvella.exe && -f $programs/corvella-cli.exe && -f $programs/platforms/qwindows.dll &&
+            -f $programs/sqldrivers/qsqlodbc.dll && -f $programs/Qt6Sql.dll ]] &&
             [[ -f $menu ]] && wine reg query "$root\\$key" /v UninstallString >>"$out/install-$1.txt" 2>&1
     }
     # uninstall SCOPE PROGRAMS MENU ROOT: its uninstaller, silent, takes them away.
