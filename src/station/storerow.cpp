@@ -1,6 +1,6 @@
 #include "station/storerow.h"
 
-#include "provisioning/exitcodes.h"
+#include "station/attachmentoutcome.h"
 #include "station/audittrail.h"
 
 #include <QCryptographicHash>
@@ -25,19 +25,6 @@ QString MemberTime(const QJsonObject &object, const char *key)
 {
     const QDateTime time = QDateTime::fromString(MemberText(object, key), Qt::ISODateWithMs);
     return time.isValid() ? time.toUTC().toString(Qt::ISODateWithMs) : QString();
-}
-
-// The outcome of a finished line that does not say its own (an older form):
-// from its result and exit code.
-QString OlderOutcome(const QString &result, std::optional<int> code)
-{
-    if (result == u"aborted" || (code && IsInterrupted(*code)))
-        return QStringLiteral("aborted");
-    if (code == Success && (result == u"ok" || result == u"already_held"))
-        return QStringLiteral("pass");
-    if (code == PortUnavailable || code == Unexpected)
-        return QStringLiteral("error");
-    return QStringLiteral("fail");
 }
 
 QJsonValue WithoutNulChar(const QJsonValue &value)
@@ -99,8 +86,10 @@ std::optional<StoreRow> StoreRowOf(const QByteArray &line)
     // A whole number from 0 to 255, as the trail's reader takes it.
     row.exitCode = AuditEntryFrom(object).exitCode;
     row.outcome = MemberText(object, "outcome");
+    // A finished line of an older form says none: the one its result and
+    // exit code make, as the trail's reader derives it.
     if (row.outcome.isEmpty() && row.kind == u"finished")
-        row.outcome = OlderOutcome(row.result, row.exitCode);
+        row.outcome = OutcomeName(OutcomeOf(row.result, row.exitCode));
     row.port = MemberText(object, "port");
     row.slot = MemberText(object, "slot");
     row.started = MemberTime(object, "started");
