@@ -3,21 +3,139 @@
 // store's tests and benchmark: many records without waiting on modems.
 //
 //   trailgen TRAIL COUNT STATION [OPERATOR]
+//   trailgen --every-kind TRAIL STATION OPERATOR
+//
+// The second makes a trail with a line of each form and kind: a finished
+// line of form 2 (no id), a shift line, two attachments each with its
+// started and finished lines (the first labelled at its start, the second
+// without one), two label lines for the second (the newer one its label),
+// and a third attachment started and never finished, as a power cut
+// leaves it. Label and shift lines are written as their form says.
 
 #include "station/audittrail.h"
 #include "station/jsonlinesstore.h"
+#include "station/trailfile.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTextStream>
+
+namespace
+{
+
+QString Iso(const QDateTime &time)
+{
+    return time.toUTC().toString(Qt::ISODateWithMs);
+}
+
+QByteArray LineOf(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+// Appends raw lines through the trail's own writer: the words why not.
+QString AppendLines(const QString &path, const QList<QByteArray> &lines)
+{
+    cli::TrailFile file;
+    if (QString why = file.open(path); !why.isEmpty())
+        return why;
+    for (const QByteArray &line : lines)
+        if (QString why = file.append(line).error; !why.isEmpty())
+            return why;
+    return {};
+}
+
+int EveryKind(const QString &path, const QString &station, const QString &operatorName)
+{
+    QTextStream err(stderr);
+    const QDateTime start = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const QJsonObject older{
+        {"started", Iso(start)}, {"ended", Iso(start.addSecs(20))},
+        {"port", "/dev/ttyUSB0"}, {"host", station},
+        {"profile", "frota.json"}, {"profile_sha256", QString(64, QLatin1Char('b'))},
+        {"result", "ok"}, {"exit_code", 0}, {"error", ""}, {"settings", QJsonArray()},
+        {"schema", 2}, {"version", "1.0.4.0"}, {"station", station}, {"operator", operatorName},
+        {"slot", ""}, {"adapter", QJsonValue()}};
+    const QJsonObject shift{{"schema", 3}, {"id", cli::NewRecordId()}, {"record", "shift"},
+                            {"at", Iso(start.addSecs(60))}, {"station", station},
+                            {"operator", operatorName}};
+    if (QString why = AppendLines(path, {LineOf(older), LineOf(shift)}); !why.isEmpty()) {
+        err << "trailgen: " << why << '\n';
+        return 1;
+    }
+    QList<cli::AuditStart> starts;
+    {
+        cli::JsonLinesStore store(path);
+        if (const QString why = store.open(); !why.isEmpty()) {
+            err << "trailgen: " << why << '\n';
+            return 1;
+        }
+        for (int i = 0; i < 3; ++i) {
+            cli::AuditStart begun;
+            begun.attachment = cli::NewRecordId();
+            begun.started = start.addSecs(120 + 60 * i);
+            begun.port = QStringLiteral("/dev/ttyUSB%1").arg(i);
+            begun.host = station;
+            begun.station = station;
+            begun.operatorName = operatorName;
+            begun.version = QStringLiteral("1.0.5.0");
+            begun.slot = QStringLiteral("pci-0000:00:14.0-usb-0:%1:1.0-port0").arg(i);
+            begun.profileName = QStringLiteral("frota.json");
+            begun.profileSha256 = QString(64, QLatin1Char('a'));
+            if (i == 0)
+                begun.label = QStringLiteral("ETQ-0");
+            starts << begun;
+            QString why = store.appendStarted(begun).error;
+            // The third is left begun, as a power cut leaves it.
+            if (why.isEmpty() && i < 2) {
+                cli::AuditRecord record = cli::FinishedRecord(begun);
+                record.ended = begun.started.addSecs(15);
+                record.durationMs = 15000;
+                record.result = i == 0 ? QStringLiteral("ok") : QStringLiteral("partial_write");
+                record.exitCode = i == 0 ? 0 : 8;
+                record.outcome = i == 0 ? cli::AttachmentOutcome::Pass : cli::AttachmentOutcome::Fail;
+                record.attempt = i == 0 ? std::optional<int>(1) : std::nullopt;
+                why = store.append(record).error;
+            }
+            if (!why.isEmpty()) {
+                err << "trailgen: " << why << '\n';
+                return 1;
+            }
+        }
+    }
+    QList<QByteArray> labels;
+    for (const char *label : {"ETQ-1-errada", "ETQ-1"}) {
+        labels << LineOf({{"schema", 3}, {"id", cli::NewRecordId()}, {"record", "label"},
+                          {"attachment", starts.at(1).attachment}, {"label", label},
+                          {"at", Iso(starts.at(1).started.addSecs(labels.size() + 30))},
+                          {"station", station}, {"operator", operatorName}});
+    }
+    if (QString why = AppendLines(path, labels); !why.isEmpty()) {
+        err << "trailgen: " << why << '\n';
+        return 1;
+    }
+    // The attachments' ids, for the test to look them up.
+    QTextStream out(stdout);
+    for (const cli::AuditStart &begun : starts)
+        out << begun.attachment << '\n';
+    return 0;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList arguments = app.arguments();
     QTextStream err(stderr);
+    if (arguments.size() == 5 && arguments.at(1) == u"--every-kind")
+        return EveryKind(arguments.at(2), arguments.at(3), arguments.at(4));
     if (arguments.size() < 4) {
-        err << "usage: trailgen TRAIL COUNT STATION [OPERATOR]\n";
+        err << "usage: trailgen TRAIL COUNT STATION [OPERATOR]\n"
+               "       trailgen --every-kind TRAIL STATION OPERATOR\n";
         return 2;
     }
     cli::JsonLinesStore store(arguments.at(1));

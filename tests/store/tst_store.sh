@@ -5,6 +5,9 @@
 # self-signed certificate) in every case that reaches it:
 #   - four stations at once, 100 attachments each: 400 rows, each id once,
 #     and the server read back by audit as the trail file reads;
+#   - every kind of line (an older form's, shift, started, finished, label,
+#     the finished line a restart writes for an unfinished attachment): each
+#     on the server, the view joining an attachment's lines;
 #   - the server stopped mid-forward and started again; out of reach for a
 #     whole start and then reachable; the bench killed mid-forward and
 #     started again: every record on the server, once;
@@ -194,6 +197,59 @@ fleet() {
     pass "four stations at once (by address, service and settings file): 400 attachments, each once, read back by audit as from the file"
 }
 
+# --- every kind of line --------------------------------------------------------------
+# A trail with a line of form 2, a shift, two attachments begun and ended
+# (one labelled at its start, one labelled twice after its end) and one
+# begun and never ended: the bench closes that one when it opens the trail,
+# and every line, the closing one too, reaches the server, whose view joins
+# each attachment's lines.
+every_kind() {
+    new_base tipos
+    mkdir -p "$work/tipos"
+    local trail=$work/tipos/t.jsonl ids
+    mapfile -t ids < <("$gen" --every-kind "$trail" estacao-tipos Dora) || fail "trailgen"
+    ((${#ids[@]} == 3)) || fail "every kind: trailgen gave ${#ids[@]} attachments, not 3"
+    watch_start tipos "$trail" "$(address tipos)"
+    local pid=$WATCH_PID
+    wait_for "the 10 lines of every kind on the server" 60 rows_are tipos 10 ||
+        fail "every kind: $(rows tipos) rows of 10"
+    watch_stop "$pid"
+    ((WATCH_CODE == 0)) || fail "every kind: watch ended with $WATCH_CODE"
+    grep -q "^interrompido: .* não terminou" "$work/logs/tipos.out" ||
+        fail "every kind: the bench did not tell of the unfinished attachment: $(cat "$work/logs/tipos.out")"
+    local kinds
+    kinds=$(PG_BASE=tipos pg_admin "SELECT string_agg(kind || '=' || n, ' ' ORDER BY kind) FROM
+            (SELECT kind, count(*) AS n FROM corvella_records GROUP BY kind) x")
+    [[ $kinds == "finished=4 label=2 shift=1 started=3" ]] || fail "every kind: rows by kind: $kinds"
+    # attachment | label | outcome | no end | its started line | its finished line
+    local expected=(
+        "${ids[0]}|ETQ-0|pass|f|t|t"
+        "${ids[1]}|ETQ-1|fail|f|t|t"
+        "${ids[2]}||aborted|t|t|t"
+    ) row got
+    for row in "${expected[@]}"; do
+        got=$(PG_BASE=tipos pg_admin "SELECT attachment, coalesce(label, ''), outcome, ended IS NULL,
+                started_record IS NOT NULL, finished_record IS NOT NULL
+                FROM corvella_attachments WHERE attachment = '${row%%|*}'")
+        [[ $got == "$row" ]] || fail "every kind: the view's row: \"$got\", not \"$row\""
+    done
+    # The line of form 2 is an attachment of its own, with no started line.
+    got=$(PG_BASE=tipos pg_admin "SELECT count(*), min(outcome), bool_and(started_record IS NULL)
+            FROM corvella_attachments WHERE attachment NOT IN ('${ids[0]}', '${ids[1]}', '${ids[2]}')")
+    [[ $got == "1|pass|t" ]] || fail "every kind: the older line in the view: $got"
+    # Read back as the trail file reads, the aborted attachment among them.
+    "$cli" audit "$trail" >"$work/logs/audit-tipos-file.out" 2>&1
+    "$cli" audit --store "$(address tipos)" "${driver_args[@]}" \
+        >"$work/logs/audit-tipos-server.out" 2>"$work/logs/audit-tipos-server.err"
+    if ! cmp -s "$work/logs/audit-tipos-file.out" "$work/logs/audit-tipos-server.out"; then
+        fail "every kind: audit --store differs from audit of the trail file:"
+        diff "$work/logs/audit-tipos-file.out" "$work/logs/audit-tipos-server.out" | head -n 10 >&2
+    fi
+    grep -q "sem fim registrado" "$work/logs/audit-tipos-server.out" ||
+        fail "every kind: audit --store does not show the aborted attachment: $(cat "$work/logs/audit-tipos-server.out")"
+    pass "every kind of line (form 2, shift, started, finished, labels, the closing of an unfinished one): each on the server once, the view joining them"
+}
+
 # A database, a trail of N records in its folder, and a bench begun
 # forwarding it, once its first rows are there: forward_begun NAME N.
 forward_begun() {
@@ -335,6 +391,7 @@ refusals() {
 }
 
 run_case fleet
+run_case every_kind
 run_case server_stops
 run_case unreachable
 run_case killed
@@ -344,7 +401,7 @@ case_start=$failed
 # No password anywhere the run wrote: outputs, trails, positions, the
 # server's log.
 if grep -rlF -e "$PG_PASSWORD" -e "$WRONG_PASSWORD" "$work/logs" "$work"/frota "$work"/parada \
-    "$work"/ausente "$work"/morta "$work"/recusa* "$PG_DIR/cluster/server.log" >"$work/leaks" 2>/dev/null; then
+    "$work"/ausente "$work"/morta "$work"/tipos "$work"/recusa* "$PG_DIR/cluster/server.log" >"$work/leaks" 2>/dev/null; then
     fail "a password appears in: $(xargs <"$work/leaks")"
 else
     pass "no password in any output, trail, position or server log"
