@@ -1,5 +1,6 @@
 #include "cli/storechoice.h"
 
+#include "station/storeplatform.h"
 #include "text/modemtext.h"
 
 namespace cli
@@ -31,7 +32,7 @@ StoreChoice ChosenStore(const CommandRequest &request, bool bySettings)
     }
     const QString driverName = request.has(Option::StoreDriver) ? request.storeDriver
                                : !settings.driver.isEmpty()     ? settings.driver
-                                                                : QStringLiteral("psql");
+                                                                : DefaultStoreDriverName();
     const std::optional<StoreDriver> driver = StoreDriverNamed(driverName);
     if (!driver) {
         choice.complaint = QStringLiteral("--store-driver aceita psql ou odbc; veio \"") +

@@ -1,6 +1,7 @@
 #include "station/storeaddress.h"
 
-#include <QDir>
+#include "station/storeplatform.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -91,11 +92,7 @@ QString PasswordFilePath()
     const QString given = qEnvironmentVariable("PGPASSFILE");
     if (!given.isEmpty())
         return given;
-#ifdef Q_OS_WIN
-    return qEnvironmentVariable("APPDATA") + QStringLiteral("/postgresql/pgpass.conf");
-#else
-    return QDir::homePath() + QStringLiteral("/.pgpass");
-#endif
+    return UserPasswordFile();
 }
 
 // The file's [name] section as pairs; unset when it has none.
@@ -293,12 +290,9 @@ StoreSettings ReadStoreSettings(const QString &path)
 std::optional<QString> PasswordFor(const StoreAddress &address)
 {
     const QString path = PasswordFilePath();
-#ifndef Q_OS_WIN
     // libpq passes over a file that the group or others may read.
-    if (QFile::permissions(path) &
-        (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther))
+    if (!PasswordFileIsPrivate(path))
         return std::nullopt;
-#endif
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return std::nullopt;
@@ -326,10 +320,11 @@ std::optional<QList<std::pair<QString, QString>>> ServiceEntry(const QString &na
 {
     QStringList files;
     const QString own = qEnvironmentVariable("PGSERVICEFILE");
-    files << (own.isEmpty() ? QDir::homePath() + QStringLiteral("/.pg_service.conf") : own);
-    const QString system = qEnvironmentVariable("PGSYSCONFDIR");
-    files << (system.isEmpty() ? QStringLiteral("/etc/postgresql-common") : system) +
-                 QStringLiteral("/pg_service.conf");
+    files << (own.isEmpty() ? UserServiceFile() : own);
+    const QString given = qEnvironmentVariable("PGSYSCONFDIR");
+    const QString system = given.isEmpty() ? SystemServiceFolder() : given;
+    if (!system.isEmpty())
+        files << system + QStringLiteral("/pg_service.conf");
     for (const QString &path : files)
         if (auto entry = SectionOf(path, name))
             return entry;

@@ -10,6 +10,8 @@
 // them itself. Nothing here ever puts a password into a text meant to be
 // shown.
 
+#include "station/storeplatform.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -32,8 +34,9 @@ struct StoreAddress {
     // the order given; sslmode is always among them, but for a service,
     // which may say its own.
     QList<std::pair<QString, QString>> options;
-    // The ODBC driver's name as odbcinst.ini registers it.
-    QString odbcDriver = QStringLiteral("PostgreSQL Unicode");
+    // The ODBC driver's name as its installer registers it (odbcinst.ini
+    // on Linux): by default DefaultOdbcDriver(), which differs by system.
+    QString odbcDriver = DefaultOdbcDriver();
 
     QString option(const QString &key) const;
     // The address for a person: no password can be in it.

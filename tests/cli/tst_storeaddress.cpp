@@ -8,6 +8,7 @@
 #include "station/audittrail.h"
 #include "station/forwardposition.h"
 #include "station/storeaddress.h"
+#include "station/storeplatform.h"
 #include "station/storerow.h"
 
 #include <QCryptographicHash>
@@ -109,14 +110,22 @@ private slots:
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 #endif
 
-        // The ODBC driver's string carries it, the libpq keywords under pqopt.
+        // The ODBC driver's string carries it, the libpq keywords under
+        // pqopt, and names the driver as the system's psqlODBC registers it.
+#ifdef Q_OS_WIN
+        const QString driver = QStringLiteral("PostgreSQL Unicode(x64)");
+#else
+        const QString driver = QStringLiteral("PostgreSQL Unicode");
+#endif
+        QCOMPARE(DefaultOdbcDriver(), driver);
         const OdbcConnection odbc = OdbcConnectionString(address(QStringLiteral(
             "postgresql://ana@db/registros?sslmode=verify-full&sslrootcert=/etc/ca%20frota.crt")));
         QVERIFY(odbc.error.isEmpty());
         QCOMPARE(odbc.text,
-                 QStringLiteral("Driver={PostgreSQL Unicode};Server=db;Port=5432;"
-                                "Database=registros;Uid=ana;SSLmode=verify-full;"
-                                "Pwd=pri:meira;pqopt={sslrootcert='/etc/ca frota.crt'};"));
+                 QStringLiteral("Driver={") + driver +
+                     QStringLiteral("};Server=db;Port=5432;"
+                                    "Database=registros;Uid=ana;SSLmode=verify-full;"
+                                    "Pwd=pri:meira;pqopt={sslrootcert='/etc/ca frota.crt'};"));
         QCOMPARE(odbc.password, QStringLiteral("pri:meira"));
         qunsetenv("PGPASSFILE");
     }
