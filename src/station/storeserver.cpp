@@ -43,10 +43,11 @@ const QList<QStringList> &Migrations()
                            "SELECT a.attachment, "
                            "coalesce(f.station, s.station) AS station, "
                            "coalesce(f.operator, s.operator) AS operator, "
-                           "coalesce((SELECT l.label FROM corvella_records l "
-                           "WHERE l.attachment = a.attachment AND l.kind = 'label' "
-                           "ORDER BY l.at DESC NULLS LAST, l.received DESC LIMIT 1), "
-                           "f.label, s.label) AS label, "
+                           // The newest label line's, even none (a label
+                           // taken away by a correction); without one, the
+                           // finished line's, else the started line's.
+                           "CASE WHEN l.id IS NOT NULL THEN l.label "
+                           "ELSE coalesce(f.label, s.label) END AS label, "
                            "f.outcome, f.result, f.exit_code, "
                            "coalesce(f.port, s.port) AS port, coalesce(f.slot, s.slot) AS slot, "
                            "coalesce(s.started, f.started) AS started, f.ended, "
@@ -58,7 +59,10 @@ const QList<QStringList> &Migrations()
                            "ORDER BY r.started LIMIT 1) s ON true "
                            "LEFT JOIN LATERAL (SELECT * FROM corvella_records r "
                            "WHERE r.attachment = a.attachment AND r.kind = 'finished' "
-                           "ORDER BY r.ended DESC NULLS LAST LIMIT 1) f ON true"),
+                           "ORDER BY r.ended DESC NULLS LAST LIMIT 1) f ON true "
+                           "LEFT JOIN LATERAL (SELECT id, label FROM corvella_records r "
+                           "WHERE r.attachment = a.attachment AND r.kind = 'label' "
+                           "ORDER BY r.at DESC NULLS LAST, r.received DESC LIMIT 1) l ON true"),
         },
     };
     return migrations;

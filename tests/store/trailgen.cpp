@@ -9,8 +9,9 @@
 // line of form 2 (no id), a shift line, two attachments each with its
 // started and finished lines (the first labelled at its start, the second
 // without one), two label lines for the second (the newer one its label),
-// and a third attachment started and never finished, as a power cut
-// leaves it. Label and shift lines are written as their form says.
+// and a third attachment, labelled at its start, started and never
+// finished, as a power cut leaves it. Label and shift lines are written as their form
+// says.
 
 #include "station/audittrail.h"
 #include "station/jsonlinesstore.h"
@@ -85,8 +86,8 @@ int EveryKind(const QString &path, const QString &station, const QString &operat
             begun.slot = QStringLiteral("pci-0000:00:14.0-usb-0:%1:1.0-port0").arg(i);
             begun.profileName = QStringLiteral("frota.json");
             begun.profileSha256 = QString(64, QLatin1Char('a'));
-            if (i == 0)
-                begun.label = QStringLiteral("ETQ-0");
+            if (i != 1)
+                begun.label = QStringLiteral("ETQ-%1").arg(i);
             starts << begun;
             QString why = store.appendStarted(begun).error;
             // The third is left begun, as a power cut leaves it.

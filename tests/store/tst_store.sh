@@ -200,7 +200,7 @@ fleet() {
 # --- every kind of line --------------------------------------------------------------
 # A trail with a line of form 2, a shift, two attachments begun and ended
 # (one labelled at its start, one labelled twice after its end) and one
-# begun and never ended: the bench closes that one when it opens the trail,
+# labelled at its start, begun and never ended: the bench closes that one when it opens the trail,
 # and every line, the closing one too, reaches the server, whose view joins
 # each attachment's lines.
 every_kind() {
@@ -225,7 +225,7 @@ every_kind() {
     local expected=(
         "${ids[0]}|ETQ-0|pass|f|t|t"
         "${ids[1]}|ETQ-1|fail|f|t|t"
-        "${ids[2]}||aborted|t|t|t"
+        "${ids[2]}|ETQ-2|aborted|t|t|t"
     ) row got
     for row in "${expected[@]}"; do
         got=$(PG_BASE=tipos pg_admin "SELECT attachment, coalesce(label, ''), outcome, ended IS NULL,
