@@ -43,7 +43,7 @@ endfunction()
 # CMakeLists.txt has been read.
 function(corvella_install_programs)
     set(programs)
-    foreach(program corvella corvella-demo corvella-modem-sim corvella-cli)
+    foreach(program corvella corvella-bancada corvella-demo corvella-modem-sim corvella-cli)
         if(TARGET ${program})
             corvella_install_program(${program})
             list(APPEND programs ${program})
@@ -64,7 +64,8 @@ endfunction()
 cmake_language(DEFER CALL corvella_install_programs)
 
 if(UNIX AND NOT APPLE)
-    install(FILES data/${CORVELLA_APP_ID}.desktop
+    # The bench's window has a menu entry of its own, under the same icon.
+    install(FILES data/${CORVELLA_APP_ID}.desktop data/org.corvella.Bancada.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
     install(FILES data/icons/${CORVELLA_APP_ID}.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -88,7 +89,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "configure a GPRS modem on a serial port")
 set(CPACK_PACKAGE_DESCRIPTION
     "Corvella reads the settings of a GPRS modem attached through a serial port, \
 lets the operator edit them, writes them back or restores the factory settings.\n\
-corvella-cli does the same from the command line, for many modems at once; \
+corvella-bancada is the provisioning bench for a line operator, one tile per \
+slot; corvella-cli does the same from the command line, for many modems at once; \
 corvella-demo runs the window with a simulated modem, and \
 corvella-modem-sim serves simulated modems on pseudo-terminals.")
 set(CPACK_STRIP_FILES ON)

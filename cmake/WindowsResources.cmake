@@ -50,4 +50,5 @@ function(corvella_windows_resources target description)
 endfunction()
 
 corvella_windows_resources(corvella "Corvella - configura modems GPRS")
+corvella_windows_resources(corvella-bancada "Corvella - bancada de gravação")
 corvella_windows_resources(corvella-cli "Corvella - linha de comando")

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds the Windows program on Debian: cross-compiles corvella.exe and
-# corvella-cli.exe with MinGW-w64 against a Qt for Windows built once into a
+# Builds the Windows program on Debian: cross-compiles corvella.exe,
+# corvella-bancada.exe and corvella-cli.exe with MinGW-w64 against a Qt for Windows built once into a
 # cache (scripts/windows-qt.sh), runs the Windows tests under Wine against
 # simulated modems, and leaves in build/windows/:
 #   corvella-<version>-windows-x64.zip   the programs, the DLLs they import,
@@ -108,7 +108,7 @@ name=corvella-$version
 stage=$out/stage/$name
 rm -rf "$out/stage"
 mkdir -p "$stage/platforms" "$stage/styles" "$stage/sqldrivers"
-cp "$out/build/corvella.exe" "$out/build/corvella-cli.exe" "$stage/"
+cp "$out/build/corvella.exe" "$out/build/corvella-bancada.exe" "$out/build/corvella-cli.exe" "$stage/"
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 style=$(ls "$qt"/plugins/styles/qwindowsvistastyle*.dll 2>/dev/null | head -1)
 [[ -n $style ]] || fail "the Qt cache has no Windows style plugin (plugins/styles/qwindowsvistastyle.dll)"

@@ -3,7 +3,10 @@
 # same commands, options and exit codes, and docs/exit-codes.md the same
 # exit codes: the manual page is the reference, the help its short form.
 #
-#   tst_manual.sh <corvella-cli> <source-dir>
+# With corvella-bancada too, its --help and its two manual pages give the
+# same options and exit codes.
+#
+#   tst_manual.sh <corvella-cli> <source-dir> [<corvella-bancada>]
 set -euo pipefail
 
 cli=$1
@@ -86,6 +89,33 @@ done
 exit_doc=$source_dir/docs/exit-codes.md
 from_doc=$(grep -E '^\| [0-9]' "$exit_doc" | sed -E 's/^\| ([0-9, ]+) \|.*/\1/' | grep -oE '[0-9]+' | sort -n -u | xargs)
 same "the exit codes" "--help" "$codes" "docs/exit-codes.md" "$from_doc"
+
+bancada=${3:-}
+if [[ -n $bancada ]]; then
+    bancada_help=$("$bancada" --help) || {
+        echo "FAIL: $bancada --help failed" >&2
+        exit 1
+    }
+    # The numbers a text gives as exit codes (not those inside a word, X11).
+    code_numbers() { grep -oE '(^|[ ;,:])[0-9]+([ ,;.]|$)' | grep -oE '[0-9]+' | sort -n -u | xargs; }
+    b_options=$(sed -nE 's/^  (--[a-z-]+).*/\1/p' <<<"$bancada_help" | list)
+    b_codes=$(sed -n '/^Códigos de saída:/,$p' <<<"$bancada_help" | sed 's/^Códigos de saída://' | code_numbers)
+    echo "corvella-bancada --help options: $(xargs <<<"$b_options"); exit codes: $b_codes"
+    [[ -n $b_options && -n $b_codes ]] || fail "corvella-bancada --help: no options or exit codes found"
+    for page in "$source_dir/data/man/corvella-bancada.1.in" "$source_dir/data/man/en/corvella-bancada.1.in"; do
+        name=${page#"$source_dir/"}
+        if [[ $page == */en/* ]]; then
+            options_heading=OPTIONS codes_heading="EXIT STATUS"
+        else
+            options_heading=OPÇÕES codes_heading="CÓDIGOS DE SAÍDA"
+        fi
+        same "the options" "corvella-bancada --help" "$b_options" "$name ($options_heading)" \
+            "$(page_options "$page" "$options_heading")"
+        page_codes_text=$(awk -v heading="$codes_heading" '/^\.SH/ { inside = ($0 == ".SH " heading); next } inside' "$page")
+        same "the exit codes" "corvella-bancada --help" "$b_codes" "$name ($codes_heading)" \
+            "$(code_numbers <<<"$page_codes_text")"
+    done
+fi
 
 ((failed == 0)) && echo "PASS: --help, the manual pages and docs/exit-codes.md agree"
 exit $failed

@@ -78,6 +78,7 @@ done <<<"$families"
 step "Contents"
 expected=(
     "./usr/share/applications/$app_id.desktop"
+    "./usr/share/applications/org.corvella.Bancada.desktop"
     "./usr/share/icons/hicolor/scalable/apps/$app_id.svg"
     "./usr/share/metainfo/$app_id.metainfo.xml"
     "./usr/share/doc/corvella/README.md"
@@ -109,6 +110,12 @@ report=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: 
 [[ -z $report ]] || fail "desktop-file-validate: $report"
 grep -qx "Exec=corvella" "$desktop" || fail "the entry does not start corvella"
 grep -qx "Icon=$app_id" "$desktop" || fail "the entry does not name the installed icon"
+# The bench's window, under the same icon.
+bench_desktop=$root/usr/share/applications/org.corvella.Bancada.desktop
+report=$(desktop-file-validate "$bench_desktop" 2>&1) || fail "desktop-file-validate: $report"
+[[ -z $report ]] || fail "desktop-file-validate: $report"
+grep -qx "Exec=corvella-bancada" "$bench_desktop" || fail "the bench's entry does not start corvella-bancada"
+grep -qx "Icon=$app_id" "$bench_desktop" || fail "the bench's entry does not name the installed icon"
 
 step "AppStream metainfo"
 appstreamcli validate --no-net "$metainfo" || fail "appstreamcli validate"

@@ -130,6 +130,7 @@ Section "Install"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\corvella.exe"
+    CreateShortcut "$SMPROGRAMS\${PRODUCT} Bancada.lnk" "$INSTDIR\corvella-bancada.exe"
 
     ${If} $AllUsers == 1
         !insertmacro WriteUninstallKey HKLM
@@ -140,6 +141,7 @@ SectionEnd
 
 Section "Uninstall"
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
+    Delete "$SMPROGRAMS\${PRODUCT} Bancada.lnk"
     ${If} $AllUsers == 1
         DeleteRegKey HKLM "${UNINSTALL_KEY}"
     ${Else}

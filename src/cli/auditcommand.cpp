@@ -1,10 +1,11 @@
 // corvella-cli audit [FILE] [--csv | --csv-br] [--since DATE] [--until DATE]
-// [--result NAME] [--station ID] [--operator NAME] [--store ADDRESS]: the
-// provisioning bench's trail (or, with --store, every bench's records on
-// their server) read back as a table with totals, or as CSV for a
-// spreadsheet, all of it or the records of a span of local time, of one
-// result, station or operator. The store hands the records over one at a time, so that a trail
-// of any size takes little memory: the table is measured in a first pass and
+// [--result NAME] [--outcome NAME] [--station ID] [--operator NAME]
+// [--label LABEL] [--store ADDRESS]: the provisioning bench's trail (or,
+// with --store, every bench's records on their server) read back as a
+// table with totals, or as CSV for a spreadsheet, all of it or the records
+// of a span of local time, of one result, outcome, station, operator or
+// unit. The store hands the records over one at a time, so that a trail of
+// any size takes little memory: the table is measured in a first pass and
 // printed in a second.
 
 #include "station/auditfilter.h"
@@ -63,9 +64,27 @@ AuditCounts PrintRecords(AuditStore &store, Form form, const AuditFilter &filter
         }
     };
     AuditCounts shown;
+    // A label given or corrected after an attachment's finished line is a
+    // line of its own, later in the store: the newest is the attachment's
+    // label, and the attempt its finished line names was for another.
+    QHash<QString, std::optional<QString>> relabelled;
+    store.readLines([&relabelled](const AuditEntry &entry) {
+        if (entry.kind == AuditKind::Label && !entry.attachment.isEmpty())
+            relabelled.insert(entry.attachment, entry.label);
+    });
     // Each pass reads the whole store; the counts are taken on the last.
     const auto pass = [&](bool counting, const std::function<void(const AuditEntry &)> &take) {
-        const AuditCounts read = store.readBack([&](const AuditEntry &entry) {
+        const AuditCounts read = store.readBack([&](const AuditEntry &kept) {
+            const AuditEntry *current = &kept;
+            AuditEntry relabelledEntry;
+            if (const auto it = relabelled.constFind(kept.attachment);
+                !kept.attachment.isEmpty() && it != relabelled.constEnd() && *it != kept.label) {
+                relabelledEntry = kept;
+                relabelledEntry.label = *it;
+                relabelledEntry.attempt.reset();
+                current = &relabelledEntry;
+            }
+            const AuditEntry &entry = *current;
             switch (filter.judge(entry)) {
             case AuditFilter::Verdict::Shown:
                 if (counting)
@@ -145,6 +164,16 @@ std::optional<AuditFilter> FilterOf(const CommandRequest &request, QString &comp
         }
         filter.result = request.resultName;
     }
+    if (request.has(Option::Outcome)) {
+        filter.outcome = OutcomeNamed(request.outcomeName);
+        if (!filter.outcome) {
+            complaint = QStringLiteral("--outcome não conhece \"") +
+                        EscapeControls(request.outcomeName) +
+                        QStringLiteral("\"; os desfechos são: ") +
+                        OutcomeNames().join(QStringLiteral(", "));
+            return std::nullopt;
+        }
+    }
     for (const auto &[option, value, wanted] :
          {std::tuple{Option::Station, &request.station, &filter.station},
           std::tuple{Option::Operator, &request.operatorName, &filter.operatorName}}) {
@@ -155,6 +184,13 @@ std::optional<AuditFilter> FilterOf(const CommandRequest &request, QString &comp
             return std::nullopt;
         }
         *wanted = *value;
+    }
+    if (request.has(Option::Label)) {
+        if (request.label.trimmed().isEmpty()) {
+            complaint = OptionName(Option::Label) + QStringLiteral(" precisa de uma etiqueta");
+            return std::nullopt;
+        }
+        filter.label = request.label;
     }
     return filter;
 }

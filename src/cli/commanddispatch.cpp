@@ -24,6 +24,8 @@ const Options kGuardedGroups[] = {Option::Profile | Option::Set,
                                   Option::CsvBr,
                                   Option::Since | Option::Until,
                                   Option::Result,
+                                  Option::Outcome,
+                                  Option::NewShift,
                                   Option::Station | Option::Operator,
                                   Option::Store | Option::StoreDriver};
 

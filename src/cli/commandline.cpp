@@ -49,12 +49,20 @@ const QList<OptionRow> &OptionRows()
                                            QStringLiteral("data"))},
         {Option::Result, QCommandLineOption(QStringLiteral("result"), QStringLiteral("resultado"),
                                             QStringLiteral("nome"))},
+        {Option::Outcome, QCommandLineOption(QStringLiteral("outcome"), QStringLiteral("desfecho"),
+                                             QStringLiteral("nome"))},
+        {Option::NewShift,
+         QCommandLineOption(QStringLiteral("new-shift"), QStringLiteral("novo turno"))},
         {Option::Station, QCommandLineOption(QStringLiteral("station"), QStringLiteral("estação"),
                                              QStringLiteral("id"))},
         {Option::Operator, QCommandLineOption(QStringLiteral("operator"),
                                               QStringLiteral("operador"), QStringLiteral("nome"))},
         {Option::Audit, QCommandLineOption(QStringLiteral("audit"), QStringLiteral("registro"),
                                            QStringLiteral("arquivo"))},
+        {Option::RequireLabel,
+         QCommandLineOption(QStringLiteral("require-label"), QStringLiteral("etiqueta"))},
+        {Option::Label, QCommandLineOption(QStringLiteral("label"), QStringLiteral("etiqueta"),
+                                           QStringLiteral("etiqueta"))},
         {Option::Store, QCommandLineOption(QStringLiteral("store"), QStringLiteral("servidor"),
                                            QStringLiteral("endereço"))},
         {Option::StoreDriver,
@@ -165,8 +173,10 @@ ParsedCommandLine ParseCommandLine(int argc, char *argv[])
     request.since = parser.value(Parsed(Option::Since));
     request.until = parser.value(Parsed(Option::Until));
     request.resultName = parser.value(Parsed(Option::Result));
+    request.outcomeName = parser.value(Parsed(Option::Outcome));
     request.station = parser.value(Parsed(Option::Station));
     request.operatorName = parser.value(Parsed(Option::Operator));
+    request.label = parser.value(Parsed(Option::Label));
     request.storeAddress = parser.value(Parsed(Option::Store));
     request.storeDriver = parser.value(Parsed(Option::StoreDriver));
     return parsed;

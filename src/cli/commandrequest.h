@@ -28,17 +28,23 @@ enum class Option {
     Result = 0x200,
     Station = 0x400,
     Operator = 0x800,
-    Store = 0x1000,
-    StoreDriver = 0x2000,
+    NewShift = 0x1000,
+    Outcome = 0x2000,
+    RequireLabel = 0x4000,
+    Label = 0x8000,
+    Store = 0x10000,
+    StoreDriver = 0x20000,
 };
 Q_DECLARE_FLAGS(Options, Option)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Options)
 
 // Each option once, in the order complaints name them.
 inline constexpr Option kAllOptions[] = {
-    Option::Json,    Option::Profile,  Option::Set,   Option::Yes,        Option::Audit,
-    Option::Csv,     Option::CsvBr,    Option::Since, Option::Until,      Option::Result,
-    Option::Station, Option::Operator, Option::Store, Option::StoreDriver};
+    Option::Json,     Option::Profile,      Option::Set,      Option::Yes,
+    Option::Audit,    Option::Csv,          Option::CsvBr,    Option::Since,
+    Option::Until,    Option::Result,       Option::Outcome,  Option::Station,
+    Option::Operator, Option::NewShift,     Option::RequireLabel, Option::Label,
+    Option::Store,    Option::StoreDriver};
 
 // "--profile"
 QString OptionName(Option option);
@@ -58,16 +64,18 @@ struct CommandRequest {
     // The options given, whichever command they belong to.
     Options given;
     // The values of --profile, --set (each in the order given), --audit,
-    // --since, --until, --result, --station, --operator, --store and
-    // --store-driver, as given.
+    // --since, --until, --result, --outcome, --station, --operator,
+    // --label, --store and --store-driver, as given.
     QString profilePath;
     QStringList assignments;
     QString auditPath;
     QString since;
     QString until;
     QString resultName;
+    QString outcomeName;
     QString station;
     QString operatorName;
+    QString label;
     QString storeAddress;
     QString storeDriver;
     ModemOptions modem;

@@ -68,14 +68,19 @@ const QList<CommandRow> &CommandTable()
         // matched by several.
         {.name = u"watch",
          .synopsis = u"watch --profile ARQUIVO [--audit ARQUIVO] [--station ID] [--operator NOME]\n"
+                     u"        [--new-shift] [--require-label]\n"
                      u"        [--store ENDEREÇO [--store-driver psql|odbc]] PORTA...",
          .description = u"bancada: grava o perfil em cada modem que aparece nas portas (nomes ou\n"
                         u"padrões entre aspas, como '/dev/ttyUSB*'), salvo se ele já o tiver;\n"
-                        u"uma linha por modem no registro, com a estação (padrão: o nome do\n"
-                        u"computador) e o operador, enviado depois ao servidor de --store;\n"
-                        u"Ctrl+C encerra com os totais",
+                        u"o início e o fim de cada ligação no registro, com a estação (padrão: o\n"
+                        u"nome do computador) e o operador, enviado depois ao servidor de\n"
+                        u"--store; mostra as contagens do turno ao começar; Ctrl+C encerra com\n"
+                        u"os totais. Cada linha lida ou digitada na entrada é a etiqueta da\n"
+                        u"ligação mais antiga sem etiqueta (ou da próxima); N=ETIQUETA corrige\n"
+                        u"a da ligação nº N",
          .options = Option::Profile | Option::Audit | Option::Station | Option::Operator |
-                    Option::Store | Option::StoreDriver,
+                    Option::NewShift | Option::RequireLabel | Option::Store |
+                    Option::StoreDriver,
          .required = Option::Profile,
          .refusals = {{Option::Set, u"watch grava só o perfil de --profile; --set não vale"},
                       {Option::Json, u"--json não é de watch; o registro já é JSON"}},
@@ -87,15 +92,16 @@ const QList<CommandRow> &CommandTable()
         // when it is given none.
         {.name = u"audit",
          .synopsis = u"audit [ARQUIVO | --store ENDEREÇO] [--since DATA] [--until DATA]\n"
-                     u"        [--result NOME] [--station ID] [--operator NOME]",
+                     u"        [--result NOME] [--outcome NOME] [--station ID]\n"
+                     u"        [--operator NOME] [--label ETIQUETA]",
          .description = u"mostra o registro da bancada (sem ARQUIVO, o que watch grava por\n"
                         u"padrão; com --store, o de todas as estações no servidor) em tabela,\n"
                         u"ou em CSV (--csv; --csv-br para planilha em português), com os\n"
                         u"totais; --since e --until em hora local: hoje, ontem, 2026-12-30 ou\n"
                         u"2026-12-30T14:00",
          .options = Option::Json | Option::Csv | Option::CsvBr | Option::Since | Option::Until |
-                    Option::Result | Option::Station | Option::Operator | Option::Store |
-                    Option::StoreDriver,
+                    Option::Result | Option::Outcome | Option::Station | Option::Operator |
+                    Option::Label | Option::Store | Option::StoreDriver,
          .ports = {.count = PortCount::NoneOrOne,
                    .tooMany = u"audit recebe um arquivo de registro",
                    .refuseEmptyName = false},

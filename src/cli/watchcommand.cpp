@@ -15,7 +15,9 @@
 #include "cli/interruption.h"
 #include "text/modemtext.h"
 #include "cli/outputstreams.h"
+#include "cli/slotview.h"
 #include "cli/terminal.h"
+#include "cli/typedlines.h"
 #include "link/portgrabbers.h"
 #include "corvellaversion.h"
 
@@ -23,6 +25,7 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QSysInfo>
+#include <QTimer>
 
 #include <memory>
 
@@ -36,13 +39,17 @@ namespace
 // given, once per attachment, and appends a line per attachment to the
 // audit trail at auditPath, through store (which may forward it to the
 // server named server). profileName and profileBytes are what the trail
-// says of the profile; station and operatorName what it says of the bench.
+// says of the profile; station and operatorName what it says of the bench;
+// newShift begins a new shift before the first modem. The lines on standard
+// input are the units' labels; with requireLabel an attachment without one
+// fails.
 int Watch(const QStringList &ports, const GivenSettings &given, const QString &profileName,
           const QByteArray &profileBytes, const QString &auditPath, const QString &station,
-          const std::optional<QString> &operatorName, std::unique_ptr<AuditStore> store,
-          const QString &server, const ModemOptions &options)
+          const std::optional<QString> &operatorName, bool newShift, bool requireLabel,
+          std::unique_ptr<AuditStore> store, const QString &server, const ModemOptions &options)
 {
     WatchSetup setup;
+    setup.requireLabel = requireLabel;
     setup.version = QStringLiteral(CORVELLA_VERSION);
     setup.station = station;
     setup.operatorName = operatorName;
@@ -55,16 +62,26 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
     setup.timeoutMs = options.timeoutMs;
 
     Watcher watcher(setup, std::move(store));
+    // Each slot's state on standard error, below the lines that stay.
+    SlotView slotView(stderr);
+    QObject::connect(&watcher, &Watcher::slotChanged, &watcher,
+                     [&slotView](const SlotState &state) { slotView.update(state); });
+    QTimer clock;
+    clock.setInterval(1000);
+    QObject::connect(&clock, &QTimer::timeout, &watcher, [&slotView] { slotView.tick(); });
+    clock.start();
     // What the watcher says goes to the operator's terminal; the bell after
     // a verdict tells a technician at the bench to take the modem out.
-    const auto out = [](const QString &line) {
-        WriteOut(stdout, Encoded(line + QLatin1Char('\n')));
+    const auto out = [&slotView](const QString &line) {
+        slotView.above([&line] { WriteOut(stdout, Encoded(line + QLatin1Char('\n'))); });
     };
     QObject::connect(&watcher, &Watcher::said, &watcher, out);
     QObject::connect(&watcher, &Watcher::verdictSaid, &watcher, [out](const QString &line) {
         out(line + (IsTerminal(stdout) ? QStringLiteral("\a") : QString()));
     });
-    QObject::connect(&watcher, &Watcher::warned, &watcher, &Diagnostic);
+    QObject::connect(&watcher, &Watcher::warned, &watcher, [&slotView](const QString &text) {
+        slotView.above([&text] { Diagnostic(text); });
+    });
     QObject::connect(&watcher, &Watcher::abortedSaid, &watcher, out);
     // While writes go to their end, the operator is told how to stop them.
     QObject::connect(
@@ -81,7 +98,18 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
         Diagnostic(error);
         return UsageError;
     }
+    if (newShift) {
+        if (const QString error = watcher.newShift(); !error.isEmpty()) {
+            Diagnostic(QStringLiteral("o turno novo não pôde ser gravado no registro ") +
+                       TerminalSafe(auditPath) + QStringLiteral(": ") + error);
+            return UsageError;
+        }
+    }
 
+    // Each line typed or scanned while the bench runs is a unit's label, or
+    // a correction.
+    TypedLines typed;
+    QObject::connect(&typed, &TypedLines::line, &watcher, &Watcher::giveLabel);
     // The first request ends the shift, the writes under way going to their
     // end; the second stops those before their next command.
     if (options.watch) {
@@ -98,14 +126,18 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
         QStringLiteral("; registro em ") + TerminalSafe(auditPath) + QStringLiteral(", estação ") +
         TerminalSafe(station) +
         (operatorName ? QStringLiteral(", operador ") + TerminalSafe(*operatorName) : QString()) +
+        (requireLabel ? QStringLiteral(", etiqueta obrigatória") : QString()) +
         (server.isEmpty() ? QString() : QStringLiteral(", enviado a ") + TerminalSafe(server)) +
         QStringLiteral(" (Ctrl+C encerra)"));
+    // Where the shift stands, once, before the first modem.
+    out(QStringLiteral("turno: ") + OutcomeCountsText(watcher.shiftCounts()));
     // Begun inside the main loop, so that an end asked for at once can end
     // it.
     QMetaObject::invokeMethod(
         &watcher,
-        [&watcher, &options] {
+        [&watcher, &typed, &options] {
             watcher.start();
+            typed.start();
             // A request that came before the watch was under way.
             if (options.watch && options.watch->signalNumber() != 0)
                 watcher.stop(options.watch->signalNumber());
@@ -168,7 +200,8 @@ int RunWatch(const CommandRequest &request)
         return ReportUsageError(server.complaint, request.modem.json);
     const int code =
         Watch(request.arguments, given.settings, request.profilePath, given.profileBytes, auditPath,
-              station, operatorName, TrailStore(auditPath, server.address),
+              station, operatorName, request.has(Option::NewShift),
+              request.has(Option::RequireLabel), TrailStore(auditPath, server.address),
               server.address ? server.address->shown() : QString(), request.modem);
     // Once the forwarder has sent what it could: what still waits for the
     // server, for the next start.

@@ -164,6 +164,7 @@ void PortJob::enterPhase(Phase phase)
     m_read.clear();
     const bool stepped = reading() || phase == Phase::Sending;
     emit progress(PhaseText(int(phase)), 0, stepped ? stepCount() : 0);
+    emit phaseStepped(phase, 0, stepped ? stepCount() : 0);
 }
 
 int PortJob::stepCount() const
@@ -223,6 +224,7 @@ void PortJob::stepDone()
 {
     ++m_step;
     emit progress(PhaseText(int(m_phase)), m_step, stepCount());
+    emit phaseStepped(m_phase, m_step, stepCount());
 }
 
 void PortJob::onFinished(const Outcome &outcome)

@@ -112,6 +112,21 @@ struct JobOutcome {
     bool recognised = false;
 };
 
+// The phases of a job, in the order a write goes through them: the port
+// opened, the modem awaited, its settings read, the commands sent, the
+// settings read back; a read's and a reset's own; and, on a bench, the
+// modem watched until it is gone.
+enum class JobPhase {
+    Opening,
+    Waiting,
+    ReadingCurrent,
+    Sending,
+    ReadingBack,
+    Reading,
+    Resetting,
+    Watching
+};
+
 // How many ports a run or a bench works at once, each on its thread; the
 // others wait their turn.
 constexpr size_t PortsAtOnce = 64;
@@ -173,22 +188,16 @@ signals:
     // With awaitsGoAhead: the modem answered with its banner, and the job
     // waits for goAhead() before its first command.
     void modemRecognised();
+    // The same, the phase as a value rather than words: for a front end that
+    // shows it its own way.
+    void phaseStepped(cli::JobPhase phase, int step, int steps);
     // A write with watchUntilGoneMs: its verdict, the job going on to watch
     // the modem.
     void provisioned(const cli::JobOutcome &outcome);
     void done();
 
 private:
-    enum class Phase {
-        Opening,
-        Waiting,
-        ReadingCurrent,
-        Sending,
-        ReadingBack,
-        Reading,
-        Resetting,
-        Watching
-    };
+    using Phase = JobPhase;
 
     void enterPhase(Phase phase);
     bool reading() const;

@@ -104,13 +104,8 @@ QIcon ProgramIcon()
     return icon;
 }
 
-int RunCorvella(int argc, char **argv, const TfrmCorvella::PortLister &listPorts,
-                const QHash<QString, QString> &portNotes, const QString &pictureFile)
+int RunWithDisplay(int argc, char **argv, const std::function<int()> &run)
 {
-    // A second copy ends at once and silently; the first one is left alone.
-    if (!AcquireInstanceGuard(QStringLiteral("RazodadorUROR")))
-        return 0;
-
     // The display is opened as the application is made.
     DisplaySearch search;
     search.program = std::strrchr(argv[0], '/') ? std::strrchr(argv[0], '/') + 1 : argv[0];
@@ -122,7 +117,17 @@ int RunCorvella(int argc, char **argv, const TfrmCorvella::PortLister &listPorts
     for (const auto &[type, text] : std::as_const(search.platformMessages))
         PassOn(type, QMessageLogContext(nullptr, 0, nullptr, "qt.qpa"), text);
     displaySearch = nullptr;
-    return RunMainWindow(listPorts, portNotes, pictureFile);
+    return run();
+}
+
+int RunCorvella(int argc, char **argv, const TfrmCorvella::PortLister &listPorts,
+                const QHash<QString, QString> &portNotes, const QString &pictureFile)
+{
+    // A second copy ends at once and silently; the first one is left alone.
+    if (!AcquireInstanceGuard(QStringLiteral("RazodadorUROR")))
+        return 0;
+    return RunWithDisplay(argc, argv,
+                          [&] { return RunMainWindow(listPorts, portNotes, pictureFile); });
 }
 
 int RunMainWindow(const TfrmCorvella::PortLister &listPorts,

@@ -3,6 +3,7 @@
 #include "shell/uPrincipal.h"
 
 #include <QIcon>
+#include <functional>
 
 // The program's icon: the desktop menu's picture, in the sizes a window
 // shows (PNG, which Qt reads without plugins).
@@ -29,6 +30,11 @@ bool AnswerHelpRequest(int argc, char **argv, const char *usage);
 // picture there and ends (see SaveWindowPictureAfterRead).
 int RunCorvella(int argc, char **argv, const TfrmCorvella::PortLister &listPorts,
                 const QHash<QString, QString> &portNotes = {}, const QString &pictureFile = {});
+
+// Makes the application, finding the display as RunCorvella does (without
+// one: a message on standard error and kExitNoDisplay), and returns what run
+// returns.
+int RunWithDisplay(int argc, char **argv, const std::function<int()> &run);
 
 // The run of the one window in an application already made, from the
 // application's settings to the end of its loop: what RunCorvella does once

@@ -95,4 +95,26 @@ QString OutcomeWord(AttachmentOutcome outcome)
     return QString::fromUtf16(RowOf(outcome).word);
 }
 
+QStringList OutcomeNames()
+{
+    QStringList names;
+    for (const OutcomeRow &row : kOutcomeRows)
+        names << QString::fromLatin1(row.name);
+    return names;
+}
+
+QString OutcomeCountsText(const OutcomeCounts &counts)
+{
+    const auto counted = [&counts](AttachmentOutcome outcome, const char16_t *one,
+                                   const char16_t *many) {
+        const qint64 n = counts.of(outcome);
+        return QString::number(n) + QLatin1Char(' ') + QString::fromUtf16(n > 1 ? many : one);
+    };
+    return QStringList{counted(AttachmentOutcome::Pass, u"OK", u"OK"),
+                       counted(AttachmentOutcome::Fail, u"falhou", u"falharam"),
+                       counted(AttachmentOutcome::Error, u"erro da bancada", u"erros da bancada"),
+                       counted(AttachmentOutcome::Aborted, u"interrompido", u"interrompidos")}
+        .join(QStringLiteral(", "));
+}
+
 } // namespace cli

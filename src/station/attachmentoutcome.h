@@ -7,6 +7,7 @@
 // make.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace cli
@@ -53,5 +54,19 @@ QString OutcomeName(AttachmentOutcome outcome);
 std::optional<AttachmentOutcome> OutcomeNamed(const QString &name);
 // The word on screen: "OK", "FALHOU", "ERRO DA BANCADA", "INTERROMPIDO".
 QString OutcomeWord(AttachmentOutcome outcome);
+// The four identifiers, in the classes' order.
+QStringList OutcomeNames();
+
+// How many attachments of each outcome.
+struct OutcomeCounts {
+    qint64 counts[kAttachmentOutcomes] = {};
+
+    qint64 of(AttachmentOutcome outcome) const { return counts[int(outcome)]; }
+    void count(AttachmentOutcome outcome) { ++counts[int(outcome)]; }
+    bool operator==(const OutcomeCounts &other) const = default;
+};
+// A shift's counts in words: "3 OK, 1 falhou, 0 erro da bancada, 1
+// interrompido".
+QString OutcomeCountsText(const OutcomeCounts &counts);
 
 } // namespace cli

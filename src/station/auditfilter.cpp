@@ -61,6 +61,7 @@ QStringList AuditResultNames()
         if (!names.contains(ResultName(code)))
             names << ResultName(code);
     names << ResultName(InterruptedBase + 2) << QLatin1String(kAborted)
+          << QLatin1String(kNoLabelResult)
           << QLatin1String(kAlreadyHeld);
     return names;
 }
@@ -71,6 +72,8 @@ QString AuditResultText(const QString &name)
         return QStringLiteral("já com o perfil");
     if (name == QLatin1String(kAborted))
         return QStringLiteral("sem fim registrado");
+    if (name == QLatin1String(kNoLabelResult))
+        return QStringLiteral("sem etiqueta");
     for (int code = 0; code <= LastPlainCode; ++code)
         if (ResultName(code) == name)
             return ResultText(code);
@@ -83,9 +86,13 @@ AuditFilter::Verdict AuditFilter::judge(const AuditEntry &entry) const
 {
     if (!result.isEmpty() && entry.result != result)
         return Verdict::Left;
+    if (outcome && entry.outcome != *outcome)
+        return Verdict::Left;
     if (station && entry.station != station)
         return Verdict::Left;
     if (operatorName && entry.operatorName != operatorName)
+        return Verdict::Left;
+    if (label && entry.label != label)
         return Verdict::Left;
     if (!byTime())
         return Verdict::Shown;

@@ -1,9 +1,10 @@
 #pragma once
 
 // Which of a trail's records a reader wants: those begun in a span of local
-// time, those of one result, of one station, of one operator, or any of
-// these together. The times the operator gives are
-// read in the computer's local time; the records keep theirs in UTC.
+// time, those of one result, of one outcome, of one station, of one
+// operator, of one unit's label, or any of these together. The times the
+// operator gives are read in the computer's local time; the records keep
+// theirs in UTC.
 
 #include "station/audittrail.h"
 
@@ -33,8 +34,8 @@ struct LocalSpan {
 std::optional<LocalSpan> ReadLocalSpan(const QString &text, const QDate &today);
 
 // The results a record may have, by their JSON names, in the exit codes'
-// order, then the bench's own: "aborted" (begun and never ended) and
-// "already_held", last.
+// order, then the bench's own: "aborted" (begun and never ended),
+// "no_label" (no label where one is required) and "already_held", last.
 QStringList AuditResultNames();
 // A result's words for a reader ("gravado em parte", "já com o perfil");
 // a name no table knows stays as it is.
@@ -46,11 +47,15 @@ struct AuditFilter {
     std::optional<QDateTime> before;
     // A result's JSON name; empty for any.
     QString result;
+    // An outcome; unset for any.
+    std::optional<AttachmentOutcome> outcome;
     // The station's id and the operator's name, each matched whole, case
     // and all; a record that names none (one of the first form) is of no
     // station and no operator.
     std::optional<QString> station;
     std::optional<QString> operatorName;
+    // The unit's label, matched whole; a record without one has none.
+    std::optional<QString> label;
 
     enum class Verdict {
         Shown,

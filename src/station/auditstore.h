@@ -39,6 +39,11 @@ public:
     virtual Kept append(const AuditRecord &record) = 0;
     // Keeps an attachment's started line durably before returning.
     virtual Kept appendStarted(const AuditStart &start) = 0;
+    // Keeps a shift line (a new shift begun) durably before returning.
+    virtual Kept appendShift(const AuditShift &shift) = 0;
+    // Keeps a label line (a label given or corrected after the attachment's
+    // finished line) durably before returning.
+    virtual Kept appendLabel(const AuditLabel &label) = 0;
 
     // Makes the store ready to be read: the words why it cannot be, or an
     // empty string.
@@ -50,8 +55,11 @@ public:
     virtual AuditCounts readLines(const std::function<void(const AuditEntry &)> &take) = 0;
 
     // The attachments kept (the finished lines), one at a time, from the
-    // first; the counts say what was read, damage and a last line cut short
-    // included. Reads the store again from its start, as readLines().
+    // first; then each attachment begun and never ended (its started line
+    // without a finished one: a power cut, a kill, or a bench still at it),
+    // as a finished line with the result "aborted" and no end. The counts
+    // say what was read, damage and a last line cut short included. Reads
+    // the store again from its start, as readLines().
     AuditCounts readBack(const std::function<void(const AuditEntry &)> &take);
 };
 

@@ -133,6 +133,18 @@ QString LocalStart(const AuditEntry &entry)
     return EscapeControls(entry.started);
 }
 
+// The unit's label, "SN-0001", and from its second attempt on which one
+// it was: "SN-0001 (3ª)"; empty without one.
+QString LabelCell(const AuditEntry &entry)
+{
+    if (!entry.label)
+        return {};
+    QString cell = EscapeControls(*entry.label);
+    if (entry.attempt && *entry.attempt >= 2)
+        cell += QStringLiteral(" (") + QString::number(*entry.attempt) + QStringLiteral("ª)");
+    return cell;
+}
+
 QString ExitCodeText(const AuditEntry &entry)
 {
     if (entry.exitCode)
@@ -236,7 +248,11 @@ std::optional<QJsonObject> RecordObjectOf(const QByteArray &line)
     case AuditKind::Started:
         return texts({"started", "port", "attachment"}) ? std::optional(record) : std::nullopt;
     case AuditKind::Label:
-        return texts({"attachment", "label"}) ? std::optional(record) : std::nullopt;
+        // A label taken off an attachment by a correction is null.
+        return texts({"attachment"}) && (record.value(QLatin1String("label")).isString() ||
+                                         record.value(QLatin1String("label")).isNull())
+                   ? std::optional(record)
+                   : std::nullopt;
     case AuditKind::Shift:
         return texts({"at"}) ? std::optional(record) : std::nullopt;
     case AuditKind::Other:
@@ -314,6 +330,34 @@ QByteArray AuditLine(const AuditStart &start)
         {QStringLiteral("profile"), start.profileName},
         {QStringLiteral("profile_sha256"), start.profileSha256},
         {QStringLiteral("label"), TextOrNullJson(start.label)},
+        {QStringLiteral("schema"), kAuditSchema},
+    };
+    return OrderedJsonObject(members, false) + '\n';
+}
+
+QByteArray AuditLine(const AuditShift &shift)
+{
+    const JsonMembers members = {
+        {QStringLiteral("id"), shift.id},
+        {QStringLiteral("record"), QStringLiteral("shift")},
+        {QStringLiteral("at"), IsoUtc(shift.at)},
+        {QStringLiteral("station"), shift.station},
+        {QStringLiteral("operator"), TextOrNullJson(shift.operatorName)},
+        {QStringLiteral("schema"), kAuditSchema},
+    };
+    return OrderedJsonObject(members, false) + '\n';
+}
+
+QByteArray AuditLine(const AuditLabel &label)
+{
+    const JsonMembers members = {
+        {QStringLiteral("id"), label.id},
+        {QStringLiteral("record"), QStringLiteral("label")},
+        {QStringLiteral("attachment"), label.attachment},
+        {QStringLiteral("label"), TextOrNullJson(label.label)},
+        {QStringLiteral("at"), IsoUtc(label.at)},
+        {QStringLiteral("station"), label.station},
+        {QStringLiteral("operator"), TextOrNullJson(label.operatorName)},
         {QStringLiteral("schema"), kAuditSchema},
     };
     return OrderedJsonObject(members, false) + '\n';
@@ -428,10 +472,10 @@ void AuditCounts::count(const AuditRecord &record, bool recorded)
     ++attachments;
     if (!recorded) {
         ++unrecorded;
-        ++outcomes[int(AttachmentOutcome::Error)];
+        outcomes.count(AttachmentOutcome::Error);
         return;
     }
-    ++outcomes[int(record.outcome)];
+    outcomes.count(record.outcome);
     const std::optional<int> code = record.exitCode;
     if (Succeeded(record.result, code, "ok"))
         ++written;
@@ -442,7 +486,7 @@ void AuditCounts::count(const AuditRecord &record, bool recorded)
 void AuditCounts::count(const AuditEntry &entry)
 {
     ++attachments;
-    ++outcomes[int(entry.outcome)];
+    outcomes.count(entry.outcome);
     if (Succeeded(entry.result, entry.exitCode, "ok"))
         ++written;
     else if (Succeeded(entry.result, entry.exitCode, "already_held"))
@@ -503,16 +547,18 @@ QString AuditTotals(const AuditCounts &counts)
 
 QStringList AuditTableHeaders()
 {
-    return {QStringLiteral("INÍCIO"),    QStringLiteral("PORTA"),  QStringLiteral("PERFIL"),
-            QStringLiteral("RESULTADO"), QStringLiteral("CÓDIGO"), QStringLiteral("DURAÇÃO"),
-            QStringLiteral("ERRO")};
+    return {QStringLiteral("INÍCIO"),    QStringLiteral("PORTA"),     QStringLiteral("ETIQUETA"),
+            QStringLiteral("PERFIL"),    QStringLiteral("DESFECHO"),  QStringLiteral("RESULTADO"),
+            QStringLiteral("CÓDIGO"),    QStringLiteral("DURAÇÃO"),   QStringLiteral("ERRO")};
 }
 
 QStringList AuditTableRow(const AuditEntry &entry)
 {
     return {LocalStart(entry),
             EscapeControls(entry.port),
+            LabelCell(entry),
             EscapeControls(entry.profileName),
+            OutcomeWord(entry.outcome),
             EscapeControls(AuditResultText(entry.result)),
             EscapeControls(ExitCodeText(entry)),
             Length(entry),
@@ -545,6 +591,10 @@ QByteArray AuditCsvHeader(char separator)
            << QStringLiteral("adapter_vendor_id") << QStringLiteral("adapter_product_id")
            << QStringLiteral("adapter_serial_number") << QStringLiteral("adapter_manufacturer")
            << QStringLiteral("adapter_description");
+    // Added with the third form, after the second's: the outcome and the
+    // attachment, then the unit's label and its attempt.
+    header << QStringLiteral("outcome") << QStringLiteral("attachment");
+    header << QStringLiteral("label") << QStringLiteral("attempt");
     // CRLF between rows, as spreadsheets expect of CSV.
     QList<QByteArray> fields;
     for (const QString &name : header)
@@ -569,6 +619,9 @@ QByteArray AuditCsvRow(const AuditEntry &entry, char separator)
          {&entry.adapter.vendorId, &entry.adapter.productId, &entry.adapter.serialNumber,
           &entry.adapter.manufacturer, &entry.adapter.description})
         fields << CsvField(*text);
+    fields << CsvField(OutcomeName(entry.outcome)) << CsvField(entry.attachment);
+    fields << CsvField(entry.label.value_or(QString()))
+           << CsvField(entry.attempt ? QString::number(*entry.attempt) : QString());
     return fields.join(separator) + "\r\n";
 }
 

@@ -63,6 +63,10 @@ inline constexpr int kAuditSchema = 3;
 // benches, what a server keys a row on.
 QString NewRecordId();
 
+// The result of an attachment whose unit had no label where the bench
+// requires one: a failure of the bench's own, whatever the modem holds.
+inline constexpr char kNoLabelResult[] = "no_label";
+
 // The USB adapter a modem was attached through, as the system describes
 // it; each text empty where it says nothing.
 struct AuditAdapter {
@@ -92,6 +96,14 @@ struct AuditStart {
     QString profileSha256;
     // The label known at that point, unset for none.
     std::optional<QString> label;
+};
+
+// A new shift begun: the shift's counts start again from zero.
+struct AuditShift {
+    QString id = NewRecordId();
+    QDateTime at;
+    QString station;
+    std::optional<QString> operatorName;
 };
 
 // An attachment's finished line.
@@ -141,9 +153,24 @@ struct AuditRecord {
     std::optional<AuditAdapter> adapter;
 };
 
+// A label given or corrected after its attachment's finished line was
+// written; the newest label line of an attachment is its label.
+struct AuditLabel {
+    QString id = NewRecordId();
+    QString attachment;
+    // Unset (null in the line) where the attachment lost its label to
+    // another unit by a correction.
+    std::optional<QString> label;
+    QDateTime at;
+    QString station;
+    std::optional<QString> operatorName;
+};
+
 // The record as one JSON line, new line included.
 QByteArray AuditLine(const AuditRecord &record);
 QByteArray AuditLine(const AuditStart &start);
+QByteArray AuditLine(const AuditShift &shift);
+QByteArray AuditLine(const AuditLabel &label);
 
 // An attachment's finished line with what its started line says, the rest
 // still to be filled in.
@@ -225,10 +252,10 @@ struct AuditCounts {
     // first few are kept, damaged counts them all.
     QList<qint64> damagedLines;
     qint64 damaged = 0;
-    // The attachments of each outcome, by AttachmentOutcome.
-    qint64 outcomes[kAttachmentOutcomes] = {};
+    // The attachments of each outcome.
+    OutcomeCounts outcomes;
 
-    qint64 of(AttachmentOutcome outcome) const { return outcomes[int(outcome)]; }
+    qint64 of(AttachmentOutcome outcome) const { return outcomes.of(outcome); }
     // One attachment as the bench counts it; recorded: its record was kept
     // (one that was not is the bench's error, whatever the modem got).
     void count(const AuditRecord &record, bool recorded);

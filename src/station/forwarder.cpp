@@ -234,6 +234,16 @@ AuditStore::Kept ForwardedStore::appendStarted(const AuditStart &start)
     return handedOn(m_trail.appendStarted(start));
 }
 
+AuditStore::Kept ForwardedStore::appendShift(const AuditShift &shift)
+{
+    return handedOn(m_trail.appendShift(shift));
+}
+
+AuditStore::Kept ForwardedStore::appendLabel(const AuditLabel &label)
+{
+    return handedOn(m_trail.appendLabel(label));
+}
+
 QString ForwardedStore::openToRead()
 {
     return m_trail.openToRead();

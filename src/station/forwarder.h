@@ -95,6 +95,8 @@ public:
     // Each kind kept in the trail, durably, then the forwarder nudged.
     Kept append(const AuditRecord &record) override;
     Kept appendStarted(const AuditStart &start) override;
+    Kept appendShift(const AuditShift &shift) override;
+    Kept appendLabel(const AuditLabel &label) override;
     QString openToRead() override;
     // From the local trail, which holds every line whether sent or not.
     AuditCounts readLines(const std::function<void(const AuditEntry &)> &take) override;

@@ -66,6 +66,18 @@ AuditStore::Kept JsonLinesStore::appendStarted(const AuditStart &start)
     return {appended.error, appended.note};
 }
 
+AuditStore::Kept JsonLinesStore::appendShift(const AuditShift &shift)
+{
+    const TrailFile::Appended appended = m_file.append(AuditLine(shift));
+    return {appended.error, appended.note};
+}
+
+AuditStore::Kept JsonLinesStore::appendLabel(const AuditLabel &label)
+{
+    const TrailFile::Appended appended = m_file.append(AuditLine(label));
+    return {appended.error, appended.note};
+}
+
 QString JsonLinesStore::openToRead()
 {
     m_reading.setFileName(m_path);

@@ -39,6 +39,16 @@ AuditStore::Kept ServerStore::appendStarted(const AuditStart &start)
     return appendLine(AuditLine(start));
 }
 
+AuditStore::Kept ServerStore::appendShift(const AuditShift &shift)
+{
+    return appendLine(AuditLine(shift));
+}
+
+AuditStore::Kept ServerStore::appendLabel(const AuditLabel &label)
+{
+    return appendLine(AuditLine(label));
+}
+
 QString ServerStore::openToRead()
 {
     const StoreServer::Reached reached = m_server->reach(false);

@@ -26,6 +26,8 @@ public:
     QString open() override;
     Kept append(const AuditRecord &record) override;
     Kept appendStarted(const AuditStart &start) override;
+    Kept appendShift(const AuditShift &shift) override;
+    Kept appendLabel(const AuditLabel &label) override;
     QString openToRead() override;
     AuditCounts readLines(const std::function<void(const AuditEntry &)> &take) override;
 

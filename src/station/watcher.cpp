@@ -123,6 +123,38 @@ QString ResultLine(const QString &port, const JobOutcome &outcome)
            QStringLiteral("): ") + outcome.error;
 }
 
+// A label as a line about it shows it: escaped, and cut where it is longer
+// than a label may be.
+QString ShownLabel(const QString &label)
+{
+    const QString shown = EscapeControls(label.left(kLabelMaxLength));
+    return label.size() > kLabelMaxLength ? shown + QStringLiteral("…") : shown;
+}
+
+// "3ª tentativa" from the second attempt on; empty for the first.
+QString AttemptWords(int attempt)
+{
+    return attempt >= 2 ? QString::number(attempt) + QStringLiteral("ª tentativa") : QString();
+}
+
+QString ResultLine(const QString &port, const JobOutcome &outcome, const AuditRecord &record)
+{
+    QString line;
+    if (record.result == QLatin1String(kNoLabelResult))
+        line = port + QStringLiteral(": falhou: sem etiqueta (") +
+               (outcome.alreadyHeld ? QStringLiteral("o modem já estava com o perfil")
+                                    : QStringLiteral("o modem ficou gravado e conferido")) +
+               QStringLiteral("; leia a etiqueta e ligue-o de novo)");
+    else
+        line = ResultLine(port, outcome);
+    if (record.label) {
+        line += QStringLiteral("; etiqueta ") + ShownLabel(*record.label);
+        if (const QString attempt = AttemptWords(record.attempt.value_or(0)); !attempt.isEmpty())
+            line += QStringLiteral(", ") + attempt;
+    }
+    return line;
+}
+
 } // namespace
 
 Watcher::Watcher(WatchSetup setup, std::unique_ptr<AuditStore> store)
@@ -136,6 +168,11 @@ Watcher::~Watcher()
 {
     for (auto &[identity, port] : m_ports) {
         if (port.thread) {
+            // A job still under way (a window closed with the station
+            // running) lives on its thread: it is deleted there, as the
+            // thread ends, never from here.
+            if (port.job)
+                port.job.release()->deleteLater();
             port.thread->quit();
             port.thread->wait();
         }
@@ -146,11 +183,27 @@ QString Watcher::openTrail()
 {
     if (const QString error = m_store->open(); !error.isEmpty())
         return error;
-    closeUnfinished();
+    readTrail();
     return {};
 }
 
-void Watcher::closeUnfinished()
+QString Watcher::newShift()
+{
+    AuditShift shift;
+    shift.at = QDateTime::currentDateTimeUtc();
+    shift.station = m_setup.station;
+    shift.operatorName = m_setup.operatorName;
+    const AuditStore::Kept kept = m_store->appendShift(shift);
+    if (!kept.note.isEmpty())
+        emit warned(kept.note);
+    if (!kept.error.isEmpty())
+        return kept.error;
+    m_shift = {};
+    emit shiftCountsChanged(m_shift);
+    return {};
+}
+
+void Watcher::readTrail()
 {
     if (const QString why = m_store->openToRead(); !why.isEmpty()) {
         emit warned(QStringLiteral("não foi possível ler o registro ") +
@@ -161,7 +214,18 @@ void Watcher::closeUnfinished()
     // is found.
     std::vector<AuditEntry> started;
     QHash<QString, size_t> open;
+    m_shift = {};
+    // The attempts per label so far, for this bench's to follow on.
+    TrailAttempts attempts;
     m_store->readLines([&](const AuditEntry &entry) {
+        if (entry.kind == AuditKind::Shift) {
+            m_shift = {};
+        } else if (entry.kind == AuditKind::Finished) {
+            m_shift.count(entry.outcome);
+            attempts.finished(entry.attachment, entry.label);
+        } else if (entry.kind == AuditKind::Label) {
+            attempts.relabelled(entry.attachment, entry.label);
+        }
         if (entry.attachment.isEmpty())
             return;
         if (entry.kind == AuditKind::Started) {
@@ -171,14 +235,22 @@ void Watcher::closeUnfinished()
             open.remove(entry.attachment);
         }
     });
+    QHash<QString, int> perLabel = attempts.perLabel();
     QList<size_t> unfinished = open.values();
     std::sort(unfinished.begin(), unfinished.end());
     for (const size_t index : std::as_const(unfinished)) {
         const AuditEntry &entry = started.at(index);
-        const AuditStore::Kept kept = m_store->append(AbortedRecord(StartOf(entry)));
+        AuditRecord aborted = AbortedRecord(StartOf(entry));
+        if (aborted.label)
+            aborted.attempt = ++perLabel[*aborted.label];
+        const AuditStore::Kept kept = m_store->append(aborted);
         emit abortedSaid(AbortedLine(entry));
         keep(kept);
+        if (kept.error.isEmpty())
+            m_shift.count(AttachmentOutcome::Aborted);
     }
+    for (auto it = perLabel.cbegin(); it != perLabel.cend(); ++it)
+        m_labels.countEarlier(it.key(), it.value());
 }
 
 void Watcher::start()
@@ -333,6 +405,7 @@ void Watcher::take(const QString &identity, const QString &name)
     if (const std::optional<ListedPort> adapter = UsbAdapterOf(name))
         port.adapter = AuditAdapter{adapter->vendorId, adapter->productId, adapter->serialNumber,
                                     adapter->manufacturer, adapter->description};
+    tellSlot(identity, port, SlotState::Kind::Waiting);
     runJob(identity, port);
 }
 
@@ -361,6 +434,7 @@ void Watcher::runJob(const QString &identity, Port &port)
         const QString why = TerminalSafe(port.name) + QStringLiteral(": ") +
                             port.job->outcome().error + QStringLiteral(" (") +
                             port.job->outcome().hint + QStringLiteral(")");
+        tellSlot(identity, port, SlotState::Kind::BenchError, port.job->outcome().error);
         port.job.reset();
         port.thread.reset();
         setAside(identity, port.name, why);
@@ -371,6 +445,13 @@ void Watcher::runJob(const QString &identity, Port &port)
     connect(port.job.get(), &PortJob::done, this, [this, identity] { onJobDone(identity); });
     connect(port.job.get(), &PortJob::modemRecognised, this,
             [this, identity] { onRecognised(identity); });
+    connect(port.job.get(), &PortJob::phaseStepped, this,
+            [this, identity](JobPhase phase, int step, int steps) {
+                const auto it = m_ports.find(identity);
+                const std::optional<SlotState::Kind> kind = SlotKindOf(phase);
+                if (it != m_ports.end() && it->second.state == State::Working && kind)
+                    tellSlot(identity, it->second, *kind, {}, step, steps);
+            });
     port.job->moveToThread(port.thread.get());
     QMetaObject::invokeMethod(port.job.get(), &PortJob::start, Qt::QueuedConnection);
 }
@@ -389,17 +470,23 @@ void Watcher::onJobDone(const QString &identity)
 
     if (port.state == State::Attached) {
         // The modem is gone: the port is free for the next one.
-        if (!m_stopping)
+        // A shift's end lets the modems go, but leaves them in place.
+        if (!m_stopping) {
             emit said(TerminalSafe(port.name) + QStringLiteral(": modem retirado"));
+            tellSlot(identity, port, SlotState::Kind::Removed);
+        }
+        m_labels.leave(port.number);
         m_ports.erase(it);
     } else if (FoundNoModem(outcome)) {
         port.state = State::Aside;
         emit said(TerminalSafe(port.name) + QStringLiteral(": ") + NoModemReason(outcome) +
                   QStringLiteral("; a porta fica de lado até reaparecer"));
+        tellSlot(identity, port, SlotState::Kind::Waiting, NoModemReason(outcome));
     } else {
         // Ended without watching the modem: interrupted on the way, or its
         // write ended as the bench closes.
-        record(port, outcome);
+        record(identity, port, outcome);
+        m_labels.leave(port.number);
         m_ports.erase(it);
         writeEnded(identity);
     }
@@ -411,11 +498,23 @@ void Watcher::onRecognised(const QString &identity)
     const auto it = m_ports.find(identity);
     if (it == m_ports.end() || !it->second.job)
         return;
-    const Port &port = it->second;
+    Port &port = it->second;
+    // A recognised modem is an attachment the labels know: the oldest label
+    // waiting goes to it.
+    const LabelDesk::Attached attached = m_labels.attach();
+    port.number = attached.number;
+    m_numbered.insert(port.number, {port.name, port.attachment});
+    if (attached.label)
+        sayLabel(port.number, QStringLiteral("etiqueta ") + ShownLabel(*attached.label) +
+                                  QStringLiteral(" → ") + attachmentWords(port.number) +
+                                  QStringLiteral(", esperava o próximo modem; para corrigir: ") +
+                                  QString::number(port.number) + QStringLiteral("=ETIQUETA)"));
     // A start that could not be kept is told; the modem is provisioned all
     // the same, as one whose finished line cannot be kept is, and its end
     // decides how it counts.
-    keep(m_store->appendStarted(startOf(port)));
+    AuditStart start = startOf(port);
+    start.label = m_labels.label(port.number);
+    keep(m_store->appendStarted(start));
     QMetaObject::invokeMethod(port.job.get(), &PortJob::goAhead, Qt::QueuedConnection);
 }
 
@@ -450,12 +549,29 @@ void Watcher::onProvisioned(const QString &identity, const JobOutcome &outcome)
     const auto it = m_ports.find(identity);
     if (it == m_ports.end())
         return;
-    record(it->second, outcome);
+    record(identity, it->second, outcome);
     it->second.state = State::Attached;
     writeEnded(identity);
 }
 
-void Watcher::record(const Port &port, const JobOutcome &outcome)
+void Watcher::tellSlot(const QString &identity, const Port &port, SlotState::Kind kind,
+                       const QString &reason, int step, int steps, bool verdict)
+{
+    SlotState state;
+    state.identity = identity;
+    state.port = port.name;
+    state.slot = port.slot;
+    state.kind = kind;
+    state.step = step;
+    state.steps = steps;
+    state.reason = reason;
+    state.label = m_labels.label(port.number);
+    state.elapsedMs = port.clock.isValid() ? port.clock.elapsed() : 0;
+    state.verdict = verdict;
+    emit slotChanged(state);
+}
+
+void Watcher::record(const QString &identity, const Port &port, const JobOutcome &outcome)
 {
     AuditRecord record = FinishedRecord(startOf(port));
     record.ended = QDateTime::currentDateTimeUtc();
@@ -468,6 +584,16 @@ void Watcher::record(const Port &port, const JobOutcome &outcome)
         outcome.alreadyHeld ? QStringLiteral("already_held") : ResultName(outcome.exitCode);
     record.exitCode = outcome.exitCode;
     record.error = outcome.error;
+    record.label = m_labels.label(port.number);
+    // The unit's label is what ties the record to it: where one is
+    // required, a write without it is no success, whatever the modem holds.
+    if (m_setup.requireLabel && !record.label &&
+        (record.result == u"ok" || record.result == u"already_held")) {
+        record.result = QLatin1String(kNoLabelResult);
+        record.error = QStringLiteral("sem etiqueta");
+    }
+    if (const int attempt = m_labels.finish(port.number); attempt > 0)
+        record.attempt = attempt;
     // A port unavailable once its modem was recognised went away under the
     // bench; before, the bench could not open it.
     const OutcomeCause cause =
@@ -487,17 +613,107 @@ void Watcher::record(const Port &port, const JobOutcome &outcome)
         emit warned(kept.note);
     // A modem stopped before its write holds what it held: the bench's
     // interruption, no failure.
-    if ((outcome.exitCode != Success && !IsInterrupted(outcome.exitCode)) || !failure.isEmpty())
+    if ((outcome.exitCode != Success && !IsInterrupted(outcome.exitCode)) || !failure.isEmpty() ||
+        record.result == QLatin1String(kNoLabelResult))
         m_noneFailed = false;
     if (IsInterrupted(outcome.exitCode))
         m_anyStoppedBeforeWrite = true;
     // An attachment whose line is not in the trail is no success.
     m_counts.count(record, failure.isEmpty());
+    m_shift.count(failure.isEmpty() ? record.outcome : AttachmentOutcome::Error);
+    emit shiftCountsChanged(m_shift);
 
-    emit verdictSaid(TerminalSafe(ResultLine(port.name, outcome)));
+    const SlotState::Kind verdict = VerdictKind(record.outcome, failure.isEmpty());
+    tellSlot(identity, port, verdict,
+             verdict == SlotState::Kind::Passed ? QString()
+             : failure.isEmpty()               ? record.error
+                                               : QStringLiteral("registro não gravado: ") + failure,
+             0, 0, true);
+    emit verdictSaid(TerminalSafe(ResultLine(port.name, outcome, record)));
     if (!failure.isEmpty())
         emit warned(QStringLiteral("não foi possível gravar o registro ") +
                     TerminalSafe(m_setup.auditPath) + QStringLiteral(": ") + failure);
+}
+
+void Watcher::giveLabel(const QString &line)
+{
+    const LabelDesk::Answer answer = m_labels.give(line);
+    const QString label = ShownLabel(answer.label);
+    const QString number = QString::number(answer.number);
+    switch (answer.verdict) {
+    case LabelDesk::Verdict::Ignored:
+        return;
+    case LabelDesk::Verdict::Refused:
+        emit said(QStringLiteral("etiqueta recusada (\"") + label + QStringLiteral("\"): ") +
+                  answer.reason +
+                  (answer.number != 0 && m_numbered.contains(answer.number)
+                       ? QStringLiteral(" (") + TerminalSafe(m_numbered.value(answer.number).port) +
+                             QStringLiteral(")")
+                       : QString()));
+        return;
+    case LabelDesk::Verdict::Waiting:
+        emit said(QStringLiteral("etiqueta ") + label +
+                  QStringLiteral(" espera o próximo modem (nenhum na bancada está sem etiqueta)"));
+        return;
+    case LabelDesk::Verdict::Placed: {
+        // The attempt this attachment is, or will be once its line is
+        // written.
+        const int attempt = m_labels.attempts(answer.label) +
+                            (m_labels.finished(answer.number) ? 0 : 1);
+        const QString attemptWords = AttemptWords(attempt);
+        sayLabel(answer.number,
+                 QStringLiteral("etiqueta ") + label + QStringLiteral(" → ") +
+                     attachmentWords(answer.number) +
+                     QStringLiteral(", a mais antiga sem etiqueta; para corrigir: ") + number +
+                     QStringLiteral("=ETIQUETA)") +
+                     (attemptWords.isEmpty() ? QString() : QStringLiteral("; ") + attemptWords));
+        return;
+    }
+    case LabelDesk::Verdict::Corrected: {
+        QString words = QStringLiteral("etiqueta corrigida: ") + attachmentWords(answer.number) +
+                        QStringLiteral(") agora é ") + label;
+        if (answer.replaced && *answer.replaced != answer.label)
+            words += QStringLiteral(" (era ") + ShownLabel(*answer.replaced) + QStringLiteral(")");
+        if (answer.displaced != 0)
+            words += QStringLiteral("; ") + attachmentWords(answer.displaced) +
+                     QStringLiteral(") fica sem etiqueta");
+        sayLabel(answer.number, words);
+        if (answer.displaced != 0) {
+            emit labelled(m_numbered.value(answer.displaced).port, answer.displaced, QString());
+            keepLabel(answer.displaced);
+        }
+        return;
+    }
+    }
+}
+
+QString Watcher::attachmentWords(int number) const
+{
+    return TerminalSafe(m_numbered.value(number).port) + QStringLiteral(" (nº ") +
+           QString::number(number);
+}
+
+void Watcher::sayLabel(int number, const QString &words)
+{
+    emit said(words);
+    emit labelled(m_numbered.value(number).port, number,
+                  m_labels.label(number).value_or(QString()));
+    keepLabel(number);
+}
+
+void Watcher::keepLabel(int number)
+{
+    // Until its finished line is written, the attachment's label goes in
+    // that line.
+    if (!m_labels.finished(number))
+        return;
+    AuditLabel line;
+    line.attachment = m_numbered.value(number).attachment;
+    line.label = m_labels.label(number);
+    line.at = QDateTime::currentDateTimeUtc();
+    line.station = m_setup.station;
+    line.operatorName = m_setup.operatorName;
+    keep(m_store->appendLabel(line));
 }
 
 void Watcher::finishIfIdle()

@@ -11,6 +11,8 @@
 #include "provisioning/portjob.h"
 #include "station/auditstore.h"
 #include "station/audittrail.h"
+#include "station/labeldesk.h"
+#include "station/slotstate.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -39,6 +41,9 @@ struct WatchSetup {
     QString version;
     QString station;
     std::optional<QString> operatorName;
+    // An attachment whose unit has no label when its write ends is finished
+    // as failed ("sem etiqueta"), whatever its modem got.
+    bool requireLabel = false;
 };
 
 class Watcher : public QObject
@@ -51,8 +56,18 @@ public:
 
     // Opens the store, before the first modem: why it cannot be, or empty.
     // Each attachment it holds begun and never ended (a power cut, a kill)
-    // gets its finished line, "aborted", and is told by abortedSaid().
+    // gets its finished line, "aborted", and is told by abortedSaid(); the
+    // shift's counts are read from it.
     QString openTrail();
+    // The outcomes of the shift's attachments: those of the trail's
+    // finished lines after its last shift line (all of them when it has
+    // none), as read when it was opened, and each attachment since (one
+    // whose line could not be kept as the bench's error).
+    const OutcomeCounts &shiftCounts() const { return m_shift; }
+    // A new shift begins: its line is kept, and the counts start again from
+    // zero (shiftCountsChanged()). Why it could not be kept, or an empty
+    // string; the counts go on then.
+    QString newShift();
     void start();
     // The shift ends (signalNumber: what asked it to end, SIGINT, SIGTERM,
     // ...): no new modem is taken, neither one that appears from now on nor
@@ -67,6 +82,12 @@ public:
     // attachment recorded with what it holds; finished() follows once no job
     // is left.
     void stopNow(int signalNumber);
+
+    // A line typed or scanned at the bench: a unit's label, or a
+    // correction ("2=ABC123"), which goes to an attachment by the rule of
+    // station/labeldesk.h. Where it went, or why it was refused, is said
+    // through said(); a label that changes is told by labelled().
+    void giveLabel(const QString &line);
 
     // The attachments so far, as the totals count them.
     const AuditCounts &counts() const { return m_counts; }
@@ -95,6 +116,15 @@ signals:
     // An attachment of an earlier run found begun and never ended when the
     // trail was opened, a line like said()'s: "interrompido: …".
     void abortedSaid(const QString &line);
+    // The shift's counts changed: an attachment ended, or a new shift began.
+    void shiftCountsChanged(const cli::OutcomeCounts &counts);
+    // The label of the attachment on port changed; number is the
+    // attachment's as a correction names it, label empty where it has none
+    // any more.
+    void labelled(const QString &port, int number, const QString &label);
+    // A slot's state changed: a modem put in, its job's phase or step, its
+    // verdict, its taking out.
+    void slotChanged(const cli::SlotState &state);
     void finished();
 
 private:
@@ -110,6 +140,8 @@ private:
         QString attachment;
         QDateTime started;
         QElapsedTimer clock;
+        // The attachment's number, as the labels know it.
+        int number = 0;
         // Where the port sits and the adapter behind it, as the system
         // described them when the modem appeared.
         QString slot;
@@ -129,18 +161,28 @@ private:
     void onJobDone(const QString &identity);
     // The modem is recognised: its start is kept, then the job goes on.
     void onRecognised(const QString &identity);
-    // The store's attachments begun and never ended get their finished line.
-    void closeUnfinished();
+    // Reads the store once opened: its attachments begun and never ended get
+    // their finished line, and the shift's counts are taken.
+    void readTrail();
     void onProvisioned(const QString &identity, const JobOutcome &outcome);
-    void record(const Port &port, const JobOutcome &outcome);
+    void record(const QString &identity, const Port &port, const JobOutcome &outcome);
     // What the attachment's lines say of its start.
     AuditStart startOf(const Port &port) const;
     // Tells what the store said of a line: a note, or why it was not kept.
     void keep(const AuditStore::Kept &kept);
+    // Says the port's slot is now of kind, at step of steps.
+    void tellSlot(const QString &identity, const Port &port, SlotState::Kind kind,
+                  const QString &reason = {}, int step = 0, int steps = 0, bool verdict = false);
     // Emits finished() once stopping and no job runs.
     void finishIfIdle();
     // One of the writes the stop waits for has ended.
     void writeEnded(const QString &identity);
+    // What a line about attachment number says of it: "/dev/ttyUSB0 (nº 2"
+    QString attachmentWords(int number) const;
+    // Says where a label went, tells it by labelled(), and keeps a label
+    // line for an attachment whose finished line is written already.
+    void sayLabel(int number, const QString &words);
+    void keepLabel(int number);
 
     WatchSetup m_setup;
     QTimer m_scanTimer;
@@ -149,6 +191,7 @@ private:
     // The devices the jobs have open: one conversation per device.
     std::shared_ptr<class PortClaims> m_claims;
     AuditCounts m_counts;
+    OutcomeCounts m_shift;
     bool m_noneFailed = true;
     bool m_anyStoppedBeforeWrite = false;
     bool m_stopping = false;
@@ -156,6 +199,13 @@ private:
     int m_signal = 0;
     // The ports whose write runs to its end after stop().
     QSet<QString> m_writesLeft;
+    LabelDesk m_labels;
+    // Each attachment's port and id by its number, also once it is gone.
+    struct Numbered {
+        QString port;
+        QString attachment;
+    };
+    QHash<int, Numbered> m_numbered;
 };
 
 } // namespace cli

@@ -141,8 +141,79 @@ private slots:
         QCOMPARE(first->host, QStringLiteral("bancada-2"));
         QVERIFY(!first->station && !first->operatorName);
         QCOMPARE(first->version, QString());
-        QVERIFY(
-            AuditCsvRow(*first).endsWith("\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"\r\n"));
+        QVERIFY(AuditCsvRow(*first).endsWith(
+            "\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"pass\",\"\",\"\",\"\"\r\n"));
+    }
+
+    // A label line in its documented order reads back as one, its label a
+    // text or, taken off by a correction, null.
+    void labelLineReadsBack_data()
+    {
+        QTest::addColumn<std::optional<QString>>("label");
+        QTest::newRow("given") << std::optional<QString>(QStringLiteral("SN-\x1b" "1"));
+        QTest::newRow("taken off") << std::optional<QString>();
+    }
+    void labelLineReadsBack()
+    {
+        QFETCH(std::optional<QString>, label);
+        AuditLabel given;
+        given.attachment = NewRecordId();
+        given.label = label;
+        given.at = QDateTime(QDate(2026, 12, 15), QTime(9, 20), Qt::UTC);
+        given.station = QStringLiteral("bancada-2");
+        const QByteArray line = AuditLine(given);
+        QVERIFY2(line.startsWith("{\"id\":\"" + given.id.toLatin1() +
+                                 "\",\"record\":\"label\",\"attachment\":\""),
+                 line.constData());
+        QVERIFY2(line.endsWith(",\"at\":\"2026-12-15T09:20:00.000Z\",\"station\":\"bancada-2\","
+                               "\"operator\":null,\"schema\":3}\n"),
+                 line.constData());
+        const std::optional<AuditEntry> entry = AuditEntryOf(line.chopped(1));
+        QVERIFY(entry);
+        QCOMPARE(entry->kind, AuditKind::Label);
+        QCOMPARE(entry->attachment, given.attachment);
+        QCOMPARE(entry->label, label);
+    }
+
+    // A unit's label and its attempt, read from a line that has them: shown
+    // in the table (escaped, the attempt from the second on), chosen by
+    // --label whole, case and all; a line without one is of no unit.
+    void labelShownAndChosen_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("the first unit") << "SN-1" << "1";
+        QTest::newRow("another case") << "sn-1" << "";
+        QTest::newRow("a prefix") << "SN" << "";
+        QTest::newRow("the unit with a control character") << "SN-\x1b" "2" << "2";
+    }
+    void labelShownAndChosen()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, shown);
+        const auto line = [](const QByteArray &members) {
+            return *AuditEntryOf("{\"started\":\"2026-12-15T09:14:03.120Z\",\"port\":\"x\","
+                                 "\"result\":\"ok\",\"exit_code\":0" +
+                                 members + "}");
+        };
+        const QList<std::pair<QChar, AuditEntry>> entries{
+            {u'1', line(",\"label\":\"SN-1\",\"attempt\":3")},
+            {u'2', line(",\"label\":\"SN-\\u001b2\",\"attempt\":1")},
+            {u'N', line(",\"label\":null,\"attempt\":null")},
+            {u'F', line("")}};
+        QCOMPARE(AuditTableRow(entries[0].second).at(2), QStringLiteral("SN-1 (3ª)"));
+        QCOMPARE(AuditTableRow(entries[1].second).at(2), QStringLiteral("SN-\\x1b2"));
+        QCOMPARE(AuditTableRow(entries[2].second).at(2), QString());
+        QCOMPARE(entries[0].second.attempt, std::optional<int>(3));
+        QVERIFY(!entries[2].second.attempt && !entries[3].second.label);
+        QCOMPARE(AuditTableHeaders().at(2), QStringLiteral("ETIQUETA"));
+        AuditFilter filter;
+        filter.label = label;
+        QString chosen;
+        for (const auto &[name, entry] : entries)
+            if (filter.judge(entry) == AuditFilter::Verdict::Shown)
+                chosen += name;
+        QCOMPARE(chosen, shown);
     }
 
     // A station or an operator is matched whole, case and all; a record
@@ -321,6 +392,75 @@ private slots:
         QVERIFY(partial.after.isEmpty());
     }
 
+    // An attachment whose start the store holds with no end (a power cut, or
+    // a bench still at it) is read back after the others, as aborted, with
+    // what its start says; label and shift lines are neither attachments nor
+    // damage.
+    void storeShowsAStartWithoutEndAsAborted()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        JsonLinesStore store(dir.filePath(QStringLiteral("auditoria.jsonl")));
+        QCOMPARE(store.open(), QString());
+        AuditStart unended = SampleStart();
+        unended.attachment = QStringLiteral("5a6b7c8d-0000-4000-8000-0000000000b2");
+        unended.port = QStringLiteral("/dev/ttyUSB1");
+        unended.label = QStringLiteral("A-17");
+        AuditShift shift;
+        shift.at = Sample().started;
+        QCOMPARE(store.appendStarted(unended).error, QString());
+        QCOMPARE(store.appendStarted(SampleStart()).error, QString());
+        QCOMPARE(store.appendShift(shift).error, QString());
+        QCOMPARE(store.append(Sample()).error, QString());
+        QCOMPARE(store.openToRead(), QString());
+        QList<AuditEntry> entries;
+        const AuditCounts counts =
+            store.readBack([&entries](const AuditEntry &entry) { entries << entry; });
+        QCOMPARE(entries.size(), 2);
+        QCOMPARE(counts.attachments, 2);
+        QCOMPARE(counts.damaged, 0);
+        QCOMPARE(counts.of(AttachmentOutcome::Pass), 1);
+        QCOMPARE(counts.of(AttachmentOutcome::Aborted), 1);
+        QCOMPARE(entries.at(0).attachment, Sample().attachment);
+        const AuditEntry &aborted = entries.at(1);
+        QCOMPARE(aborted.kind, AuditKind::Finished);
+        QCOMPARE(aborted.attachment, unended.attachment);
+        QCOMPARE(aborted.port, unended.port);
+        QCOMPARE(aborted.label, unended.label);
+        QCOMPARE(aborted.started, QStringLiteral("2026-12-15T09:14:03.120Z"));
+        QCOMPARE(aborted.result, QStringLiteral("aborted"));
+        QCOMPARE(aborted.outcome, AttachmentOutcome::Aborted);
+        QCOMPARE(AuditTableRow(aborted).at(5), QStringLiteral("sem fim registrado"));
+        const QList<QByteArray> lines = ReadAll(dir.filePath(QStringLiteral("auditoria.jsonl")))
+                                            .split('\n');
+        QVERIFY(lines.at(2).startsWith("{\"id\":\"") &&
+                lines.at(2).contains(",\"record\":\"shift\",\"at\":\"2026-12-15T09:14:03.120Z\","
+                                     "\"station\":\"\",\"operator\":null,\"schema\":3}"));
+    }
+
+    // A shift's counts in words, as the bench shows them when it starts.
+    void shiftCountsInWords_data()
+    {
+        QTest::addColumn<QList<int>>("counts");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("a shift under way")
+            << QList<int>{3, 1, 0, 1} << "3 OK, 1 falhou, 0 erro da bancada, 1 interrompido";
+        QTest::newRow("a new shift") << QList<int>{0, 0, 0, 0}
+                                     << "0 OK, 0 falhou, 0 erro da bancada, 0 interrompido";
+        QTest::newRow("many of each")
+            << QList<int>{120, 2, 3, 4} << "120 OK, 2 falharam, 3 erros da bancada, 4 interrompidos";
+    }
+    void shiftCountsInWords()
+    {
+        QFETCH(QList<int>, counts);
+        QFETCH(QString, text);
+        OutcomeCounts shift;
+        for (int i = 0; i < kAttachmentOutcomes; ++i)
+            for (int n = 0; n < counts.at(i); ++n)
+                shift.count(AttachmentOutcome(i));
+        QCOMPARE(OutcomeCountsText(shift), text);
+    }
+
     // Where the store cannot be read, it says why, for the audit's
     // message.
     void storeSaysWhyItCannotBeRead()
@@ -437,6 +577,10 @@ private slots:
         QTest::newRow("silent to a command") << "no_answer" << 5 << unknown << "fail";
         QTest::newRow("a value the modem makes invalid") << "invalid_value" << 3 << unknown << "fail";
         QTest::newRow("no label where one is required") << "no_label" << 10 << unknown << "fail";
+        // As the bench writes it: the code the modem's verdict had.
+        QTest::newRow("no label, the modem written and verified")
+            << "no_label" << 0 << unknown << "fail";
+        QTest::newRow("no label, a code that is none") << "no_label" << -1 << unknown << "fail";
         QTest::newRow("a port gone under the write") << "port_unavailable" << 4 << lost << "aborted";
         QTest::newRow("a port gone, in an older line")
             << "port_unavailable" << 4 << unknown << "aborted";
@@ -550,9 +694,14 @@ private slots:
         QVERIFY(entry);
         QCOMPARE(entry->outcome, AttachmentOutcome::Aborted);
         const QStringList row = AuditTableRow(*entry);
-        QCOMPARE(row.at(3), QStringLiteral("sem fim registrado"));
-        QCOMPARE(row.at(4), QString());
-        QCOMPARE(row.at(5), QString());
+        QCOMPARE(row.at(2), QStringLiteral("A-17"));
+        QCOMPARE(row.at(4), QStringLiteral("INTERROMPIDO"));
+        QCOMPARE(row.at(5), QStringLiteral("sem fim registrado"));
+        QCOMPARE(row.at(6), QString());
+        QCOMPARE(row.at(7), QString());
+        // The attempt is the bench's to count, from the trail's earlier lines.
+        QVERIFY(AuditCsvRow(*entry).endsWith(
+            ",\"aborted\",\"5a6b7c8d-0000-4000-8000-0000000000a1\",\"A-17\",\"\"\r\n"));
         AuditCounts counts;
         counts.count(*entry);
         QCOMPARE(counts.of(AttachmentOutcome::Aborted), 1);
@@ -611,6 +760,8 @@ private slots:
                  QStringLiteral("gravado em parte"));
         QCOMPARE(AuditResultText(QStringLiteral("already_held")),
                  QStringLiteral("já com o perfil"));
+        QVERIFY(names.contains(QStringLiteral("no_label")));
+        QCOMPARE(AuditResultText(QStringLiteral("no_label")), QStringLiteral("sem etiqueta"));
         QCOMPARE(AuditResultText(QStringLiteral("novo_resultado")),
                  QStringLiteral("novo_resultado"));
 

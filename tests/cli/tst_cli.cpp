@@ -900,7 +900,15 @@ void TestCli::usageErrorWords_data()
         << QStringList{"audit", "TRAIL", "--result", "gravado"}
         << "--result não conhece \"gravado\"; os resultados são: ok, error, usage_error, "
            "invalid_value, port_unavailable, no_answer, refused, mismatch, partial_write, "
-           "interrupted, aborted, already_held";
+           "interrupted, aborted, no_label, already_held";
+    QTest::newRow("audit of an unknown outcome")
+        << QStringList{"audit", "TRAIL", "--outcome", "ok"}
+        << "--outcome não conhece \"ok\"; os desfechos são: pass, fail, error, aborted";
+    QTest::newRow("outcome for a watch")
+        << QStringList{"watch", "PORT", "--profile", "PROFILE", "--outcome", "pass"}
+        << "--outcome é de audit";
+    QTest::newRow("a new shift for an audit") << QStringList{"audit", "TRAIL", "--new-shift"}
+                                              << "--new-shift é de watch";
     QTest::newRow("operator for a provision")
         << QStringList{"provision", "--profile", "PROFILE", "PORT", "--operator", "Ana"}
         << "--station e --operator são de watch e audit";
@@ -908,6 +916,11 @@ void TestCli::usageErrorWords_data()
         << QStringList{"audit", "TRAIL", "--operator", ""} << "--operator precisa de um nome";
     QTest::newRow("audit as both CSVs") << QStringList{"audit", "TRAIL", "--csv", "--csv-br"}
                                         << "--csv e --csv-br não vão juntos; escolha um";
+    QTest::newRow("audit of a blank label")
+        << QStringList{"audit", "TRAIL", "--label", " "} << "--label precisa de uma etiqueta";
+    QTest::newRow("a label required of a provision")
+        << QStringList{"provision", "--profile", "PROFILE", "PORT", "--require-label"}
+        << "--require-label não é de provision";
 }
 
 void TestCli::usageErrorWords()
@@ -1931,14 +1944,20 @@ void TestCli::auditOfOneStationOrOperator()
     QVERIFY2(rows.takeFirst().endsWith(QStringLiteral(
                  "\"schema\",\"version\",\"station\",\"operator\",\"slot\","
                  "\"adapter_vendor_id\",\"adapter_product_id\",\"adapter_serial_number\","
-                 "\"adapter_manufacturer\",\"adapter_description\"")),
+                 "\"adapter_manufacturer\",\"adapter_description\",\"outcome\",\"attachment\","
+                 "\"label\",\"attempt\"")),
              qPrintable(csv.out));
     QCOMPARE(portsIn(rows), ports);
-    const QString adapter = QStringLiteral("\"1a86\",\"7523\",\"\",\"'=QinHeng\",\"USB Serial\"");
+    // The third form's columns last: the outcome derived, no attachment id;
+    // no record here has a label, so the label and the attempt are empty.
+    const QString third = QStringLiteral(",\"pass\",\"\",\"\",\"\"");
+    const QString adapter =
+        QStringLiteral("\"1a86\",\"7523\",\"\",\"'=QinHeng\",\"USB Serial\"") + third;
     for (const QString &row : std::as_const(rows)) {
         if (row.contains(QStringLiteral("/dev/ttyA")))
             QVERIFY2(
-                row.endsWith(QStringLiteral("\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"")),
+                row.endsWith(QStringLiteral("\"1\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\",\"\"") +
+                             third),
                 qPrintable(row));
         if (row.contains(QStringLiteral("/dev/ttyB")))
             QVERIFY2(row.endsWith(QStringLiteral("\"2\",\"1.0.5.0\",\"bancada-1\","
@@ -2536,14 +2555,19 @@ void TestCli::helpListsEveryCommand()
                  "  provision --profile ARQUIVO PORTA...\n"
                  "      grava e confere o perfil em todas as portas ao mesmo tempo\n"
                  "  watch --profile ARQUIVO [--audit ARQUIVO] [--station ID] [--operator NOME]\n"
+                 "        [--new-shift] [--require-label]\n"
                  "        [--store ENDEREÇO [--store-driver psql|odbc]] PORTA...\n"
                  "      bancada: grava o perfil em cada modem que aparece nas portas (nomes ou\n"
                  "      padrões entre aspas, como '/dev/ttyUSB*'), salvo se ele já o tiver;\n"
-                 "      uma linha por modem no registro, com a estação (padrão: o nome do\n"
-                 "      computador) e o operador, enviado depois ao servidor de --store;\n"
-                 "      Ctrl+C encerra com os totais\n"
+                 "      o início e o fim de cada ligação no registro, com a estação (padrão: o\n"
+                 "      nome do computador) e o operador, enviado depois ao servidor de\n"
+                 "      --store; mostra as contagens do turno ao começar; Ctrl+C encerra com\n"
+                 "      os totais. Cada linha lida ou digitada na entrada é a etiqueta da\n"
+                 "      ligação mais antiga sem etiqueta (ou da próxima); N=ETIQUETA corrige\n"
+                 "      a da ligação nº N\n"
                  "  audit [ARQUIVO | --store ENDEREÇO] [--since DATA] [--until DATA]\n"
-                 "        [--result NOME] [--station ID] [--operator NOME]\n"
+                 "        [--result NOME] [--outcome NOME] [--station ID]\n"
+                 "        [--operator NOME] [--label ETIQUETA]\n"
                  "      mostra o registro da bancada (sem ARQUIVO, o que watch grava por\n"
                  "      padrão; com --store, o de todas as estações no servidor) em tabela,\n"
                  "      ou em CSV (--csv; --csv-br para planilha em português), com os\n"

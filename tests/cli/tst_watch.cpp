@@ -2,6 +2,7 @@
 // against simulated modems that come and go on link paths, its trail read
 // back afterwards.
 
+#include "linkedmodems.h"
 #include "modemsimulator.h"
 #include "simsettings.h"
 #include "unprivileged.h"
@@ -54,19 +55,6 @@ bool IsWriteCommand(const QByteArray &command)
     return command.startsWith("AT+") && command.contains('=');
 }
 
-// Answers the first command that starts with prefix as the modem would,
-// then hangs up, as a modem unplugged once it has answered; later commands
-// get the built-in answers.
-ModemSimulator::Responder HangsUpAfter(ModemSimulator &sim, const QByteArray &prefix)
-{
-    return [&sim, prefix, done = std::make_shared<std::atomic<bool>>(false)](
-               const QByteArray &command) -> std::optional<Reply> {
-        if (!command.startsWith(prefix) || done->exchange(true))
-            return std::nullopt;
-        return Reply{{0, sim.builtinReply(command), true}};
-    };
-}
-
 // The profile's values as the modem holds them once written, by key.
 const QMap<QString, QByteArray> kWritten{{"dns", "1"},          {"server", "modem.example.org"},
                                          {"port", "08080"},     {"operator", "3"},
@@ -110,9 +98,11 @@ private slots:
     void writeCutShort_data();
     void writeCutShort();
     void killedMidWriteAndRestarted();
+    void labelledAttachmentKilledAndRestarted();
     void killedAndRestarted_data();
     void killedAndRestarted();
     void secondBenchOnTheSameTrail();
+    void newShiftStartsTheCountsAgain();
     void simulatorProgramComesAndGoes();
     void usageErrors_data();
     void usageErrors();
@@ -129,6 +119,11 @@ private slots:
     void threadThatCannotBeHad();
     void swapsUnderAPortAtEveryStep_data();
     void swapsUnderAPortAtEveryStep();
+    void labelGivenBeforeDuringAfter_data();
+    void labelGivenBeforeDuringAfter();
+    void twoModemsTwoLabelsOldestFirst();
+    void labelRequired();
+    void thirdAttemptShown();
 
 private:
     ModemSimulator &addSimulator(const QString &name);
@@ -142,10 +137,13 @@ private:
     bool waitFor(QString TestWatch::*stream, const QString &text, int count, int limitMs);
     // Asks the watcher to end with SIGINT and returns its exit code.
     int interrupt();
+    // Types lines on the watcher's standard input, as a scanner does.
+    bool type(const QByteArray &lines);
     // Every line of the trail, each checked whole and of this version's
     // form: an object with schema 3, an id of its own and its kind.
     QList<QJsonObject> trailLines();
-    // The trail's finished lines: one per attachment.
+    // The trail's finished lines (and those of the older forms): one per
+    // attachment.
     QList<QJsonObject> auditRecords();
     QString trailPath() const;
 
@@ -180,10 +178,7 @@ void TestWatch::cleanup()
 
 ModemSimulator &TestWatch::addSimulator(const QString &name)
 {
-    auto sim = std::make_unique<ModemSimulator>(m_dir->filePath(name));
-    [&] { QVERIFY(sim->start()); }();
-    m_sims.push_back(std::move(sim));
-    return *m_sims.back();
+    return StartLinkedModem(m_sims, m_dir->filePath(name));
 }
 
 void TestWatch::startWatch(const QStringList &extra)
@@ -237,6 +232,15 @@ int TestWatch::interrupt()
     return m_process->exitStatus() == QProcess::NormalExit ? m_process->exitCode() : -1;
 }
 
+bool TestWatch::type(const QByteArray &lines)
+{
+    if (m_process->write(lines) != lines.size() || !m_process->waitForBytesWritten(kEndLimitMs)) {
+        qWarning("could not type \"%s\" on the watcher's standard input", lines.constData());
+        return false;
+    }
+    return true;
+}
+
 QString TestWatch::trailPath() const
 {
     return m_dir->filePath(QStringLiteral("trilha/auditoria.jsonl"));
@@ -267,9 +271,13 @@ QList<QJsonObject> TestWatch::trailLines()
                 QVERIFY2(!QUuid::fromString(id).isNull() && !ids.contains(id), line.constData());
                 ids.insert(id);
                 const QString kind = object.value(QStringLiteral("record")).toString();
-                QVERIFY2(kind == u"started" || kind == u"finished", line.constData());
-                QVERIFY2(!QUuid::fromString(object.value(QStringLiteral("attachment")).toString())
-                              .isNull(),
+                QVERIFY2(kind == u"started" || kind == u"finished" || kind == u"shift" ||
+                             kind == u"label",
+                         line.constData());
+                QVERIFY2(kind == u"shift" || !QUuid::fromString(object.value(
+                                                                      QStringLiteral("attachment"))
+                                                                      .toString())
+                                                  .isNull(),
                          line.constData());
             }();
         }
@@ -278,11 +286,22 @@ QList<QJsonObject> TestWatch::trailLines()
     return lines;
 }
 
+// The trail's lines of one kind, in its order.
+static QList<QJsonObject> OfKind(const QList<QJsonObject> &lines, const QString &kind)
+{
+    QList<QJsonObject> chosen;
+    for (const QJsonObject &line : lines)
+        if (line.value(QStringLiteral("record")).toString() == kind)
+            chosen << line;
+    return chosen;
+}
+
 QList<QJsonObject> TestWatch::auditRecords()
 {
     QList<QJsonObject> records;
     for (const QJsonObject &line : trailLines())
-        if (line.value(QStringLiteral("record")).toString() != u"started")
+        if (const QJsonValue kind = line.value(QStringLiteral("record"));
+            kind.isUndefined() || kind.toString() == u"finished")
             records << line;
     return records;
 }
@@ -335,6 +354,16 @@ void TestWatch::modemProvisionedOncePerAttachment()
     QCOMPARE(records[0].value(QStringLiteral("before")).toObject().value(QStringLiteral("server")),
              QJsonValue(QStringLiteral("000.000.000.000")));
     QCOMPARE(records[1].value(QStringLiteral("before")), records[1].value(QStringLiteral("after")));
+
+    // On a pipe, the slot's state once each time it changes class, never at
+    // every step: the modem that held the profile was only read.
+    QStringList states;
+    for (const QString &line : m_err.split(QLatin1Char('\n')))
+        if (line.startsWith(sim.portName() + QStringLiteral(": ")))
+            states << line.mid(sim.portName().size() + 2);
+    const QStringList written{QStringLiteral("aguardando"), QStringLiteral("lendo"),
+                              QStringLiteral("gravando"), QStringLiteral("conferindo")};
+    QCOMPARE(states, written + written.mid(0, 2) + written);
 }
 
 // Each record says which station, which operator and which version wrote
@@ -828,6 +857,62 @@ void TestWatch::killedMidWriteAndRestarted()
     QCOMPARE(records[2].value(QStringLiteral("result")).toString(), QStringLiteral("ok"));
 }
 
+// A unit labelled before it was plugged in, its watcher killed mid-write:
+// the next start tells the attachment cut short by its label and closes it
+// with the started line's label and its attempt, counted as the shift's
+// interrupted one; the same unit plugged in again with its label is its
+// second attempt.
+void TestWatch::labelledAttachmentKilledAndRestarted()
+{
+    startWatch();
+    QVERIFY(type("SN-0009\n"));
+    QVERIFY(waitForOutput(QStringLiteral("etiqueta SN-0009 espera o próximo modem"), 1,
+                          kEndLimitMs));
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    QDeadlineTimer deadline(kModemLimitMs);
+    while (!sim.receivedCommands().contains("AT+PORT=08080") && !deadline.hasExpired())
+        sim.waitForCommand("AT+PORT=08080", 200);
+    QVERIFY2(sim.receivedCommands().contains("AT+PORT=08080"),
+             "waited for the modem to be sent its port");
+    m_process->kill();
+    QVERIFY2(m_process->waitForFinished(kEndLimitMs), "the killed watcher did not end");
+    const QList<QJsonObject> killed = trailLines();
+    QCOMPARE(killed.size(), 1);
+    QCOMPARE(killed[0].value(QStringLiteral("record")).toString(), QStringLiteral("started"));
+    QCOMPARE(killed[0].value(QStringLiteral("label")), QJsonValue(QStringLiteral("SN-0009")));
+    sim.programGone();
+    // Unplugged meanwhile: the label is scanned again before the unit goes
+    // back in.
+    sim.stop();
+
+    m_out.clear();
+    startWatch();
+    QVERIFY(type("SN-0009\n"));
+    QVERIFY(waitForOutput(QStringLiteral("etiqueta SN-0009 espera o próximo modem"), 1,
+                          kEndLimitMs));
+    QVERIFY(sim.start());
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    QCOMPARE(m_out.count(QStringLiteral("interrompido: ") + sim.portName() +
+                         QStringLiteral(" (etiqueta SN-0009) começou às ")),
+             1);
+    QVERIFY2(m_out.contains(QStringLiteral("turno: 0 OK, 0 falhou, 0 erro da bancada, 1 "
+                                           "interrompido\n")),
+             qPrintable(m_out));
+    QVERIFY2(m_out.contains(QStringLiteral("; etiqueta SN-0009, 2ª tentativa\n")),
+             qPrintable(m_out));
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 2);
+    QCOMPARE(records[0].value(QStringLiteral("attachment")),
+             killed[0].value(QStringLiteral("attachment")));
+    QCOMPARE(records[0].value(QStringLiteral("outcome")).toString(), QStringLiteral("aborted"));
+    QCOMPARE(records[0].value(QStringLiteral("label")), QJsonValue(QStringLiteral("SN-0009")));
+    QCOMPARE(records[0].value(QStringLiteral("attempt")), QJsonValue(1));
+    QCOMPARE(records[1].value(QStringLiteral("outcome")).toString(), QStringLiteral("pass"));
+    QCOMPARE(records[1].value(QStringLiteral("label")), QJsonValue(QStringLiteral("SN-0009")));
+    QCOMPARE(records[1].value(QStringLiteral("attempt")), QJsonValue(2));
+}
+
 // The watcher killed outright (SIGKILL, as a power cut leaves it) at each
 // moment of an attachment after its modem was recognised, the trail already
 // holding lines of the two older forms: the attachment's start was on the
@@ -944,6 +1029,11 @@ void TestWatch::killedAndRestarted()
                                            "pode estar gravado em parte\n")),
              qPrintable(m_out));
     QCOMPARE(m_out.count(QStringLiteral("interrompido: ")), 1);
+    // The shift's counts, told once the attachment cut short is closed: the
+    // older lines' outcomes and its own.
+    QVERIFY2(m_out.contains(QStringLiteral("pode estar gravado em parte\nturno: 1 OK, 1 falhou, 0 "
+                                           "erro da bancada, 1 interrompido\n")),
+             qPrintable(m_out));
 
     lines = trailLines();
     QCOMPARE(lines.size(), 6);
@@ -972,7 +1062,10 @@ void TestWatch::killedAndRestarted()
     startWatch();
     QVERIFY(waitForErrors(QStringLiteral("aguardando modems"), 1, kEndLimitMs));
     QCOMPARE(interrupt(), 0);
-    QVERIFY2(!m_out.contains(QStringLiteral("interrompido")), qPrintable(m_out));
+    QVERIFY2(!m_out.contains(QStringLiteral("interrompido:")), qPrintable(m_out));
+    QVERIFY2(m_out.contains(
+                 QStringLiteral("turno: 2 OK, 1 falhou, 0 erro da bancada, 1 interrompido\n")),
+             qPrintable(m_out));
     QCOMPARE(QFileInfo(trailPath()).size(), size);
     QFile file(trailPath());
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -992,6 +1085,80 @@ void TestWatch::killedAndRestarted()
                  !totals.contains(QStringLiteral("danificadas")) &&
                  !totals.contains(QStringLiteral("incompleta")),
              qPrintable(totals));
+    // The one cut short, by its outcome, in words in the table.
+    QProcess onlyAborted;
+    onlyAborted.start(QStringLiteral(CORVELLA_CLI_BIN),
+                  {QStringLiteral("audit"), trailPath(), QStringLiteral("--outcome"),
+                   QStringLiteral("aborted")});
+    QVERIFY2(onlyAborted.waitForFinished(kEndLimitMs), "audit --outcome did not end");
+    const QStringList rows = QString::fromUtf8(onlyAborted.readAllStandardOutput()).split('\n');
+    QCOMPARE(rows.size(), 4);
+    QVERIFY2(rows[0].contains(QStringLiteral("DESFECHO")) &&
+                 rows[1].contains(QStringLiteral("INTERROMPIDO  sem fim registrado")) &&
+                 rows[1].contains(sim.portName()) &&
+                 rows[2].startsWith(QStringLiteral("1 ligação: 0 gravados")),
+             qPrintable(rows.join('\n')));
+}
+
+// A new shift (watch --new-shift) starts the counts from zero: its line is
+// kept in the trail before the first modem, with the station and the
+// operator, and the counts a later start tells are those of the attachments
+// after it. audit reads past the shift line.
+void TestWatch::newShiftStartsTheCountsAgain()
+{
+    const QByteArray older =
+        "{\"started\":\"2026-12-14T09:14:03.120Z\",\"port\":\"/dev/ttyUSB0\",\"result\":\"ok\","
+        "\"exit_code\":0}\n";
+    QVERIFY(QDir().mkpath(QFileInfo(trailPath()).path()));
+    {
+        QFile file(trailPath());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(older), older.size());
+    }
+    const QStringList bench{QStringLiteral("--station"), QStringLiteral("bancada-7"),
+                            QStringLiteral("--operator"), QStringLiteral("Ana")};
+    startWatch(bench + QStringList{QStringLiteral("--new-shift")});
+    QVERIFY(waitForErrors(QStringLiteral("aguardando modems"), 1, kEndLimitMs));
+    QCOMPARE(interrupt(), 0);
+    QVERIFY2(m_out.startsWith(
+                 QStringLiteral("turno: 0 OK, 0 falhou, 0 erro da bancada, 0 interrompido\n")),
+             qPrintable(m_out));
+    const QJsonObject shift = trailLines().constLast();
+    QCOMPARE(shift.value(QStringLiteral("record")).toString(), QStringLiteral("shift"));
+    QCOMPARE(shift.value(QStringLiteral("station")).toString(), QStringLiteral("bancada-7"));
+    QCOMPARE(shift.value(QStringLiteral("operator")).toString(), QStringLiteral("Ana"));
+    QVERIFY(QDateTime::fromString(shift.value(QStringLiteral("at")).toString(), Qt::ISODateWithMs)
+                .isValid());
+
+    addSimulator(QStringLiteral("modem-a"));
+    m_out.clear();
+    startWatch(bench);
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    QVERIFY2(m_out.startsWith(
+                 QStringLiteral("turno: 0 OK, 0 falhou, 0 erro da bancada, 0 interrompido\n")),
+             qPrintable(m_out));
+    // The totals of the run keep their form.
+    QVERIFY2(m_out.contains(
+                 QStringLiteral("total: 1 ligação: 1 gravado, 0 já com o perfil, 0 falharam\n")),
+             qPrintable(m_out));
+    m_sims.clear();
+    m_out.clear();
+    m_err.clear();
+    startWatch(bench);
+    QVERIFY(waitForErrors(QStringLiteral("aguardando modems"), 1, kEndLimitMs));
+    QCOMPARE(interrupt(), 0);
+    QVERIFY2(m_out.startsWith(
+                 QStringLiteral("turno: 1 OK, 0 falhou, 0 erro da bancada, 0 interrompido\n")),
+             qPrintable(m_out));
+
+    QProcess audit;
+    audit.start(QStringLiteral(CORVELLA_CLI_BIN),
+                {QStringLiteral("audit"), trailPath(), QStringLiteral("--csv")});
+    QVERIFY2(audit.waitForFinished(kEndLimitMs), "audit did not end");
+    QCOMPARE(QString::fromUtf8(audit.readAllStandardOutput()).count(QStringLiteral("\r\n")), 3);
+    QCOMPARE(QString::fromUtf8(audit.readAllStandardError()),
+             QStringLiteral("corvella-cli: 2 ligações: 2 gravados, 0 já com o perfil, 0 falharam\n"));
 }
 
 // Two benches never write one trail at once: a second watch on the trail
@@ -1536,6 +1703,240 @@ void TestWatch::threadThatCannotBeHad()
              "the watcher did not end on SIGTERM");
     QCOMPARE(m_process->exitStatus(), QProcess::NormalExit);
     QVERIFY(sim.receivedCommands().isEmpty());
+}
+
+// --- Labels: read on the bench's standard input, a pipe here ---
+
+// A unit's label typed before its modem is plugged in waits for it; typed
+// while it is written, or once it is done and still plugged in, it goes to
+// it as the oldest attachment without one. The line says where it went and
+// how to correct it, and the verdict names the label.
+void TestWatch::labelGivenBeforeDuringAfter_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::newRow("before the modem is plugged in") << "before";
+    QTest::newRow("while it is written") << "during";
+    QTest::newRow("once it is done") << "after";
+}
+
+void TestWatch::labelGivenBeforeDuringAfter()
+{
+    QFETCH(QString, when);
+    startWatch();
+    QString port = m_dir->filePath(QStringLiteral("modem-a"));
+    if (when == u"before") {
+        QVERIFY(type("SN-0001\n"));
+        QVERIFY(waitForOutput(QStringLiteral("etiqueta SN-0001 espera o próximo modem"), 1,
+                              kEndLimitMs));
+    }
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    if (when == u"during") {
+        QVERIFY2(sim.waitForCommand("AT+DNS?", kModemLimitMs), "waited for the modem's first read");
+        QVERIFY(type("SN-0001\n"));
+    }
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    if (when == u"after")
+        QVERIFY(type("SN-0001\n"));
+    const QString placed =
+        when == u"before"
+            ? QStringLiteral("etiqueta SN-0001 → %1 (nº 1, esperava o próximo modem; para "
+                             "corrigir: 1=ETIQUETA)\n")
+            : QStringLiteral("etiqueta SN-0001 → %1 (nº 1, a mais antiga sem etiqueta; para "
+                             "corrigir: 1=ETIQUETA)\n");
+    QVERIFY(waitForOutput(placed.arg(port), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    const bool knownAtTheEnd = when != u"after";
+    QVERIFY2(m_out.contains(port + QStringLiteral(": gravado e conferido (")), qPrintable(m_out));
+    QCOMPARE(m_out.contains(QStringLiteral("); etiqueta SN-0001\n")), knownAtTheEnd);
+
+    // The label known at the start is in the started line, the one at the
+    // end in the finished line with its attempt; one given after the
+    // finished line is a label line of that attachment.
+    const QList<QJsonObject> lines = trailLines();
+    const QList<QJsonObject> started = OfKind(lines, QStringLiteral("started"));
+    const QList<QJsonObject> finished = OfKind(lines, QStringLiteral("finished"));
+    const QList<QJsonObject> labels = OfKind(lines, QStringLiteral("label"));
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(finished.size(), 1);
+    const QJsonValue label(QStringLiteral("SN-0001"));
+    QCOMPARE(started[0].value(QStringLiteral("label")),
+             when == u"before" ? label : QJsonValue(QJsonValue::Null));
+    QCOMPARE(finished[0].value(QStringLiteral("label")),
+             knownAtTheEnd ? label : QJsonValue(QJsonValue::Null));
+    QCOMPARE(finished[0].value(QStringLiteral("attempt")),
+             knownAtTheEnd ? QJsonValue(1) : QJsonValue(QJsonValue::Null));
+    QCOMPARE(labels.size(), knownAtTheEnd ? 0 : 1);
+    if (!labels.isEmpty()) {
+        QCOMPARE(labels[0].value(QStringLiteral("attachment")),
+                 finished[0].value(QStringLiteral("attachment")));
+        QCOMPARE(labels[0].value(QStringLiteral("label")), label);
+        QCOMPARE(labels[0].value(QStringLiteral("station")), finished[0].value(QStringLiteral("station")));
+        QVERIFY(labels[0].value(QStringLiteral("at")).toString().endsWith(QLatin1Char('Z')));
+        QVERIFY(labels[0].contains(QStringLiteral("operator")));
+    }
+    // audit shows the attachment by its label however it got it.
+    QProcess audit;
+    audit.start(QStringLiteral(CORVELLA_CLI_BIN), {QStringLiteral("audit"), trailPath(),
+                                                   QStringLiteral("--label"),
+                                                   QStringLiteral("SN-0001"), QStringLiteral("--csv")});
+    QVERIFY2(audit.waitForFinished(kEndLimitMs), "audit did not end");
+    const QStringList rows =
+        QString::fromUtf8(audit.readAllStandardOutput()).split(QStringLiteral("\r\n"));
+    QCOMPARE(rows.size(), 3);
+    QVERIFY2(rows[0].endsWith(QStringLiteral("\"label\",\"attempt\"")), qPrintable(rows[0]));
+    QVERIFY2(rows[1].endsWith(knownAtTheEnd ? QStringLiteral("\"SN-0001\",\"1\"")
+                                            : QStringLiteral("\"SN-0001\",\"\"")),
+             qPrintable(rows[1]));
+}
+
+// Two modems on the bench and two labels scanned in the wrong order: each
+// goes to the oldest attachment without one; the technician corrects both
+// by number, the first correction taking the label off the other unit.
+// A label with a control character is refused and shown escaped, a blank
+// line is ignored, and a code scanned twice labels no second unit.
+void TestWatch::twoModemsTwoLabelsOldestFirst()
+{
+    startWatch();
+    ModemSimulator &first = addSimulator(QStringLiteral("modem-a"));
+    QVERIFY2(first.waitForCommand("AT+DNS?", kModemLimitMs), "waited for the first modem's read");
+    ModemSimulator &second = addSimulator(QStringLiteral("modem-b"));
+    QVERIFY2(second.waitForCommand("AT+DNS?", kModemLimitMs),
+             "waited for the second modem's read");
+    const QString a = first.portName();
+    const QString b = second.portName();
+    QVERIFY(type("SN-B\n  \nSN-\x1b]0;x\a\nSN-A\nSN-A\n"));
+    QVERIFY(waitForOutput(QStringLiteral("etiqueta SN-B → %1 (nº 1, a mais antiga").arg(a), 1,
+                          kModemLimitMs));
+    QVERIFY(waitForOutput(QStringLiteral("etiqueta SN-A → %1 (nº 2, a mais antiga").arg(b), 1,
+                          kModemLimitMs));
+    QVERIFY(waitForOutput(
+        QStringLiteral("etiqueta recusada (\"SN-A\"): já é a etiqueta da ligação nº 2 (%1)").arg(b),
+        1, kModemLimitMs));
+    QVERIFY2(m_out.contains(QStringLiteral("etiqueta recusada (\"SN-\\x1b]0;x\\x07\"): tem um "
+                                           "caractere que não se imprime")),
+             qPrintable(m_out));
+    QVERIFY2(!m_out.contains(QChar(0x1b)) && !m_out.contains(QChar(0x07)), qPrintable(m_out));
+    QVERIFY(type("1=SN-A\n2 = SN-B\n"));
+    QVERIFY(waitForOutput(
+        QStringLiteral("etiqueta corrigida: %1 (nº 1) agora é SN-A (era SN-B); %2 (nº 2) fica sem "
+                       "etiqueta\n")
+            .arg(a, b),
+        1, kModemLimitMs));
+    QVERIFY(waitForOutput(QStringLiteral("etiqueta corrigida: %1 (nº 2) agora é SN-B\n").arg(b), 1,
+                          kModemLimitMs));
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 2, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    QVERIFY2(m_out.contains(a + QStringLiteral(": gravado e conferido (")) &&
+                 m_out.contains(QStringLiteral("); etiqueta SN-A\n")) &&
+                 m_out.contains(QStringLiteral("); etiqueta SN-B\n")),
+             qPrintable(m_out));
+    for (const QString &line : m_out.split(QLatin1Char('\n')))
+        if (line.contains(QStringLiteral(": gravado e conferido (")))
+            QVERIFY2(line.startsWith(a) == line.endsWith(QStringLiteral("etiqueta SN-A")),
+                     qPrintable(line));
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 2);
+    for (const QJsonObject &record : records)
+        QCOMPARE(record.value(QStringLiteral("label")).toString(),
+                 record.value(QStringLiteral("port")).toString() == a ? QStringLiteral("SN-A")
+                                                                     : QStringLiteral("SN-B"));
+    QVERIFY(OfKind(trailLines(), QStringLiteral("label")).isEmpty());
+}
+
+// --require-label: a modem written with no label given (standard input
+// closed at once, which is no error) fails as "sem etiqueta", though it
+// holds the profile; the bench ends with 8 and audit finds it by its
+// result.
+void TestWatch::labelRequired()
+{
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    startWatch({QStringLiteral("--require-label")});
+    m_process->closeWriteChannel();
+    QVERIFY(waitForOutput(QStringLiteral(": falhou: sem etiqueta (o modem ficou gravado e "
+                                         "conferido; leia a etiqueta e ligue-o de novo)"),
+                          1, kModemLimitMs));
+    QCOMPARE(interrupt(), 8);
+    QVERIFY2(m_err.contains(QStringLiteral(", etiqueta obrigatória (Ctrl+C encerra)")),
+             qPrintable(m_err));
+    QVERIFY2(m_out.contains(QStringLiteral("total: 1 ligação: 0 gravados, 0 já com o perfil, 1 "
+                                           "falhou")),
+             qPrintable(m_out));
+    for (const QString &key : simsettings::Keys())
+        QCOMPARE(Held(sim.settings(), key), kWritten.value(key));
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 1);
+    QCOMPARE(records[0].value(QStringLiteral("result")).toString(), QStringLiteral("no_label"));
+    QCOMPARE(records[0].value(QStringLiteral("error")).toString(), QStringLiteral("sem etiqueta"));
+    QCOMPARE(records[0].value(QStringLiteral("outcome")).toString(), QStringLiteral("fail"));
+    QVERIFY(records[0].value(QStringLiteral("label")).isNull());
+    QCOMPARE(records[0].value(QStringLiteral("settings")).toArray().size(), 7);
+
+    QProcess audit;
+    audit.start(QStringLiteral(CORVELLA_CLI_BIN),
+                {QStringLiteral("audit"), m_dir->filePath(QStringLiteral("trilha/auditoria.jsonl")),
+                 QStringLiteral("--result"), QStringLiteral("no_label")});
+    QVERIFY2(audit.waitForFinished(kEndLimitMs), "audit did not end");
+    const QString table = QString::fromUtf8(audit.readAllStandardOutput());
+    QVERIFY2(table.contains(QStringLiteral("sem etiqueta")) &&
+                 table.contains(QStringLiteral("1 ligação: 0 gravados, 0 já com o perfil, 1 falhou")),
+             qPrintable(table));
+}
+
+// A unit's third attempt: an earlier bench's trail holds one finished
+// attachment that got the label UNIT-7 by a label line after its end; the
+// unit plugged in twice more with its label, the second verdict says it is
+// the third attempt, the finished lines count 2 and 3, and audit finds all
+// three by the label, the earlier one through its label line.
+void TestWatch::thirdAttemptShown()
+{
+    QVERIFY(QDir().mkpath(QFileInfo(trailPath()).path()));
+    const QString earlier = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const auto id = [] { return QUuid::createUuid().toString(QUuid::WithoutBraces); };
+    QFile file(trailPath());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(QStringLiteral(
+                   "{\"started\":\"2026-12-30T10:00:00.000Z\",\"ended\":\"2026-12-30T10:00:20.000Z\","
+                   "\"port\":\"/dev/ttyUSB9\",\"result\":\"ok\",\"exit_code\":0,\"schema\":3,"
+                   "\"id\":\"%1\",\"record\":\"finished\",\"attachment\":\"%2\",\"outcome\":"
+                   "\"pass\",\"label\":null,\"attempt\":null}\n"
+                   "{\"id\":\"%3\",\"record\":\"label\",\"attachment\":\"%2\",\"label\":"
+                   "\"UNIT-7\",\"at\":\"2026-12-30T10:01:00.000Z\",\"station\":\"b\",\"operator\":"
+                   "null,\"schema\":3}\n")
+                   .arg(id(), earlier, id())
+                   .toUtf8());
+    file.close();
+    startWatch();
+    QVERIFY(type("UNIT-7\n"));
+    QVERIFY(waitForOutput(QStringLiteral("etiqueta UNIT-7 espera o próximo modem"), 1,
+                          kEndLimitMs));
+    ModemSimulator &sim = addSimulator(QStringLiteral("modem-a"));
+    QVERIFY(waitForOutput(QStringLiteral("gravado e conferido"), 1, kModemLimitMs));
+    sim.stop();
+    QVERIFY(waitForOutput(QStringLiteral("modem retirado"), 1, kModemLimitMs));
+    QVERIFY(type("UNIT-7\n"));
+    QVERIFY(waitForOutput(QStringLiteral("etiqueta UNIT-7 espera o próximo modem"), 2,
+                          kEndLimitMs));
+    QVERIFY(sim.start());
+    QVERIFY(waitForOutput(QStringLiteral("já estava com o perfil"), 1, kModemLimitMs));
+    QCOMPARE(interrupt(), 0);
+    QVERIFY2(m_out.contains(QStringLiteral("); etiqueta UNIT-7, 2ª tentativa\n")),
+             qPrintable(m_out));
+    QVERIFY2(m_out.contains(QStringLiteral("; etiqueta UNIT-7, 3ª tentativa\n")),
+             qPrintable(m_out));
+    const QList<QJsonObject> records = auditRecords();
+    QCOMPARE(records.size(), 3);
+    QCOMPARE(records[1].value(QStringLiteral("attempt")), QJsonValue(2));
+    QCOMPARE(records[2].value(QStringLiteral("attempt")), QJsonValue(3));
+
+    QProcess audit;
+    audit.start(QStringLiteral(CORVELLA_CLI_BIN),
+                {QStringLiteral("audit"), trailPath(), QStringLiteral("--label"),
+                 QStringLiteral("UNIT-7")});
+    QVERIFY2(audit.waitForFinished(kEndLimitMs), "audit did not end");
+    const QString table = QString::fromUtf8(audit.readAllStandardOutput());
+    QVERIFY2(table.contains(QStringLiteral("UNIT-7 (3ª)")) &&
+                 table.contains(QStringLiteral("3 ligações: 2 gravados, 1 já com o perfil")),
+             qPrintable(table));
 }
 
 QTEST_GUILESS_MAIN(TestWatch)

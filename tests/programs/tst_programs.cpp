@@ -28,6 +28,8 @@ void TestPrograms::helpIsPortuguese_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("mentions");
     QTest::newRow("corvella") << QStringLiteral(CORVELLA_BIN) << QStringLiteral("corvella-cli");
+    QTest::newRow("corvella-bancada")
+        << QStringLiteral(CORVELLA_BANCADA_BIN) << QStringLiteral("corvella-cli watch");
     QTest::newRow("corvella-demo")
         << QStringLiteral(CORVELLA_DEMO_BIN) << QStringLiteral("corvella-modem-sim");
     QTest::newRow("corvella-modem-sim")
@@ -67,7 +69,8 @@ void TestPrograms::windowWithoutDisplay_data()
     QTest::addColumn<QString>("display");
     QTest::addColumn<bool>("noneSet");
     for (const auto &[name, path] :
-         {std::pair{"corvella", CORVELLA_BIN}, std::pair{"corvella-demo", CORVELLA_DEMO_BIN}}) {
+         {std::pair{"corvella", CORVELLA_BIN}, std::pair{"corvella-demo", CORVELLA_DEMO_BIN},
+          std::pair{"corvella-bancada", CORVELLA_BANCADA_BIN}}) {
         QTest::addRow("%s, no display set", name) << QString::fromUtf8(path) << QString() << true;
         // A display number nobody serves.
         QTest::addRow("%s, a display that is not there", name)
