@@ -9,9 +9,9 @@
 // line of form 2 (no id), a shift line, two attachments each with its
 // started and finished lines (the first labelled at its start, the second
 // without one), two label lines for the second (the newer one its label),
-// and a third attachment, labelled at its start, started and never
-// finished, as a power cut leaves it. Label and shift lines are written as their form
-// says.
+// a label line taking the first one's label away, and a third attachment,
+// labelled at its start, started and never finished, as a power cut
+// leaves it. All but the older line go through the bench's own store.
 
 #include "station/audittrail.h"
 #include "station/jsonlinesstore.h"
@@ -60,10 +60,7 @@ int EveryKind(const QString &path, const QString &station, const QString &operat
         {"result", "ok"}, {"exit_code", 0}, {"error", ""}, {"settings", QJsonArray()},
         {"schema", 2}, {"version", "1.0.4.0"}, {"station", station}, {"operator", operatorName},
         {"slot", ""}, {"adapter", QJsonValue()}};
-    const QJsonObject shift{{"schema", 3}, {"id", cli::NewRecordId()}, {"record", "shift"},
-                            {"at", Iso(start.addSecs(60))}, {"station", station},
-                            {"operator", operatorName}};
-    if (QString why = AppendLines(path, {LineOf(older), LineOf(shift)}); !why.isEmpty()) {
+    if (QString why = AppendLines(path, {LineOf(older)}); !why.isEmpty()) {
         err << "trailgen: " << why << '\n';
         return 1;
     }
@@ -71,6 +68,14 @@ int EveryKind(const QString &path, const QString &station, const QString &operat
     {
         cli::JsonLinesStore store(path);
         if (const QString why = store.open(); !why.isEmpty()) {
+            err << "trailgen: " << why << '\n';
+            return 1;
+        }
+        cli::AuditShift shift;
+        shift.at = start.addSecs(60);
+        shift.station = station;
+        shift.operatorName = operatorName;
+        if (const QString why = store.appendShift(shift).error; !why.isEmpty()) {
             err << "trailgen: " << why << '\n';
             return 1;
         }
@@ -106,17 +111,23 @@ int EveryKind(const QString &path, const QString &station, const QString &operat
                 return 1;
             }
         }
-    }
-    QList<QByteArray> labels;
-    for (const char *label : {"ETQ-1-errada", "ETQ-1"}) {
-        labels << LineOf({{"schema", 3}, {"id", cli::NewRecordId()}, {"record", "label"},
-                          {"attachment", starts.at(1).attachment}, {"label", label},
-                          {"at", Iso(starts.at(1).started.addSecs(labels.size() + 30))},
-                          {"station", station}, {"operator", operatorName}});
-    }
-    if (QString why = AppendLines(path, labels); !why.isEmpty()) {
-        err << "trailgen: " << why << '\n';
-        return 1;
+        // The second one labelled twice after its end, the newer label its
+        // own; the first one's label taken away.
+        const std::pair<int, std::optional<QString>> given[] = {
+            {1, QStringLiteral("ETQ-1-errada")}, {1, QStringLiteral("ETQ-1")}, {0, std::nullopt}};
+        int n = 0;
+        for (const auto &[which, text] : given) {
+            cli::AuditLabel label;
+            label.attachment = starts.at(which).attachment;
+            label.label = text;
+            label.at = starts.at(which).started.addSecs(30 + n++);
+            label.station = station;
+            label.operatorName = operatorName;
+            if (const QString why = store.appendLabel(label).error; !why.isEmpty()) {
+                err << "trailgen: " << why << '\n';
+                return 1;
+            }
+        }
     }
     // The attachments' ids, for the test to look them up.
     QTextStream out(stdout);

@@ -199,8 +199,9 @@ fleet() {
 
 # --- every kind of line --------------------------------------------------------------
 # A trail with a line of form 2, a shift, two attachments begun and ended
-# (one labelled at its start, one labelled twice after its end) and one
-# labelled at its start, begun and never ended: the bench closes that one when it opens the trail,
+# (one labelled at its start and its label taken away after its end, one
+# labelled twice after its end) and one labelled at its start, begun and
+# never ended: the bench closes that one when it opens the trail,
 # and every line, the closing one too, reaches the server, whose view joins
 # each attachment's lines.
 every_kind() {
@@ -211,8 +212,8 @@ every_kind() {
     ((${#ids[@]} == 3)) || fail "every kind: trailgen gave ${#ids[@]} attachments, not 3"
     watch_start tipos "$trail" "$(address tipos)"
     local pid=$WATCH_PID
-    wait_for "the 10 lines of every kind on the server" 60 rows_are tipos 10 ||
-        fail "every kind: $(rows tipos) rows of 10"
+    wait_for "the 11 lines of every kind on the server" 60 rows_are tipos 11 ||
+        fail "every kind: $(rows tipos) rows of 11"
     watch_stop "$pid"
     ((WATCH_CODE == 0)) || fail "every kind: watch ended with $WATCH_CODE"
     grep -q "^interrompido: .* não terminou" "$work/logs/tipos.out" ||
@@ -220,10 +221,10 @@ every_kind() {
     local kinds
     kinds=$(PG_BASE=tipos pg_admin "SELECT string_agg(kind || '=' || n, ' ' ORDER BY kind) FROM
             (SELECT kind, count(*) AS n FROM corvella_records GROUP BY kind) x")
-    [[ $kinds == "finished=4 label=2 shift=1 started=3" ]] || fail "every kind: rows by kind: $kinds"
+    [[ $kinds == "finished=4 label=3 shift=1 started=3" ]] || fail "every kind: rows by kind: $kinds"
     # attachment | label | outcome | no end | its started line | its finished line
     local expected=(
-        "${ids[0]}|ETQ-0|pass|f|t|t"
+        "${ids[0]}||pass|f|t|t"
         "${ids[1]}|ETQ-1|fail|f|t|t"
         "${ids[2]}|ETQ-2|aborted|t|t|t"
     ) row got
