@@ -104,5 +104,10 @@ set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 # (Qt's GUI library only recommends them).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core, fonts-liberation2, libqt6svg6, qt6-qpa-plugins")
+# A bench that forwards its trail to a PostgreSQL server loads Qt's
+# PostgreSQL driver (or its ODBC driver and PostgreSQL's ODBC driver) as
+# plugins: recommended, since a bench without a server needs none.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-psql")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "libqt6sql6-odbc, odbc-postgresql")
 
 include(CPack)

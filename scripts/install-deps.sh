@@ -26,6 +26,9 @@ run_packages=(
     fonts-dejavu-core fonts-liberation2
     # The window's icon is an SVG: Qt's SVG image and icon-engine plugins.
     libqt6svg6
+    # A bench's trail forwarded to a PostgreSQL server: Qt's PostgreSQL
+    # driver, and its ODBC driver with PostgreSQL's ODBC driver.
+    libqt6sql6-psql libqt6sql6-odbc unixodbc odbc-postgresql
 )
 test_packages=(
     # The package test: the checkers of the desktop entry and the AppStream
@@ -40,6 +43,9 @@ test_packages=(
     # localedef from these sources; they bring the C library's messages in
     # Portuguese (libc-l10n) with them.
     locales
+    # The store's tests start a PostgreSQL server of their own (initdb and
+    # pg_ctl), with a certificate made by openssl.
+    postgresql openssl
 )
 
 build_only=false
@@ -84,6 +90,7 @@ if ((${#missing[@]})); then
     sudo=""
     [[ $(id -u) -ne 0 ]] && sudo="sudo"
     echo "Installing: ${missing[*]}"
-    $sudo apt-get update -qq
-    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    $sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+        --no-install-recommends "${missing[@]}"
 fi

@@ -12,7 +12,8 @@
 #     of the window's own headers; outside the command line's folder, none
 #     includes the command line's (its terminal code among them);
 #   - below the front ends, Qt Core only, and Qt Serial Port where a layer
-#     talks to ports;
+#     talks to ports; Qt Sql in the station, which forwards its trail to a
+#     database server;
 #   - below the front ends, no code writes to the standard streams (stdout,
 #     stderr, std::cout, printf, ...): what a layer has to say goes up to a
 #     front end, which puts it on its terminal.
@@ -66,7 +67,9 @@ allowed_layers() {
 allowed_modules() {
     case $1 in
     rules | text | profile) echo "QtCore" ;;
-    link | session | provisioning | station | cli) echo "QtCore QtSerialPort" ;;
+    link | session | provisioning | cli) echo "QtCore QtSerialPort" ;;
+    # The station forwards its trail to a database server.
+    station) echo "QtCore QtSerialPort QtSql" ;;
     *) echo "" ;;
     esac
 }

@@ -30,7 +30,7 @@ list() { sort -u | sed '/^$/d'; }
 # line.
 help_section() { awk -v start="$1" 'index($0, start) == 1 { on = 1; next } on && /^$/ { exit } on' <<<"$help"; }
 
-help_commands() { help_section "Comandos:" | sed -nE 's/^  ([a-z]+)( .*)?$/\1/p' | list; }
+help_commands() { help_section "Comandos:" | sed -nE 's/^  ([a-z][a-z-]*)( .*)?$/\1/p' | list; }
 help_options() { help_section "Opções:" | grep -oE '^  (-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+' | list; }
 help_codes() {
     sed -n '/^Códigos de saída:/,/^Com várias portas/{/^Com várias portas/!p}' <<<"$help" |
@@ -50,7 +50,7 @@ page_commands() { page_entries "$1" "$2" | entry_words | list; }
 page_options() { page_entries "$1" "$2" | entry_words | grep -E '^--' | list; }
 page_synopsis_commands() {
     awk '/^\.SH/ { inside = ($0 == ".SH SINOPSE" || $0 == ".SH SYNOPSIS"); next } inside' "$1" |
-        sed -nE 's/^\.B corvella\\-cli ([a-z]+).*/\1/p' | list
+        sed -nE 's/^\.B corvella\\-cli ([a-z]+(\\-[a-z]+)*).*/\1/p' | sed 's/\\-/-/g' | list
 }
 page_codes() { page_entries "$1" "$2" | sed -E 's/^\.B +//' | grep -oE '[0-9]+' | sort -n -u | xargs; }
 

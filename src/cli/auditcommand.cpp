@@ -1,15 +1,20 @@
 // corvella-cli audit [FILE] [--csv | --csv-br] [--since DATE] [--until DATE]
 // [--result NAME] [--outcome NAME] [--station ID] [--operator NAME]
-// [--label LABEL]: the provisioning bench's trail read back as a table with
-// totals, or as CSV for a spreadsheet, all of it or the records of a span
-// of local time, of one result, outcome, station, operator or unit. The
-// store hands the records over one at a time, so that a trail of any size
-// takes little memory: the table is measured in a first pass and printed in
-// a second.
+// [--label LABEL] [--store ADDRESS]: the provisioning bench's trail (or,
+// with --store, every bench's records on their server) read back as a
+// table with totals, or as CSV for a spreadsheet, all of it or the records
+// of a span of local time, of one result, outcome, station, operator or
+// unit. The store hands the records over one at a time, so that a trail of
+// any size takes little memory: the table is measured in a first pass and
+// printed in a second.
 
 #include "station/auditfilter.h"
 #include "station/audittrail.h"
 #include "station/jsonlinesstore.h"
+#ifdef CORVELLA_STORE
+#include "station/serverstore.h"
+#endif
+#include "cli/storechoice.h"
 #include "cli/commandrequest.h"
 #include "cli/commands.h"
 #include "cli/diagnostics.h"
@@ -190,6 +195,38 @@ std::optional<AuditFilter> FilterOf(const CommandRequest &request, QString &comp
     return filter;
 }
 
+// The records of every bench on the server, read as a trail is.
+int AuditServer(const CommandRequest &request, Form form, const AuditFilter &filter)
+{
+    if (!request.arguments.isEmpty())
+        return ReportUsageError(QStringLiteral("audit lê um arquivo ou o servidor de --store, não "
+                                               "os dois"),
+                                request.modem.json);
+    const StoreChoice server = ChosenStore(request, false);
+    if (!server.complaint.isEmpty())
+        return ReportUsageError(server.complaint, request.modem.json);
+#ifdef CORVELLA_STORE
+    ServerStore store(*server.address);
+    if (const QString why = store.openToRead(); !why.isEmpty()) {
+        Diagnostic(QStringLiteral("não foi possível ler os registros do servidor: ") +
+                   TerminalSafe(why));
+        return UsageError;
+    }
+    const AuditCounts counts = PrintRecords(store, form, filter);
+    if (!store.readError().isEmpty()) {
+        Diagnostic(TerminalSafe(store.readError()));
+        return UsageError;
+    }
+    if (form != Form::Table)
+        Diagnostic(AuditTotals(counts));
+    return Success;
+#else
+    Q_UNUSED(form);
+    Q_UNUSED(filter);
+    return UsageError;
+#endif
+}
+
 } // namespace
 
 int RunAudit(const CommandRequest &request)
@@ -205,6 +242,8 @@ int RunAudit(const CommandRequest &request)
                       : request.has(Option::Csv) ? Form::Csv
                                                  : Form::Table;
 
+    if (request.has(Option::Store) || request.has(Option::StoreDriver))
+        return AuditServer(request, form, *filter);
     // Without a file, the trail watch keeps when it is given none.
     const bool byDefault = request.arguments.isEmpty();
     const QString path = byDefault ? DefaultTrailPath() : request.arguments.first();

@@ -26,7 +26,8 @@ const Options kGuardedGroups[] = {Option::Profile | Option::Set,
                                   Option::Result,
                                   Option::Outcome,
                                   Option::NewShift,
-                                  Option::Station | Option::Operator};
+                                  Option::Station | Option::Operator,
+                                  Option::Store | Option::StoreDriver};
 
 // "a", "a e b", "a, b e c"
 QString Enumeration(const QStringList &items, const QString &last)

@@ -63,6 +63,11 @@ const QList<OptionRow> &OptionRows()
          QCommandLineOption(QStringLiteral("require-label"), QStringLiteral("etiqueta"))},
         {Option::Label, QCommandLineOption(QStringLiteral("label"), QStringLiteral("etiqueta"),
                                            QStringLiteral("etiqueta"))},
+        {Option::Store, QCommandLineOption(QStringLiteral("store"), QStringLiteral("servidor"),
+                                           QStringLiteral("endereço"))},
+        {Option::StoreDriver,
+         QCommandLineOption(QStringLiteral("store-driver"), QStringLiteral("driver"),
+                            QStringLiteral("psql|odbc"))},
     };
     return rows;
 }
@@ -172,6 +177,8 @@ ParsedCommandLine ParseCommandLine(int argc, char *argv[])
     request.station = parser.value(Parsed(Option::Station));
     request.operatorName = parser.value(Parsed(Option::Operator));
     request.label = parser.value(Parsed(Option::Label));
+    request.storeAddress = parser.value(Parsed(Option::Store));
+    request.storeDriver = parser.value(Parsed(Option::StoreDriver));
     return parsed;
 }
 

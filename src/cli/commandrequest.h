@@ -32,6 +32,8 @@ enum class Option {
     Outcome = 0x2000,
     RequireLabel = 0x4000,
     Label = 0x8000,
+    Store = 0x10000,
+    StoreDriver = 0x20000,
 };
 Q_DECLARE_FLAGS(Options, Option)
 Q_DECLARE_OPERATORS_FOR_FLAGS(Options)
@@ -41,7 +43,8 @@ inline constexpr Option kAllOptions[] = {
     Option::Json,     Option::Profile,      Option::Set,      Option::Yes,
     Option::Audit,    Option::Csv,          Option::CsvBr,    Option::Since,
     Option::Until,    Option::Result,       Option::Outcome,  Option::Station,
-    Option::Operator, Option::NewShift,     Option::RequireLabel, Option::Label};
+    Option::Operator, Option::NewShift,     Option::RequireLabel, Option::Label,
+    Option::Store,    Option::StoreDriver};
 
 // "--profile"
 QString OptionName(Option option);
@@ -61,8 +64,8 @@ struct CommandRequest {
     // The options given, whichever command they belong to.
     Options given;
     // The values of --profile, --set (each in the order given), --audit,
-    // --since, --until, --result, --outcome, --station, --operator and
-    // --label, as given.
+    // --since, --until, --result, --outcome, --station, --operator,
+    // --label, --store and --store-driver, as given.
     QString profilePath;
     QStringList assignments;
     QString auditPath;
@@ -73,6 +76,8 @@ struct CommandRequest {
     QString station;
     QString operatorName;
     QString label;
+    QString storeAddress;
+    QString storeDriver;
     ModemOptions modem;
 
     bool has(Option option) const { return given.testFlag(option); }

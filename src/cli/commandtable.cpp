@@ -12,6 +12,7 @@ int RunProvision(const CommandRequest &request);
 int RunWatch(const CommandRequest &request);
 int RunAudit(const CommandRequest &request);
 int RunDoctor(const CommandRequest &request);
+int RunStoreStatus(const CommandRequest &request);
 
 const QList<CommandRow> &CommandTable()
 {
@@ -67,16 +68,19 @@ const QList<CommandRow> &CommandTable()
         // matched by several.
         {.name = u"watch",
          .synopsis = u"watch --profile ARQUIVO [--audit ARQUIVO] [--station ID] [--operator NOME]\n"
-                     u"        [--new-shift] [--require-label] PORTA...",
+                     u"        [--new-shift] [--require-label]\n"
+                     u"        [--store ENDEREÇO [--store-driver psql|odbc]] PORTA...",
          .description = u"bancada: grava o perfil em cada modem que aparece nas portas (nomes ou\n"
                         u"padrões entre aspas, como '/dev/ttyUSB*'), salvo se ele já o tiver;\n"
                         u"o início e o fim de cada ligação no registro, com a estação (padrão: o\n"
-                        u"nome do computador) e o operador; mostra as contagens do turno ao\n"
-                        u"começar; Ctrl+C encerra com os totais. Cada linha lida ou digitada na\n"
-                        u"entrada é a etiqueta da ligação mais antiga sem etiqueta (ou da\n"
-                        u"próxima); N=ETIQUETA corrige a da ligação nº N",
+                        u"nome do computador) e o operador, enviado depois ao servidor de\n"
+                        u"--store; mostra as contagens do turno ao começar; Ctrl+C encerra com\n"
+                        u"os totais. Cada linha lida ou digitada na entrada é a etiqueta da\n"
+                        u"ligação mais antiga sem etiqueta (ou da próxima); N=ETIQUETA corrige\n"
+                        u"a da ligação nº N",
          .options = Option::Profile | Option::Audit | Option::Station | Option::Operator |
-                    Option::NewShift | Option::RequireLabel,
+                    Option::NewShift | Option::RequireLabel | Option::Store |
+                    Option::StoreDriver,
          .required = Option::Profile,
          .refusals = {{Option::Set, u"watch grava só o perfil de --profile; --set não vale"},
                       {Option::Json, u"--json não é de watch; o registro já é JSON"}},
@@ -87,20 +91,31 @@ const QList<CommandRow> &CommandTable()
         // record is shown as it is. Without a file, the trail watch keeps
         // when it is given none.
         {.name = u"audit",
-         .synopsis = u"audit [ARQUIVO] [--since DATA] [--until DATA] [--result NOME]\n"
-                     u"        [--outcome NOME] [--station ID] [--operator NOME]\n"
-                     u"        [--label ETIQUETA]",
+         .synopsis = u"audit [ARQUIVO | --store ENDEREÇO] [--since DATA] [--until DATA]\n"
+                     u"        [--result NOME] [--outcome NOME] [--station ID]\n"
+                     u"        [--operator NOME] [--label ETIQUETA]",
          .description = u"mostra o registro da bancada (sem ARQUIVO, o que watch grava por\n"
-                        u"padrão) em tabela, ou em CSV (--csv; --csv-br para planilha em\n"
-                        u"português), com os totais; --since e --until em hora local: hoje,\n"
-                        u"ontem, 2026-12-30 ou 2026-12-30T14:00",
+                        u"padrão; com --store, o de todas as estações no servidor) em tabela,\n"
+                        u"ou em CSV (--csv; --csv-br para planilha em português), com os\n"
+                        u"totais; --since e --until em hora local: hoje, ontem, 2026-12-30 ou\n"
+                        u"2026-12-30T14:00",
          .options = Option::Json | Option::Csv | Option::CsvBr | Option::Since | Option::Until |
                     Option::Result | Option::Outcome | Option::Station | Option::Operator |
-                    Option::Label,
+                    Option::Label | Option::Store | Option::StoreDriver,
          .ports = {.count = PortCount::NoneOrOne,
                    .tooMany = u"audit recebe um arquivo de registro",
                    .refuseEmptyName = false},
          .run = RunAudit},
+        // The trail is the one watch keeps by default, or the one named.
+        {.name = u"store-status",
+         .synopsis = u"store-status [ARQUIVO] [--store ENDEREÇO [--store-driver psql|odbc]]",
+         .description = u"quantos registros da bancada aguardam o servidor e desde quando, e\n"
+                        u"como está o servidor (sem --store, o de store.conf)",
+         .options = Option::Store | Option::StoreDriver,
+         .ports = {.count = PortCount::NoneOrOne,
+                   .tooMany = u"store-status recebe um arquivo de registro",
+                   .refuseEmptyName = false},
+         .run = RunStoreStatus},
         // Any path it is given is looked at, as it is.
         {.name = u"doctor",
          .synopsis = u"doctor [PORTA...] [--json]",

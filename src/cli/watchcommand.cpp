@@ -3,6 +3,11 @@
 #include "station/audittrail.h"
 #include "station/jsonlinesstore.h"
 #include "station/watcher.h"
+#include "station/forwardposition.h"
+#ifdef CORVELLA_STORE
+#include "station/forwarder.h"
+#endif
+#include "cli/storechoice.h"
 #include "cli/commandrequest.h"
 #include "cli/commands.h"
 #include "cli/givensettings.h"
@@ -32,7 +37,8 @@ namespace
 
 // Provisions every modem that appears on ports (names or patterns) with
 // given, once per attachment, and appends a line per attachment to the
-// audit trail at auditPath. profileName and profileBytes are what the trail
+// audit trail at auditPath, through store (which may forward it to the
+// server named server). profileName and profileBytes are what the trail
 // says of the profile; station and operatorName what it says of the bench;
 // newShift begins a new shift before the first modem. The lines on standard
 // input are the units' labels; with requireLabel an attachment without one
@@ -40,7 +46,7 @@ namespace
 int Watch(const QStringList &ports, const GivenSettings &given, const QString &profileName,
           const QByteArray &profileBytes, const QString &auditPath, const QString &station,
           const std::optional<QString> &operatorName, bool newShift, bool requireLabel,
-          const ModemOptions &options)
+          std::unique_ptr<AuditStore> store, const QString &server, const ModemOptions &options)
 {
     WatchSetup setup;
     setup.requireLabel = requireLabel;
@@ -55,8 +61,7 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
     setup.auditPath = auditPath;
     setup.timeoutMs = options.timeoutMs;
 
-    // The station's trail, a JSON-lines file on this machine.
-    Watcher watcher(setup, std::make_unique<JsonLinesStore>(auditPath));
+    Watcher watcher(setup, std::move(store));
     // Each slot's state on standard error, below the lines that stay.
     SlotView slotView(stderr);
     QObject::connect(&watcher, &Watcher::slotChanged, &watcher,
@@ -122,6 +127,7 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
         TerminalSafe(station) +
         (operatorName ? QStringLiteral(", operador ") + TerminalSafe(*operatorName) : QString()) +
         (requireLabel ? QStringLiteral(", etiqueta obrigatória") : QString()) +
+        (server.isEmpty() ? QString() : QStringLiteral(", enviado a ") + TerminalSafe(server)) +
         QStringLiteral(" (Ctrl+C encerra)"));
     // Where the shift stands, once, before the first modem.
     out(QStringLiteral("turno: ") + OutcomeCountsText(watcher.shiftCounts()));
@@ -146,6 +152,28 @@ int Watch(const QStringList &ports, const GivenSettings &given, const QString &p
     return watcher.exitCode();
 }
 
+// The station's trail, a JSON-lines file on this machine; with a server,
+// forwarded to it from there, what the forwarder says of the server going
+// to the operator as a diagnostic, once per change, from the main thread.
+std::unique_ptr<AuditStore> TrailStore(const QString &auditPath,
+                                       const std::optional<StoreAddress> &server)
+{
+#ifdef CORVELLA_STORE
+    if (server) {
+        auto forwarded = std::make_unique<ForwardedStore>(auditPath, *server);
+        Forwarder *forwarder = forwarded->forwarder();
+        QObject::connect(forwarder, &Forwarder::stateSaid, QCoreApplication::instance(),
+                         [](const QString &words, bool) { Diagnostic(TerminalSafe(words)); });
+        QObject::connect(forwarder, &Forwarder::warned, QCoreApplication::instance(),
+                         [](const QString &words) { Diagnostic(TerminalSafe(words)); });
+        return forwarded;
+    }
+#else
+    Q_UNUSED(server);
+#endif
+    return std::make_unique<JsonLinesStore>(auditPath);
+}
+
 } // namespace
 
 int RunWatch(const CommandRequest &request)
@@ -167,9 +195,20 @@ int RunWatch(const CommandRequest &request)
         request.has(Option::Station) ? request.station : QSysInfo::machineHostName();
     const std::optional<QString> operatorName =
         request.has(Option::Operator) ? std::optional<QString>(request.operatorName) : std::nullopt;
-    return Watch(request.arguments, given.settings, request.profilePath, given.profileBytes,
-                 auditPath, station, operatorName, request.has(Option::NewShift),
-                 request.has(Option::RequireLabel), request.modem);
+    const StoreChoice server = ChosenStore(request, true);
+    if (!server.complaint.isEmpty())
+        return ReportUsageError(server.complaint, request.modem.json);
+    const int code =
+        Watch(request.arguments, given.settings, request.profilePath, given.profileBytes, auditPath,
+              station, operatorName, request.has(Option::NewShift),
+              request.has(Option::RequireLabel), TrailStore(auditPath, server.address),
+              server.address ? server.address->shown() : QString(), request.modem);
+    // Once the forwarder has sent what it could: what still waits for the
+    // server, for the next start.
+    if (server.address)
+        Diagnostic(BacklogWords(BacklogOf(auditPath, ReadForwardPosition(auditPath)),
+                                QDateTime::currentDateTime()));
+    return code;
 }
 
 } // namespace cli

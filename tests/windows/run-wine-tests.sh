@@ -329,8 +329,9 @@ record "corvella-cli provision of 4 modems, written and read back" $status \
 record "corvella-cli provision ends with code 0" $exit_status "exit code $exit_status$([[ $exit_status -eq 124 ]] && echo ', still running after 90 s')"
 # The bench: ports found by a pattern in the registry's list (COM ports are
 # no files), in any case of letters. The four modems hold the profile now,
-# so each gets its line in the trail and nothing more is written. The
-# watcher is then ended the hard way, which the trail is made to outlive.
+# so each gets its started and finished lines in the trail and nothing more
+# is written. Once the four finished lines are there, the watcher is ended
+# the hard way, which the trail is made to outlive.
 wine reg delete 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /va /f >/dev/null 2>&1
 for n in 1 2 3 4; do
     wine reg add 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' /v "\\Device\\Serial$n" /t REG_SZ /d "COM1$n" /f >/dev/null 2>&1
@@ -339,8 +340,9 @@ trail=$out/auditoria.jsonl
 wine "$stage/corvella-cli.exe" watch --profile "$(winpath "$out/profile.json")" --audit "$(winpath "$trail")" 'com1[1-4]' \
     >"$out/cli-watch.txt" 2>&1 &
 watcher=$!
+finished_lines() { grep -c '"record":"finished"' "$trail" 2>/dev/null; }
 for _ in $(seq 900); do
-    [[ -f $trail && $(wc -l <"$trail") -ge 4 ]] && break
+    [[ -f $trail && $(finished_lines) -ge 4 ]] && break
     sleep 0.1
 done
 kill -9 "$watcher" 2>/dev/null
@@ -350,8 +352,8 @@ for n in 1 2 3 4; do
     grep -q "\"port\":\"COM1$n\".*\"result\":\"already_held\"" "$trail" 2>/dev/null ||
         { status=1; echo "       the trail has no already_held line for COM1$n"; }
 done
-record "corvella-cli watch finds COM1[1-4] by pattern, one line each in the trail" $status \
-    "$(cat "$trail" 2>/dev/null | wc -l) lines in the trail"
+record "corvella-cli watch finds COM1[1-4] by pattern, a finished line each in the trail" $status \
+    "$(finished_lines) finished lines of $(cat "$trail" 2>/dev/null | wc -l) in the trail"
 run cli-audit 60 "$stage/corvella-cli.exe" audit "$(winpath "$trail")" --csv
 status=$?
 [[ $(tr -d '\r' <"$out/cli-audit.txt" | grep -c ',"already_held",') -eq 4 ]] || status=1
