@@ -12,14 +12,8 @@
 namespace cli
 {
 
-struct StoreChoice {
-    // Unset when no server is named.
-    std::optional<StoreAddress> address;
-    // Why what was named cannot be used; empty when it can, or when none
-    // was named.
-    QString complaint;
-};
-// bySettings: the settings file may name the server when --store does not.
+// As ChooseStore, from the command's --store and --store-driver; bySettings:
+// the settings file may name the server when --store does not.
 StoreChoice ChosenStore(const CommandRequest &request, bool bySettings);
 
 // This build can reach a server (it was built with Qt Sql).

@@ -18,7 +18,8 @@ namespace
 
 const char kUsage[] =
     "Uso: corvella-bancada [--profile PERFIL] [--audit ARQUIVO] [--station NOME]\n"
-    "                      [--operator NOME] [--start] [PORTA-OU-PADRÃO]...\n"
+    "                      [--operator NOME] [--store ENDEREÇO] [--store-driver psql|odbc]\n"
+    "                      [--start] [PORTA-OU-PADRÃO]...\n"
     "     corvella-bancada --version | --help\n"
     "\n"
     "A bancada de gravação numa janela, para o operador da linha: cada modem que\n"
@@ -36,6 +37,10 @@ const char kUsage[] =
     "  --audit ARQUIVO   o registro da bancada (padrão: o mesmo de watch)\n"
     "  --station NOME    o nome da estação (padrão: o nome da máquina)\n"
     "  --operator NOME   quem trabalha na bancada\n"
+    "  --store ENDEREÇO  envia o registro ao servidor da frota (PostgreSQL), como\n"
+    "                    watch --store; sem ela, o de store.conf, se houver\n"
+    "  --store-driver psql|odbc\n"
+    "                    o driver do servidor\n"
     "  --start           inicia a bancada ao abrir a janela\n"
     "  --help            mostra esta ajuda\n"
     "  --version         mostra a versão\n"
@@ -60,13 +65,17 @@ Arguments ReadArguments(int argc, char **argv)
     Arguments arguments;
     arguments.setup = DefaultBancadaSetup();
     QStringList patterns;
+    using Setter = void (*)(BancadaSetup &, const QString &);
     const struct {
         const char *name;
-        QString BancadaSetup::*member;
-    } valued[] = {{"--profile", &BancadaSetup::profilePath},
-                  {"--audit", &BancadaSetup::trailPath},
-                  {"--station", &BancadaSetup::station},
-                  {"--operator", &BancadaSetup::operatorName}};
+        Setter set;
+    } valued[] = {
+        {"--profile", [](BancadaSetup &setup, const QString &v) { setup.profilePath = v; }},
+        {"--audit", [](BancadaSetup &setup, const QString &v) { setup.trailPath = v; }},
+        {"--station", [](BancadaSetup &setup, const QString &v) { setup.station = v; }},
+        {"--operator", [](BancadaSetup &setup, const QString &v) { setup.operatorName = v; }},
+        {"--store", [](BancadaSetup &setup, const QString &v) { setup.storeAddress = v; }},
+        {"--store-driver", [](BancadaSetup &setup, const QString &v) { setup.storeDriver = v; }}};
     for (int i = 1; i < argc; ++i) {
         const QString argument = QString::fromLocal8Bit(argv[i]);
         if (argument == u"--start") {
@@ -87,7 +96,7 @@ Arguments ReadArguments(int argc, char **argv)
                 value = argument.mid(name.size() + 1);
             }
             if (value) {
-                arguments.setup.*option.member = *value;
+                option.set(arguments.setup, *value);
                 taken = true;
                 break;
             }

@@ -2,7 +2,10 @@
 
 #include "corvellaversion.h"
 #include "shell/fonts.h"
+#include "station/forwarder.h"
+#include "station/forwardposition.h"
 #include "station/jsonlinesstore.h"
+#include "station/storeaddress.h"
 #include "station/watcher.h"
 
 #include <QApplication>
@@ -107,7 +110,8 @@ BancadaSetup DefaultBancadaSetup()
 }
 
 BancadaWindow::BancadaWindow(const BancadaSetup &setup, QWidget *parent)
-    : QMainWindow(parent), m_timeoutMs(setup.timeoutMs)
+    : QMainWindow(parent), m_storeAddress(setup.storeAddress), m_storeDriver(setup.storeDriver),
+      m_timeoutMs(setup.timeoutMs)
 {
     setObjectName(QStringLiteral("bancada"));
     setWindowTitle(QStringLiteral("Corvella - bancada"));
@@ -203,6 +207,10 @@ void BancadaWindow::buildUi(const BancadaSetup &setup)
         countsRow->addWidget(*label);
     }
     countsRow->addStretch(1);
+    m_backlog = NamedLabel(QStringLiteral("aguardandoServidor"), central);
+    m_backlog->setFont(countFont);
+    m_backlog->hide();
+    countsRow->addWidget(m_backlog);
     layout->addLayout(countsRow);
     showCounts(m_counts);
 
@@ -298,8 +306,44 @@ bool BancadaWindow::start()
     if (!m_operator->text().trimmed().isEmpty())
         setup.operatorName = m_operator->text().trimmed();
 
-    m_watcher = std::make_unique<cli::Watcher>(
-        setup, std::make_unique<cli::JsonLinesStore>(setup.auditPath));
+    // The trail on this machine; with a fleet's server, forwarded to it from
+    // there, the bench never waiting on it.
+    const cli::StoreChoice server = cli::ChooseStore(m_storeAddress, m_storeDriver, true);
+    if (!server.complaint.isEmpty()) {
+        setSituation(QStringLiteral("servidor recusado: ") + server.complaint);
+        return false;
+    }
+    std::unique_ptr<cli::AuditStore> store;
+#ifdef CORVELLA_STORE
+    if (server.address) {
+        auto forwarded = std::make_unique<cli::ForwardedStore>(setup.auditPath, *server.address);
+        cli::Forwarder *forwarder = forwarded->forwarder();
+        connect(forwarder, &cli::Forwarder::waiting, this,
+                [this](qint64 records, const QDateTime &since) {
+                    cli::Backlog backlog;
+                    backlog.records = records;
+                    backlog.since = since;
+                    m_backlog->setText(
+                        cli::BacklogWords(backlog, QDateTime::currentDateTime()));
+                });
+        connect(forwarder, &cli::Forwarder::stateSaid, this,
+                [this](const QString &words, bool) { note(words); });
+        connect(forwarder, &cli::Forwarder::warned, this, &BancadaWindow::note);
+        m_backlog->setText(QStringLiteral("nenhum registro aguardando o servidor"));
+        m_backlog->show();
+        store = std::move(forwarded);
+    }
+#endif
+    if (!store) {
+        if (server.address) {
+            setSituation(QStringLiteral("servidor recusado: esta compilação não envia "
+                                        "registros a um servidor (foi feita sem o Qt Sql)"));
+            return false;
+        }
+        m_backlog->hide();
+        store = std::make_unique<cli::JsonLinesStore>(setup.auditPath);
+    }
+    m_watcher = std::make_unique<cli::Watcher>(setup, std::move(store));
     connect(m_watcher.get(), &cli::Watcher::slotChanged, this, &BancadaWindow::showSlot);
     connect(m_watcher.get(), &cli::Watcher::shiftCountsChanged, this, &BancadaWindow::showCounts);
     connect(m_watcher.get(), &cli::Watcher::labelled, this,

@@ -42,6 +42,10 @@ struct BancadaSetup {
     QString trailPath;
     QString station;
     QString operatorName;
+    // The fleet's server the trail is forwarded to (--store, --store-driver);
+    // unset where not given: then the settings file may name one.
+    std::optional<QString> storeAddress;
+    std::optional<QString> storeDriver;
     // How long a modem may take to answer its first poll.
     int timeoutMs = 10000;
 };
@@ -134,6 +138,10 @@ private:
     QPushButton *m_newShift = nullptr;
     QLineEdit *m_labelLine = nullptr;
     QLabel *m_situation = nullptr;
+    // What waits for the fleet's server; hidden without one.
+    QLabel *m_backlog = nullptr;
+    std::optional<QString> m_storeAddress;
+    std::optional<QString> m_storeDriver;
     QWidget *m_tilesArea = nullptr;
     QGridLayout *m_tilesGrid = nullptr;
     QLabel *m_countPassed = nullptr;

@@ -1,6 +1,7 @@
 #include "station/storeaddress.h"
 
 #include "station/storeplatform.h"
+#include "text/modemtext.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -398,6 +399,51 @@ QString PsqlConnectOptions(const StoreAddress &address)
     for (const auto &[key, value] : address.options)
         parts << key + QLatin1Char('=') + Quoted(value);
     return parts.join(QLatin1Char(';'));
+}
+
+StoreChoice ChooseStore(const std::optional<QString> &given, const std::optional<QString> &driver,
+                        bool bySettings)
+{
+    StoreChoice choice;
+    const QString settingsPath = StoreSettingsPath();
+    const StoreSettings settings = ReadStoreSettings(settingsPath);
+    if (!settings.error.isEmpty() && (bySettings || given)) {
+        choice.complaint = QStringLiteral("o arquivo de configuração do servidor ") +
+                           TerminalSafe(settingsPath) + QStringLiteral(": ") + settings.error;
+        return choice;
+    }
+    if (given && given->trimmed().isEmpty()) {
+        choice.complaint = QStringLiteral("--store precisa do endereço do servidor");
+        return choice;
+    }
+    const QString text = given ? *given : bySettings ? settings.address : QString();
+    if (text.isEmpty()) {
+        if (driver)
+            choice.complaint =
+                QStringLiteral("--store-driver precisa de --store, ou de store= em ") +
+                TerminalSafe(settingsPath);
+        return choice;
+    }
+    const QString driverName = driver                       ? *driver
+                               : !settings.driver.isEmpty() ? settings.driver
+                                                            : DefaultStoreDriverName();
+    const std::optional<StoreDriver> named = StoreDriverNamed(driverName);
+    if (!named) {
+        choice.complaint = QStringLiteral("--store-driver aceita psql ou odbc; veio \"") +
+                           TerminalSafe(driverName) + QLatin1Char('"');
+        return choice;
+    }
+    ReadStoreAddress read = ParseStoreAddress(text, *named);
+    if (!read.address) {
+        choice.complaint = (given ? QStringLiteral("--store: ")
+                                  : TerminalSafe(settingsPath) + QStringLiteral(": ")) +
+                           read.error;
+        return choice;
+    }
+    if (!settings.odbcDriver.isEmpty())
+        read.address->odbcDriver = settings.odbcDriver;
+    choice.address = read.address;
+    return choice;
 }
 
 } // namespace cli

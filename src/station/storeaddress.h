@@ -68,6 +68,17 @@ struct StoreSettings {
 };
 StoreSettings ReadStoreSettings(const QString &path);
 
+// The server a front end's records go to or come from: given (the text of
+// --store, where it was given) with driver (--store-driver's), or else,
+// where bySettings, the settings file; unset address where none is named,
+// or the words why what was named cannot be used.
+struct StoreChoice {
+    std::optional<StoreAddress> address;
+    QString complaint;
+};
+StoreChoice ChooseStore(const std::optional<QString> &given, const std::optional<QString> &driver,
+                        bool bySettings);
+
 // The password file's entry for the address's host, port, database and
 // user, as libpq would pick it (the first line that matches, * for any);
 // unset for none. The file is PGPASSFILE, or .pgpass in the home folder

@@ -61,6 +61,7 @@ private slots:
     void stopLetsWritesFinish();
     void scannedLineGoesToTheStationWhateverHasFocus();
     void scannedLabelReachesItsUnit();
+    void recordsWaitingForTheServerShown();
     void profileLockedWhileRunning();
     void countsFromTheTrailAndANewShift();
     void programStartedWithItsArguments();
@@ -433,6 +434,36 @@ void TestBancada::scannedLabelReachesItsUnit()
     QCOMPARE(labelLine2.value(QStringLiteral("label")).toString(), QStringLiteral("SN-78"));
     QCOMPARE(labelLine2.value(QStringLiteral("attachment")),
              trailRecords().first().value(QStringLiteral("attachment")));
+}
+
+// With a fleet's server that cannot be reached, the bench goes on: the modem
+// is written and its lines kept in the trail, and the window says how many
+// wait for the server and since when.
+void TestBancada::recordsWaitingForTheServerShown()
+{
+    addSimulator(QStringLiteral("modem-1"));
+    BancadaSetup setup = DefaultBancadaSetup();
+    setup.patterns = {m_dir->filePath(QStringLiteral("modem-*"))};
+    setup.profilePath = m_dir->filePath(QStringLiteral("frota.json"));
+    setup.trailPath = m_dir->filePath(QStringLiteral("trilha.jsonl"));
+    setup.station = QStringLiteral("linha-3");
+    // Nothing listens on port 1 of this machine.
+    setup.storeAddress =
+        QStringLiteral("postgresql://corvella@127.0.0.1:1/registros?sslmode=disable");
+    m_window = std::make_unique<BancadaWindow>(setup);
+    m_window->show();
+    auto *backlog = m_window->findChild<QLabel *>(QStringLiteral("aguardandoServidor"));
+    QVERIFY(backlog);
+    QVERIFY(m_window->start());
+    QVERIFY(backlog->isVisible());
+    QTRY_VERIFY2_WITH_TIMEOUT(tileWord(QStringLiteral("modem-1")) == u"OK",
+                              "the modem's verdict with the server away", kModemLimitMs);
+    QCOMPARE(trailRecords().size(), 1);
+    // Its started and finished lines.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        backlog->text().startsWith(u"2 registros aguardando o servidor desde "),
+        qPrintable(QStringLiteral("the two lines told waiting, not: ") + backlog->text()),
+        waits::kEventMs * 3);
 }
 
 // The profile is read once, shown by name and digest, and its field is
