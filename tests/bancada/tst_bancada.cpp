@@ -10,6 +10,7 @@
 
 #include "shell/bancadawindow.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QJsonDocument>
@@ -602,12 +603,23 @@ void TestBancada::countsFromTheTrailAndANewShift()
 void TestBancada::programStartedWithItsArguments()
 {
     addSimulator(QStringLiteral("modem-1"));
+    // One copy runs per user: a folder of its own for the program's guard,
+    // so that a bench window open elsewhere for this user (another test
+    // run) does not make this one step aside.
+    QVERIFY(QDir(m_dir->path()).mkdir(QStringLiteral("run")));
+    QVERIFY(QFile::setPermissions(m_dir->filePath(QStringLiteral("run")),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ProgramStart how;
+    how.environment = QProcessEnvironment::systemEnvironment();
+    how.environment->insert(QStringLiteral("XDG_RUNTIME_DIR"),
+                            m_dir->filePath(QStringLiteral("run")));
     std::unique_ptr<QProcess> process = StartProgram(
         QStringLiteral(CORVELLA_BANCADA_BIN),
         {QStringLiteral("--profile"), m_dir->filePath(QStringLiteral("frota.json")),
          QStringLiteral("--audit"), m_dir->filePath(QStringLiteral("trilha.jsonl")),
          QStringLiteral("--station"), QStringLiteral("linha-3"), QStringLiteral("--operator=Ana"),
-         QStringLiteral("--start"), m_dir->filePath(QStringLiteral("modem-*"))});
+         QStringLiteral("--start"), m_dir->filePath(QStringLiteral("modem-*"))},
+        how);
     const auto guard = qScopeGuard([&process] {
         process->kill();
         process->waitForFinished(waits::kEventMs);
