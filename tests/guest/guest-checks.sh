@@ -148,24 +148,44 @@ first_error() { grep -h 'corvella-cli:' "$runs/$1.err" | head -1 | sed "s|$A|<A>
 # The per-setting report of a JSON line against the bytes the port sent in
 # the same run: a setting with not a byte of its command on the wire must be
 # not_sent or already_held (the modem had its value), one with some of it
-# must be neither. Prints "key=sent/received ..." and
-# returns 1 on the first disagreement.
+# must be neither. The piece after the last carriage return is the one
+# command cut short by the unplug; a piece as short as "AT+" fits every
+# setting, so it counts as part of the one setting the report says went out
+# (and only when none did, of the first it fits, which is then a fault).
+# Prints "key=sent/received ..." and returns 1 on the first disagreement.
 setting_prefixes="dns:AT+DNS= server:AT+SERV= port:AT+PORT= operator:AT+OPER= confirmation:AT+INIC= idle:AT+OC= signal:AT+SINAL="
+sent_of() { # JSON_FILE KEY
+    jq -r --arg k "$2" '[.settings[]? | select(.key == $k) | .sent][0] // "none"' "$1" 2>/dev/null
+}
 report_against_wire() { # JSON_FILE WIRE_TEXT_FILE
     verdict=0
     summary=
-    # The last piece after the last carriage return is a command cut short.
     tail_piece=$(tr '\r' '\n' <"$2" | tail -n 1)
     [ -n "$(tail -c 1 "$2" | tr -d '\r')" ] || tail_piece=
+    cut_key=
+    if [ -n "$tail_piece" ]; then
+        first_fit=
+        for pair in $setting_prefixes; do
+            key=${pair%%:*}
+            prefix=${pair#*:}
+            case $prefix in "$tail_piece"*) ;; *) continue ;; esac
+            [ -n "$first_fit" ] || first_fit=$key
+            case $(sent_of "$1" "$key") in
+            not_sent | already_held | none) ;;
+            *) if ! grep -qF -- "$prefix" "$2"; then cut_key=$key; fi ;;
+            esac
+        done
+        [ -n "$cut_key" ] || cut_key=$first_fit
+    fi
     for pair in $setting_prefixes; do
         key=${pair%%:*}
         prefix=${pair#*:}
-        sent=$(jq -r --arg k "$key" '[.settings[]? | select(.key == $k) | .sent][0] // "none"' "$1" 2>/dev/null)
+        sent=$(sent_of "$1" "$key")
         received=none
         if grep -qF -- "$prefix" "$2"; then
             received=whole
-        elif [ -n "$tail_piece" ]; then
-            case $prefix in "$tail_piece"*) received=part ;; esac
+        elif [ "$key" = "$cut_key" ]; then
+            received=part
         fi
         summary="$summary $key=$sent/$received"
         case $sent/$received in
