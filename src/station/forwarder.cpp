@@ -90,7 +90,7 @@ void Forwarder::say(const QString &words, bool reachable)
 
 void Forwarder::tellWaiting()
 {
-    const Backlog backlog = BacklogOf(m_trailPath, m_position);
+    const Backlog backlog = m_tally.at(m_trailPath, m_position);
     if (backlog.records == m_lastWaiting && backlog.since == m_lastSince)
         return;
     m_lastWaiting = backlog.records;

@@ -80,6 +80,7 @@ private:
     // When the count of waiting records was last told during a long send.
     QElapsedTimer m_sinceTold;
     QString m_said;
+    BacklogTally m_tally;
     qint64 m_lastWaiting = -1;
     QDateTime m_lastSince;
 };

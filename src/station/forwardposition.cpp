@@ -90,32 +90,86 @@ bool PositionHolds(const QString &trailPath, const ForwardPosition &position)
     return (id.isEmpty() ? DerivedLineId(line) : id) == position.lastId;
 }
 
+namespace
+{
+
+// The whole lines from `from` up to `until` (the end when negative): how
+// many are records (a record is an object: counted without reading each
+// through), the first one's time, and the last line with its end.
+struct Span {
+    qint64 records = 0;
+    QDateTime since;
+    qint64 end = 0;
+    QByteArray lastLine;
+};
+
+Span ScanLines(QFile &file, qint64 from, qint64 until, bool firstOnly = false)
+{
+    Span span;
+    span.end = from;
+    if (!file.seek(from))
+        return span;
+    while (!file.atEnd() && (until < 0 || file.pos() < until)) {
+        QByteArray line = file.readLine();
+        if (!line.endsWith('\n'))
+            break;
+        span.end = file.pos();
+        span.lastLine = line;
+        if (!line.startsWith('{'))
+            continue;
+        if (++span.records > 1)
+            continue;
+        line.chop(1);
+        if (const std::optional<StoreRow> row = StoreRowOf(line))
+            span.since = QDateTime::fromString(row->when(), Qt::ISODateWithMs);
+        if (firstOnly)
+            break;
+    }
+    return span;
+}
+
+} // namespace
+
 Backlog BacklogOf(const QString &trailPath, const ForwardPosition &position)
 {
-    Backlog backlog;
+    return BacklogTally().at(trailPath, position);
+}
+
+Backlog BacklogTally::at(const QString &trailPath, const ForwardPosition &position)
+{
     QFile file(trailPath);
     if (!file.open(QIODevice::ReadOnly)) {
+        m_from = -1;
+        Backlog backlog;
         if (file.exists())
             backlog.error = file.errorString();
         return backlog;
     }
-    backlog.rewritten = !PositionHolds(trailPath, position);
-    file.seek(backlog.rewritten ? 0 : position.offset);
-    while (!file.atEnd()) {
-        QByteArray line = file.readLine();
-        if (!line.endsWith('\n'))
-            break;
-        // Counted without reading each line through: a record is an
-        // object; the first one's time is read.
-        if (!line.startsWith('{'))
-            continue;
-        if (++backlog.records > 1)
-            continue;
-        line.chop(1);
-        if (const std::optional<StoreRow> row = StoreRowOf(line))
-            backlog.since = QDateTime::fromString(row->when(), Qt::ISODateWithMs);
+    const bool rewritten = !PositionHolds(trailPath, position);
+    const qint64 from = rewritten ? 0 : position.offset;
+    const bool same = m_from >= 0 && file.size() >= m_to &&
+                      (m_lastLine.isEmpty() || (file.seek(m_to - m_lastLine.size()) &&
+                                                file.read(m_lastLine.size()) == m_lastLine));
+    if (!same || from < m_from || from > m_to) {
+        m_from = m_to = from;
+        m_lastLine.clear();
+        m_counted = {};
+    } else if (from > m_from) {
+        // Sent since the last count: taken off, and the oldest left read.
+        m_counted.records -= ScanLines(file, m_from, from).records;
+        m_from = from;
+        m_counted.since = ScanLines(file, from, m_to, true).since;
     }
-    return backlog;
+    const Span more = ScanLines(file, m_to, -1);
+    if (m_counted.records == 0)
+        m_counted.since = more.since;
+    m_counted.records += more.records;
+    if (!more.lastLine.isEmpty()) {
+        m_to = more.end;
+        m_lastLine = more.lastLine;
+    }
+    m_counted.rewritten = rewritten;
+    return m_counted;
 }
 
 QString BacklogWords(const Backlog &backlog, const QDateTime &now)

@@ -9,6 +9,7 @@
 // another line where the last one sent was) is sent again from its start:
 // the server keeps each record once.
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <optional>
@@ -41,6 +42,24 @@ struct Backlog {
     QString error;
 };
 Backlog BacklogOf(const QString &trailPath, const ForwardPosition &position);
+
+// The same count kept up to date while a bench runs: each call reads only
+// the lines written since the last one, and those sent since, so that a
+// long wait for the server does not make every new record read the whole
+// backlog again. A trail changed under it is counted afresh.
+class BacklogTally
+{
+public:
+    Backlog at(const QString &trailPath, const ForwardPosition &position);
+
+private:
+    // The count covers the whole lines from m_from to m_to; the last of
+    // them is m_lastLine, looked for again to see the trail is the same.
+    qint64 m_from = -1;
+    qint64 m_to = 0;
+    QByteArray m_lastLine;
+    Backlog m_counted;
+};
 // The position still stands for the trail: the line it names ends at its
 // offset and is the one sent.
 bool PositionHolds(const QString &trailPath, const ForwardPosition &position);

@@ -1,8 +1,9 @@
 // What a bench makes of its server's address and of its trail's lines
 // before any server is reached: addresses read or refused (a password in
 // one above all), the password file's entry picked as libpq picks it, the
-// ODBC driver's connection string, each line's row and id, and the kept
-// position that notices a rewritten trail. The forwarding itself, against
+// ODBC driver's connection string, each line's row and id, the kept
+// position that notices a rewritten trail, and the running count of what
+// waits. The forwarding itself, against
 // a real server, is tests/store/tst_store.sh.
 
 #include "station/audittrail.h"
@@ -230,6 +231,109 @@ private slots:
         QVERIFY(BacklogOf(trail, kept).rewritten);
         QCOMPARE(BacklogWords({}, QDateTime::currentDateTime()),
                  QStringLiteral("nenhum registro aguardando o servidor"));
+    }
+
+    // The running count of what waits agrees with a count afresh at every
+    // step of a bench's life: records appended (one still being written, a
+    // damaged line among them), batches sent, the trail replaced.
+    void tallyKeepsUpWithTheTrail()
+    {
+        QTemporaryDir dir;
+        const QString trail = dir.filePath(QStringLiteral("auditoria.jsonl"));
+        QFile file(trail);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        struct Line {
+            qint64 start;
+            qint64 end;
+            QString id;
+        };
+        QList<Line> lines;
+        int numbered = 0;
+        const auto write = [&](const QByteArray &bytes) {
+            QVERIFY(file.write(bytes) == bytes.size());
+            QVERIFY(file.flush());
+        };
+        const auto appendWhole = [&](const QByteArray &line) {
+            const qint64 start = file.pos();
+            write(line + '\n');
+            const QString id = LineIdOf(line);
+            lines.append({start, file.pos(), id.isEmpty() ? DerivedLineId(line) : id});
+        };
+        const auto record = [&]() {
+            ++numbered;
+            return QStringLiteral(R"({"id":"r%1","record":"shift","at":"2026-12-15T08:%2:00Z"})")
+                .arg(numbered)
+                .arg(numbered, 2, 10, QLatin1Char('0'))
+                .toUtf8();
+        };
+        const auto sentUpTo = [&](int count) {
+            if (count == 0)
+                return ForwardPosition{};
+            const Line &last = lines.at(count - 1);
+            return ForwardPosition{last.end, last.start, last.id};
+        };
+        BacklogTally tally;
+        ForwardPosition position;
+        const auto agrees = [&](const char *step, qint64 records) {
+            const Backlog running = tally.at(trail, position);
+            const Backlog afresh = BacklogOf(trail, position);
+            QVERIFY2(running.records == afresh.records && running.since == afresh.since &&
+                         running.rewritten == afresh.rewritten,
+                     step);
+            QVERIFY2(running.records == records, step);
+        };
+
+        agrees("an empty trail", 0);
+        for (int i = 0; i < 3; ++i)
+            appendWhole(record());
+        agrees("three records", 3);
+        const QByteArray fourth = record();
+        write(fourth.left(10));
+        agrees("a fourth being written", 3);
+        const qint64 start = lines.last().end;
+        write(fourth.mid(10) + '\n');
+        lines.append({start, file.pos(), QStringLiteral("r4")});
+        agrees("the fourth whole", 4);
+        appendWhole("lixo");
+        appendWhole(record());
+        appendWhole(record());
+        agrees("a damaged line and two more", 6);
+        position = sentUpTo(2);
+        agrees("two sent", 4);
+        QCOMPARE(tally.at(trail, position).since,
+                 QDateTime(QDate(2026, 12, 15), QTime(8, 3), Qt::UTC));
+        appendWhole(record());
+        agrees("one more", 5);
+        position = sentUpTo(lines.size());
+        agrees("all sent", 0);
+        appendWhole(record());
+        appendWhole(record());
+        agrees("two after all were sent", 2);
+        position = sentUpTo(lines.size() - 1);
+        agrees("all but the last sent", 1);
+        QCOMPARE(tally.at(trail, position).since,
+                 QDateTime(QDate(2026, 12, 15), QTime(8, 9), Qt::UTC));
+
+        // The trail replaced by a shorter one, then its last line by one
+        // as long that is no record: counted afresh each time.
+        file.close();
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lines.clear();
+        appendWhole(record());
+        agrees("a shorter trail", 1);
+        QVERIFY(tally.at(trail, position).rewritten);
+        position = {};
+        agrees("sent again from its start", 1);
+        const QByteArray tail = record();
+        appendWhole(tail);
+        agrees("one more in the new trail", 2);
+        file.close();
+        QFile replaced(trail);
+        QVERIFY(replaced.open(QIODevice::ReadWrite));
+        QVERIFY(replaced.seek(lines.last().start));
+        replaced.write(QByteArray(tail.size(), 'x') + '\n');
+        replaced.close();
+        agrees("its last line overwritten in place", 1);
     }
 };
 
