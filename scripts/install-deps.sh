@@ -44,8 +44,10 @@ test_packages=(
     # Portuguese (libc-l10n) with them.
     locales
     # The store's tests start a PostgreSQL server of their own (initdb and
-    # pg_ctl), with a certificate made by openssl.
-    postgresql openssl
+    # pg_ctl), with a certificate made by openssl; in a network of their
+    # own, whose loopback ip takes down to leave a bench's connection
+    # unanswered, as a pulled cable does.
+    postgresql openssl iproute2
 )
 
 build_only=false

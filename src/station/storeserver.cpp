@@ -16,6 +16,23 @@ namespace
 // that a server gone quiet holds up only the forward, and not for long.
 constexpr int kConnectSeconds = 5;
 constexpr int kStatementMs = 30000;
+// A network that goes silent under an open connection (a cable pulled, a
+// switch down) is noticed by the connection itself within about 10 s:
+// probes on an idle connection, and a limit on how long what was sent may
+// go unacknowledged. Without them the system's own limits hold a batch
+// (and the bench's end, which lets its last batch finish) for minutes.
+const QList<std::pair<QString, QString>> &ConnectionDefaults()
+{
+    static const QList<std::pair<QString, QString>> defaults = {
+        {QStringLiteral("connect_timeout"), QString::number(kConnectSeconds)},
+        {QStringLiteral("keepalives"), QStringLiteral("1")},
+        {QStringLiteral("keepalives_idle"), QStringLiteral("5")},
+        {QStringLiteral("keepalives_interval"), QStringLiteral("2")},
+        {QStringLiteral("keepalives_count"), QStringLiteral("3")},
+        {QStringLiteral("tcp_user_timeout"), QStringLiteral("10000")},
+    };
+    return defaults;
+}
 // Taken by whoever makes or brings up the tables, so that benches that
 // start together do it once.
 constexpr qint64 kSchemaLock = 0x436f7276656c6c61; // "Corvella"
@@ -91,12 +108,10 @@ StoreServer::StoreServer(StoreAddress address)
     : m_address(std::move(address)), m_shown(m_address.shown()),
       m_name(QStringLiteral("corvella-store-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
-    bool timed = false;
-    for (const auto &[key, value] : m_address.options)
-        timed = timed || key == u"connect_timeout";
-    if (!timed)
-        m_address.options.append(
-            {QStringLiteral("connect_timeout"), QString::number(kConnectSeconds)});
+    // What the address says itself wins.
+    for (const auto &[key, value] : ConnectionDefaults())
+        if (m_address.option(key).isEmpty())
+            m_address.options.append({key, value});
 }
 
 StoreServer::~StoreServer()

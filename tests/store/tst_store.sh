@@ -10,7 +10,8 @@
 #     on the server, the view joining an attachment's lines;
 #   - the server stopped mid-forward and started again; out of reach for a
 #     whole start and then reachable; the bench killed mid-forward and
-#     started again: every record on the server, once;
+#     started again; the network gone silent mid-forward (when the script
+#     may have a network of its own): every record on the server, once;
 #   - a wrong password, a server without TLS when verify-full is asked, a
 #     certificate nobody vouched for, tables of a newer form, a password in
 #     the address: words in Portuguese, the bench going on with its trail,
@@ -26,6 +27,15 @@ cli=${1:?usage: tst_store.sh <corvella-cli> <trailgen> psql|odbc}
 gen=${2:?usage: tst_store.sh <corvella-cli> <trailgen> psql|odbc}
 driver=${3:?usage: tst_store.sh <corvella-cli> <trailgen> psql|odbc}
 here=$(cd "$(dirname "$0")" && pwd)
+
+# A network of its own where the system allows one (root, and a kernel that
+# lets it unshare): its loopback can then be taken down under a bench's
+# open connection, a network gone silent as a pulled cable leaves it.
+if [[ -z ${CORVELLA_STORE_NETNS:-} ]] && (($(id -u) == 0)) && command -v ip >/dev/null &&
+    unshare -n true 2>/dev/null; then
+    exec unshare -n env CORVELLA_STORE_NETNS=1 bash -c 'ip link set lo up && exec bash "$0" "$@"' "$0" "$@"
+fi
+own_network=${CORVELLA_STORE_NETNS:-}
 
 work=$(mktemp -d /tmp/corvella-store.XXXXXX)
 chmod 755 "$work"
@@ -337,6 +347,50 @@ killed() {
     pass "bench killed mid-forward ($before of $n rows there) and started again: every record once"
 }
 
+# --- the network gone silent mid-forward ---------------------------------------------
+# The loopback of the script's own network taken down under the bench's
+# open connection: what it sends goes unanswered, and no refusal comes
+# back. The bench notices within its connection's limits and says so; when
+# the network is back, every record reaches the server once. A second bench
+# asked to end while the network is silent ends within the same limits.
+silent() {
+    if [[ -z $own_network ]]; then
+        echo "SKIP: a network gone silent: needs a network of its own (root, and unshare -n)"
+        return 0
+    fi
+    local n=20000
+    forward_begun silencio "$n"
+    local pid=$WATCH_PID
+    ip link set lo down
+    local from=$SECONDS before noticed
+    wait_for "the bench to notice the silent network" 90 said silencio "tenta de novo" ||
+        fail "silent network: the bench said nothing: $(tail -n 3 "$work/logs/silencio.err")"
+    noticed=$((SECONDS - from))
+    alive "$pid" || fail "silent network: the bench ended"
+    before=$(rows silencio)
+    ip link set lo up
+    wait_for "all $n rows after the network came back" 120 rows_are silencio "$n" ||
+        fail "silent network: $(rows silencio) rows of $n"
+    watch_stop "$pid"
+    ((WATCH_CODE == 0)) || fail "silent network: watch ended with $WATCH_CODE"
+    ((before < n)) || fail "silent network: the whole trail had gone before the network went silent ($before rows)"
+
+    forward_begun silencio2 "$n"
+    pid=$WATCH_PID
+    ip link set lo down
+    from=$SECONDS
+    watch_stop "$pid"
+    local ended=$((SECONDS - from))
+    ip link set lo up
+    ((WATCH_CODE == 0)) || fail "silent network: the bench asked to end while silent ended with $WATCH_CODE after $ended s"
+    watch_start silencio2-b "$work/silencio2/t.jsonl" "$(address silencio2)"
+    pid=$WATCH_PID
+    wait_for "all $n rows of the second bench" 120 rows_are silencio2 "$n" ||
+        fail "silent network: $(rows silencio2) rows of $n for the second bench"
+    watch_stop "$pid"
+    pass "network gone silent mid-forward ($before of $n rows there): noticed after $noticed s, every record once; a bench asked to end while silent ended in $ended s"
+}
+
 # --- refusals: words, and the bench going on with its trail -------------------------
 # name | how the server is made to refuse | the address | the words
 refusals() {
@@ -396,13 +450,14 @@ run_case every_kind
 run_case server_stops
 run_case unreachable
 run_case killed
+run_case silent
 run_case refusals
 case_start=$failed
 
 # No password anywhere the run wrote: outputs, trails, positions, the
 # server's log.
 if grep -rlF -e "$PG_PASSWORD" -e "$WRONG_PASSWORD" "$work/logs" "$work"/frota "$work"/parada \
-    "$work"/ausente "$work"/morta "$work"/tipos "$work"/recusa* "$PG_DIR/cluster/server.log" >"$work/leaks" 2>/dev/null; then
+    "$work"/ausente "$work"/morta "$work"/silencio* "$work"/tipos "$work"/recusa* "$PG_DIR/cluster/server.log" >"$work/leaks" 2>/dev/null; then
     fail "a password appears in: $(xargs <"$work/leaks")"
 else
     pass "no password in any output, trail, position or server log"
