@@ -551,6 +551,11 @@ void BancadaWindow::askNewShift()
 {
     if (!m_watcher)
         return;
+    // A second press before the question showed (a double click) asks once.
+    if (m_shiftQuestion && m_shiftQuestion->isVisible()) {
+        m_shiftQuestion->raise();
+        return;
+    }
     // Window-modal, opened without a loop of its own: the bench's events go
     // on meanwhile. Cancelar is the default: a label scanned into the
     // question ends with Enter, which must not begin a shift.
@@ -572,6 +577,7 @@ void BancadaWindow::askNewShift()
         if (button == confirm)
             beginNewShift();
     });
+    m_shiftQuestion = question;
     question->open();
 }
 

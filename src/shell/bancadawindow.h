@@ -15,6 +15,7 @@
 
 #include <QElapsedTimer>
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 #include <QTimer>
 #include <map>
@@ -136,6 +137,8 @@ private:
     QPushButton *m_start = nullptr;
     QPushButton *m_stop = nullptr;
     QPushButton *m_newShift = nullptr;
+    // The question Novo turno asks, while it is open.
+    QPointer<QWidget> m_shiftQuestion;
     QLineEdit *m_labelLine = nullptr;
     QLabel *m_situation = nullptr;
     // What waits for the fleet's server; hidden without one.

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -172,6 +173,8 @@ void TestBancada::answerNewShift(const char *answer)
                       Qt::LeftButton);
     auto *question = m_window->findChild<QWidget *>(QStringLiteral("dialogoNovoTurno"));
     QVERIFY2(question && question->isVisible(), "Novo turno asks first");
+    QCOMPARE(m_window->findChildren<QMessageBox *>(QStringLiteral("dialogoNovoTurno")).size(),
+             qsizetype(1));
     QTest::mouseClick(question->findChild<QPushButton *>(QString::fromLatin1(answer)),
                       Qt::LeftButton);
     QTRY_VERIFY2_WITH_TIMEOUT(!m_window->findChild<QWidget *>(QStringLiteral("dialogoNovoTurno")),
@@ -567,7 +570,9 @@ void TestBancada::countsFromTheTrailAndANewShift()
     const qsizetype linesBefore = trailLines().size();
     QCOMPARE(linesBefore, earlier.size() + 1);
 
-    // Cancelled: nothing changes.
+    // Cancelled: nothing changes. Pressed twice (a double click), it asks
+    // once.
+    newShift->click();
     answerNewShift("cancelarNovoTurno");
     QCOMPARE(trailLines().size(), linesBefore);
     QCOMPARE(shownCounts().first(), QStringLiteral("OK 2"));
