@@ -32,7 +32,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # lets it unshare): its loopback can then be taken down under a bench's
 # open connection, a network gone silent as a pulled cable leaves it.
 if [[ -z ${CORVELLA_STORE_NETNS:-} ]] && (($(id -u) == 0)) && command -v ip >/dev/null &&
-    unshare -n true 2>/dev/null; then
+    unshare -n ip link set lo up 2>/dev/null; then
     exec unshare -n env CORVELLA_STORE_NETNS=1 bash -c 'ip link set lo up && exec bash "$0" "$@"' "$0" "$@"
 fi
 own_network=${CORVELLA_STORE_NETNS:-}
