@@ -349,10 +349,34 @@ killed() {
 
 # --- the network gone silent mid-forward ---------------------------------------------
 # The loopback of the script's own network taken down under the bench's
-# open connection: what it sends goes unanswered, and no refusal comes
-# back. The bench notices within its connection's limits and says so; when
-# the network is back, every record reaches the server once. A second bench
-# asked to end while the network is silent ends within the same limits.
+# open connection while a batch of its waits on the server (its table held
+# by a lock, so the wait is sure): what it sent goes unanswered, and no
+# refusal comes back. The bench notices within its connection's limits and
+# says so; when the network is back, every record reaches the server once.
+# A second bench asked to end in that state ends within the same limits.
+
+# Holds the records' table of a database until let go, and waits until the
+# bench has read its trail (so that it takes a signal at once) and its
+# insert waits on the table: hold_table NAME BENCH.
+insert_waits() {
+    [[ $(PG_BASE=$1 pg_admin "SELECT count(*) FROM pg_stat_activity
+            WHERE usename = 'bancada' AND wait_event_type = 'Lock'") == 1 ]]
+}
+hold_table() {
+    PG_BASE=$1 pg_admin "BEGIN; LOCK TABLE corvella_records IN EXCLUSIVE MODE; SELECT pg_sleep(600)" \
+        >/dev/null 2>&1 &
+    pids+=($!)
+    wait_for "the bench to have read its trail" 120 said "$2" "aguardando modems" ||
+        fail "silent network: the bench did not start: $(tail -n 3 "$work/logs/$2.err")"
+    wait_for "the bench's insert to wait on the held table" 60 insert_waits "$1" ||
+        fail "silent network: the bench's insert never waited on the held table"
+}
+let_go() {
+    pg_admin "SELECT pg_terminate_backend(pid) FROM pg_stat_activity
+              WHERE query LIKE '%pg_sleep(600)%' AND pid <> pg_backend_pid()" >/dev/null
+}
+# The bench said TEXT after line LINE of its error output.
+said_after() { tail -n +$(($2 + 1)) "$work/logs/$1.err" | grep -qF -- "$3"; }
 silent() {
     if [[ -z $own_network ]]; then
         echo "SKIP: a network gone silent: needs a network of its own (root, and unshare -n)"
@@ -361,12 +385,16 @@ silent() {
     local n=20000
     forward_begun silencio "$n"
     local pid=$WATCH_PID
+    hold_table silencio silencio
+    local said_before
+    said_before=$(lines "$work/logs/silencio.err")
     ip link set lo down
     local from=$SECONDS before noticed
-    wait_for "the bench to notice the silent network" 90 said silencio "tenta de novo" ||
+    wait_for "the bench to notice the silent network" 90 said_after silencio "$said_before" "tenta de novo" ||
         fail "silent network: the bench said nothing: $(tail -n 3 "$work/logs/silencio.err")"
     noticed=$((SECONDS - from))
     alive "$pid" || fail "silent network: the bench ended"
+    let_go
     before=$(rows silencio)
     ip link set lo up
     wait_for "all $n rows after the network came back" 120 rows_are silencio "$n" ||
@@ -377,10 +405,12 @@ silent() {
 
     forward_begun silencio2 "$n"
     pid=$WATCH_PID
+    hold_table silencio2 silencio2
     ip link set lo down
     from=$SECONDS
     watch_stop "$pid"
     local ended=$((SECONDS - from))
+    let_go
     ip link set lo up
     ((WATCH_CODE == 0)) || fail "silent network: the bench asked to end while silent ended with $WATCH_CODE after $ended s"
     watch_start silencio2-b "$work/silencio2/t.jsonl" "$(address silencio2)"
